@@ -1,0 +1,140 @@
+#pragma once
+
+#include "forms/forms.h"
+
+#include <cstdint>
+#include <memory>
+
+class Form2;
+
+// The main window: one borderless, sizable window that shows one picture and
+// carries every control of the viewer. Its elements are named members built
+// from the design table (form1_design.cpp); its event procedures are defined
+// in the folder of the subsystem that owns them.
+class Form1 : public forms::Window {
+public:
+    explicit Form1(const forms::Runtime &runtime);
+    ~Form1() override;
+
+    // The elements, in design order (which is also the stacking order within
+    // a container).
+    forms::Frame X2{*this, "X2"};
+    forms::CommandButton Command1{*this, "Command1"};
+    forms::Frame Frame1{*this, "Frame1"};
+    forms::DirList Dir1{*this, "Dir1"};
+    forms::DriveList Drive1{*this, "Drive1"};
+    forms::FileList File1{*this, "File1"};
+    forms::Label Label5{*this, "Label5"};
+    forms::Frame Frame2{*this, "Frame2"};
+    forms::ComboBox Combo1{*this, "Combo1"};
+    forms::CommandButton Command4{*this, "Command4"};
+    forms::PictureBox fit{*this, "fit"};
+    forms::PictureBox proc{*this, "proc"};
+    forms::PictureBox Spravka{*this, "Spravka"};
+    forms::PictureBox Ico{*this, "Ico"};
+    forms::Label Label3{*this, "Label3"};
+    forms::Label Label2{*this, "Label2"};
+    forms::Label Label1{*this, "Label1"};
+    forms::PictureBox CloseX{*this, "CloseX"};
+    forms::PictureBox x10{*this, "x10"};
+    forms::PictureBox x12{*this, "x12"};
+    forms::PictureBox Razv{*this, "Razv"};
+    forms::PictureBox Sver{*this, "Sver"};
+    forms::PictureBox x11{*this, "x11"};
+    forms::PictureBox Polosa{*this, "Polosa"};
+    forms::PictureBox Command6{*this, "Command6"};
+    forms::Frame LoadX{*this, "LoadX"};
+    forms::Label Label4{*this, "Label4"};
+    forms::Timer Timer1{*this, "Timer1"};
+    forms::Frame s23{*this, "s23"};
+    forms::ScrollBar S2{*this, "S2", forms::ElementKind::HScrollBar};
+    forms::Frame s13{*this, "s13"};
+    forms::ScrollBar S1{*this, "S1", forms::ElementKind::VScrollBar};
+    forms::Timer Timer2{*this, "Timer2"};
+    forms::Line Line3{*this, "Line3"};
+    forms::Line Line2{*this, "Line2"};
+    forms::Line Line1{*this, "Line1"};
+    forms::PictureBox Image3{*this, "Image3"};
+    forms::PictureBox Image2{*this, "Image2"};
+    forms::PictureBox Image1{*this, "Image1"};
+    forms::PictureBox X13{*this, "X13"};
+
+    // Start-up as the runtime does it: Load, then the first showing, whose
+    // Resize lays the window out.
+    void startUp();
+
+    // The help window, from its first showing until its close button.
+    Form2 *helpWindow() const { return form2_.get(); }
+    void helpWindowClosed();
+
+    // --- start-up (app/startup.cpp)
+    void Form_Load();
+    void X13_Click();
+    void Timer1_Timer();
+
+    // --- layout and panning (view/layout.cpp)
+    void Form_Resize();
+    void S1_Change();
+    void S2_Change();
+    void backgroundRightClick();
+    void pictureRightClick();
+
+    // --- zoom and fixation (view/zoom.cpp)
+    void Command6_Click();
+    void ShrinkToScreen();
+    void fit_Click();
+    void proc_Click();
+
+    // --- picture loading (view/loading.cpp)
+    void ShowSelectedPicture();
+    void File1_MouseDown(const forms::MouseArgs &args);
+    void File1_PathChange();
+    void File1_PatternChange();
+
+    // --- hot keys (view/hotkeys.cpp)
+    void HandleHotKey(int16_t keyCode);
+    void Form_KeyDown(int16_t &keyCode, int16_t shift);
+    void Combo1_KeyDown(int16_t &keyCode, int16_t shift);
+    void S1_KeyDown(int16_t &keyCode, int16_t shift);
+    void S2_KeyDown(int16_t &keyCode, int16_t shift);
+
+    // --- drive, folder and file lists (browse/lists.cpp)
+    void Dir1_Change();
+    void Drive1_Change();
+
+    // --- window controls (chrome/window_controls.cpp)
+    void Ico_MouseDown(const forms::MouseArgs &args);
+    void Label1_MouseDown(const forms::MouseArgs &args);
+    void Label2_MouseDown(const forms::MouseArgs &args);
+    void Label3_MouseDown(const forms::MouseArgs &args);
+    void polosa_MouseDown(const forms::MouseArgs &args);
+    void Form_MouseDown(const forms::MouseArgs &args);
+    void Image1_MouseDown(const forms::MouseArgs &args);
+    void Sver_Click();
+    void Command4_Click();
+    void Razv_Click();
+    void Image1_DblClick();
+    void CloseX_Click();
+
+    // --- auto-hiding panels (chrome/panels.cpp)
+    void Image3_MouseMove(const forms::MouseArgs &args);
+    void Image3_Click();
+    void Command1_MouseMove(const forms::MouseArgs &args);
+    void file1_MouseMove(const forms::MouseArgs &args);
+    void Image1_MouseMove(const forms::MouseArgs &args);
+    void Image2_MouseMove(const forms::MouseArgs &args);
+    void Form_MouseMove(const forms::MouseArgs &args);
+    void Timer2_Timer();
+
+    // --- help (help/help.cpp)
+    void Spravka_Click();
+
+private:
+    void applyDesign();
+    void wireEvents();
+    // A left press on a drag handle moves the window until the button is
+    // released (chrome/window_controls.cpp).
+    void moveWindowOnLeftPress(int16_t button);
+
+    std::unique_ptr<Form2> form2_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+// The element model: windows, their elements, the runtime's services and
+// helpers, with no widget and no display.
+#include "color.h"
+#include "element.h"
+#include "elements.h"
+#include "lists.h"
+#include "int16.h"
+#include "number_text.h"
+#include "picture.h"
+#include "runtime_error.h"
+#include "services.h"
+#include "twips.h"
+#include "window.h"

@@ -1,0 +1,110 @@
+#pragma once
+
+// Test doubles of the runtime's services, and a Form1 built on them.
+
+#include "forms/forms.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace fakes {
+
+// Pictures by name; a name not registered fails as a missing file does.
+class PictureLoader : public forms::PictureLoader {
+public:
+    forms::PicturePtr load(const QByteArray &nativeName) override;
+    // A picture of w × h pixels under that name.
+    forms::PicturePtr add(const QString &name, int width, int height);
+    void remove(const QString &name) { pictures.remove(name); }
+    // Runs while a picture is loaded (to see what is on screen meanwhile).
+    std::function<void(const QString &name)> onLoad;
+
+    QHash<QString, forms::PicturePtr> pictures;
+    QStringList loaded; // every name asked for, in order
+};
+
+struct Message {
+    QString text;
+    QString title;
+};
+
+class MessageBox : public forms::MessageBox {
+public:
+    void exclamation(const QString &text, const QString &title) override;
+    std::function<void(const Message &)> onShow;
+    std::vector<Message> shown;
+};
+
+// An in-memory file system: drives, folders and files; any folder can be
+// made unreadable or removed to provoke failures.
+class FileSystem : public forms::FileSystem {
+public:
+    FileSystem();
+
+    QString currentFolder() const override { return current; }
+    void setCurrentFolder(const QString &path) override;
+    std::vector<forms::Drive> drives() const override { return driveList; }
+    forms::Drive driveOf(const QString &path) const override;
+    void setCurrentDrive(const QString &driveText) override;
+    QString currentFolderOfDrive(const forms::Drive &drive) const override;
+    std::vector<forms::FolderEntry> files(const QString &folder) const override;
+    std::vector<forms::FolderEntry> folders(const QString &folder) const override;
+
+    void addDrive(const QString &text, const QString &root);
+    void addFolder(const QString &path);
+    void addFile(const QString &path, bool hidden = false);
+
+    std::vector<forms::Drive> driveList;
+    std::set<QString> folderSet;
+    QMap<QString, std::vector<forms::FolderEntry>> filesByFolder;
+    std::set<QString> unreadable; // folders that fail to list or enter
+    std::set<QString> goneDrives; // drive texts whose medium is missing
+    QString current = QStringLiteral("/");
+    QString currentDrive = QStringLiteral("/");
+    QHash<QString, QString> folderOfDrive;
+    QStringList calls; // "cd <path>" and "drive <text>", in order
+};
+
+// Draws the scripted numbers in turn, then 0.
+class Random : public forms::Random {
+public:
+    void randomize() override { ++reseeds; }
+    double next() override;
+    std::deque<double> values;
+    int reseeds = 0;
+};
+
+class WindowSystem : public forms::WindowSystem {
+public:
+    QSizeF maximizedSize() const override { return screen; }
+    void moveLoop(forms::Window &) override { ++moves; }
+    QSizeF screen{1024 * 15.0, 738 * 15.0};
+    int moves = 0;
+};
+
+class Program : public forms::Program {
+public:
+    void end() override { ended = true; }
+    bool ended = false;
+};
+
+// All the doubles together, with a Runtime pointing at them.
+struct Services {
+    Services();
+    PictureLoader pictures;
+    MessageBox messages;
+    FileSystem files;
+    Random random;
+    WindowSystem windows;
+    Program program;
+    forms::Runtime runtime;
+};
+
+} // namespace fakes
