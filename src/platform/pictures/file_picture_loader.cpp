@@ -1,0 +1,142 @@
+#include "file_picture_loader.h"
+
+#include "picture_decoder.h"
+#include "picture_error.h"
+#include "picture_limits.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictures {
+
+namespace {
+
+// A name shown in messages: invalid UTF-8 appears as replacement characters.
+QString displayNameOf(const QByteArray &nativeName)
+{
+    return QString::fromUtf8(nativeName);
+}
+
+QString openFailureCause(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("файл не найден");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет доступа к файлу");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case ELOOP:
+        return QStringLiteral("символические ссылки образуют петлю");
+    default:
+        return QStringLiteral("файл не удалось открыть (ошибка %1)").arg(error);
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+QString readFailureCause(int error)
+{
+    return QStringLiteral("ошибка чтения файла (ошибка %1)").arg(error);
+}
+
+// One read(2), repeated when a signal interrupts it; a short read is normal.
+qint64 readSome(int fd, char *into, qint64 count)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size_t(count));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+QString tooLargeCause()
+{
+    return QStringLiteral("файл больше 1 ГиБ");
+}
+
+} // namespace
+
+QByteArray readPictureFile(const QByteArray &nativeName)
+{
+    const QString displayName = displayNameOf(nativeName);
+    if (nativeName.isEmpty())
+        throw forms::RuntimeError(QStringLiteral("Не удалось прочитать рисунок — нет имени файла"));
+    if (nativeName.contains('\0'))
+        throw pictureError(displayName, QStringLiteral("недопустимое имя файла"));
+
+    // O_NONBLOCK: opening a FIFO that merely has a picture's name must not wait
+    // for a writer. It changes nothing for the regular files read below.
+    const FileDescriptor file(::open(nativeName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        throw pictureError(displayName, openFailureCause(errno));
+
+    struct stat status { };
+    if (::fstat(file.get(), &status) != 0)
+        throw pictureError(displayName, openFailureCause(errno));
+    if (S_ISDIR(status.st_mode))
+        throw pictureError(displayName, QStringLiteral("это папка, а не файл"));
+    if (!S_ISREG(status.st_mode))
+        throw pictureError(displayName, QStringLiteral("это не обычный файл"));
+    if (status.st_size > maxPictureFileBytes)
+        throw pictureError(displayName, tooLargeCause());
+
+    // Read to the end of the file rather than to the size fstat gave: a file
+    // that shrinks meanwhile ends the read early, one that grows is read on up
+    // to the cap.
+    QByteArray data;
+    data.resize(status.st_size);
+    qint64 total = 0;
+    while (total < data.size()) {
+        const qint64 got = readSome(file.get(), data.data() + total, data.size() - total);
+        if (got < 0)
+            throw pictureError(displayName, readFailureCause(errno));
+        if (got == 0)
+            break;
+        total += got;
+    }
+    data.truncate(total);
+    if (total == status.st_size) {
+        char more[64 * 1024];
+        for (;;) {
+            const qint64 got = readSome(file.get(), more, sizeof more);
+            if (got < 0)
+                throw pictureError(displayName, readFailureCause(errno));
+            if (got == 0)
+                break;
+            if (data.size() + got > maxPictureFileBytes)
+                throw pictureError(displayName, tooLargeCause());
+            data.append(more, got);
+        }
+    }
+    return data;
+}
+
+forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
+{
+    const QByteArray data = readPictureFile(nativeName);
+    return decodePicture(data, displayNameOf(nativeName));
+}
+
+} // namespace pictures

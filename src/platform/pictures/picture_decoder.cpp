@@ -1,0 +1,141 @@
+#include "picture_decoder.h"
+
+#include "byte_reader.h"
+#include "icon_directory.h"
+#include "picture_error.h"
+#include "picture_limits.h"
+#include "pictures/metafile/metafile.h"
+#include "truncation.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace pictures {
+
+namespace {
+
+// The raster kinds the file list offers, as QImageReader names them when it
+// decides from the content. A PNG, a PPM or an XPM is refused even though Qt
+// could show it: the viewer opens only the kinds it lists.
+bool isAcceptedRasterKind(const QByteArray &kind)
+{
+    return kind == "bmp" || kind == "gif" || kind == "jpeg" || kind == "ico" || kind == "cur";
+}
+
+void checkSize(QSize size, const QString &displayName)
+{
+    if (!size.isValid() || size.isEmpty())
+        throw pictureError(displayName, QStringLiteral("заголовок рисунка повреждён или обрезан"));
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > maxPicturePixels || size.width() > maxPictureSide
+        || size.height() > maxPictureSide) {
+        throw pictureError(displayName,
+            QStringLiteral("рисунок %1 × %2 пикселей слишком велик (не больше 100 мегапикселей "
+                           "и 32767 пикселей по стороне)")
+                .arg(size.width())
+                .arg(size.height()));
+    }
+}
+
+// One conversion into the format QPainter draws fastest; QImage converts in
+// place where the pixel size stays the same (ARGB32 to premultiplied).
+QImage toPaintFormat(QImage image)
+{
+    const QImage::Format target
+        = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != target)
+        image.convertTo(target);
+    return image;
+}
+
+forms::PicturePtr decodeMetafile(const QByteArray &data, const QString &displayName)
+{
+    QImage image;
+    try {
+        image = renderMetafile(data);
+    } catch (const forms::RuntimeError &error) {
+        throw pictureError(displayName, error.message());
+    }
+    if (image.isNull())
+        throw pictureError(displayName, QStringLiteral("метафайл не удалось воспроизвести"));
+    image = toPaintFormat(std::move(image));
+    const QSize naturalSize = image.size();
+    return std::make_shared<const forms::Picture>(std::move(image), naturalSize);
+}
+
+QSize gifScreenSize(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto width = in.u16le(6);
+    const auto height = in.u16le(8);
+    return width && height ? QSize(*width, *height) : QSize();
+}
+
+bool isComplete(const QByteArray &kind, const QByteArray &data)
+{
+    if (kind == "jpeg")
+        return jpegIsComplete(data);
+    if (kind == "bmp")
+        return bmpIsComplete(data);
+    if (kind == "gif")
+        return gifFirstFrameIsComplete(data);
+    return true; // the icon decoder reports a cut-off file itself
+}
+
+forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName)
+{
+    QByteArray bytes = data; // shared, not copied: QBuffer only reads it
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(readerAllocationLimitMiB);
+
+    const QByteArray kind = reader.format();
+    if (kind.isEmpty())
+        throw pictureError(
+            displayName, QStringLiteral("это не рисунок или рисунок неизвестного вида"));
+    if (!isAcceptedRasterKind(kind)) {
+        throw pictureError(displayName,
+            QStringLiteral("рисунки вида %1 не поддерживаются")
+                .arg(QString::fromLatin1(kind.toUpper())));
+    }
+
+    if (kind == "ico" || kind == "cur") {
+        const IconImageInfo best = bestIconImage(data);
+        if (best.index < 0)
+            throw pictureError(displayName, QStringLiteral("в значке нет ни одного рисунка"));
+        checkSize(best.size, displayName);
+        reader.jumpToImage(best.index);
+    } else {
+        checkSize(reader.size(), displayName);
+        // Qt reports the first frame's size but paints every frame onto a
+        // canvas of the logical screen's size, so that size is checked too.
+        if (kind == "gif")
+            checkSize(gifScreenSize(data), displayName);
+    }
+
+    if (!isComplete(kind, data))
+        throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
+    image = toPaintFormat(std::move(image));
+    const QSize naturalSize = image.size();
+    return std::make_shared<const forms::Picture>(std::move(image), naturalSize);
+}
+
+} // namespace
+
+forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayName)
+{
+    if (data.isEmpty())
+        throw pictureError(displayName, QStringLiteral("файл пуст"));
+    if (looksLikeWmf(data) || looksLikeEmf(data))
+        return decodeMetafile(data, displayName);
+    return decodeRaster(data, displayName);
+}
+
+} // namespace pictures

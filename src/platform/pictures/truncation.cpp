@@ -1,0 +1,194 @@
+#include "truncation.h"
+
+#include "byte_reader.h"
+
+#include <cstdlib>
+
+namespace pictures {
+
+namespace {
+
+constexpr quint8 markerStartOfScan = 0xDA;
+constexpr quint8 markerEndOfImage = 0xD9;
+
+bool markerHasNoLength(quint8 marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+// Finds the first start-of-scan segment by walking the segments before it, so
+// that markers inside an APP1 thumbnail are skipped; returns the offset just
+// past its header, or -1. Stray bytes between segments are skipped the way the
+// JPEG decoder skips them.
+qint64 endOfFirstScanHeader(const ByteReader &in)
+{
+    qint64 pos = 2; // past the start-of-image marker
+    while (in.has(pos, 2)) {
+        if (*in.u8(pos) != 0xFF) {
+            ++pos;
+            continue;
+        }
+        const quint8 marker = *in.u8(pos + 1);
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x00) { // not a marker
+            pos += 2;
+            continue;
+        }
+        if (markerHasNoLength(marker)) {
+            pos += 2;
+            continue;
+        }
+        const auto length = in.u16be(pos + 2);
+        if (!length || *length < 2)
+            return -1;
+        const qint64 next = pos + 2 + *length;
+        if (marker == markerStartOfScan)
+            return in.has(0, next) ? next : -1;
+        pos = next;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool jpegIsComplete(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const qint64 scan = endOfFirstScanHeader(in);
+    if (scan < 0)
+        return false;
+    // Entropy-coded data never holds FF D9: an FF there is followed by 00 or a
+    // restart marker. Later scans of a progressive JPEG lie before the end marker.
+    const char endOfImage[] = { char(0xFF), char(markerEndOfImage) };
+    return data.indexOf(QByteArrayView(endOfImage, 2), scan) >= 0;
+}
+
+namespace {
+
+constexpr quint32 compressionRle8 = 1;
+constexpr quint32 compressionRle4 = 2;
+
+// Follows an RLE pixel stream to its end-of-bitmap code.
+bool rleStreamIsComplete(const ByteReader &in, qint64 pos, bool fourBit)
+{
+    while (in.has(pos, 2)) {
+        const quint8 count = *in.u8(pos);
+        const quint8 value = *in.u8(pos + 1);
+        pos += 2;
+        if (count > 0)
+            continue; // an encoded run
+        switch (value) {
+        case 0: // end of line
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: // delta: two more bytes
+            pos += 2;
+            break;
+        default: { // an absolute run of `value` pixels, padded to a 16-bit boundary
+            const qint64 bytes = fourBit ? (value + 1) / 2 : value;
+            pos += (bytes + 1) & ~qint64(1);
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool bmpIsComplete(const QByteArray &data)
+{
+    const ByteReader in(data);
+    constexpr qint64 fileHeaderSize = 14;
+    const auto pixelOffset = in.u32le(10);
+    const auto infoSize = in.u32le(fileHeaderSize);
+    if (!pixelOffset || !infoSize)
+        return false;
+
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 bitCount = 0;
+    quint32 compression = 0;
+    if (*infoSize == 12) { // the old OS/2 header
+        const auto w = in.u16le(fileHeaderSize + 4);
+        const auto h = in.u16le(fileHeaderSize + 6);
+        const auto bits = in.u16le(fileHeaderSize + 10);
+        if (!w || !h || !bits)
+            return false;
+        width = *w;
+        height = *h;
+        bitCount = *bits;
+    } else {
+        const auto w = in.s32le(fileHeaderSize + 4);
+        const auto h = in.s32le(fileHeaderSize + 8);
+        const auto bits = in.u16le(fileHeaderSize + 14);
+        const auto comp = in.u32le(fileHeaderSize + 16);
+        if (!w || !h || !bits || !comp)
+            return false;
+        width = std::llabs(*w);
+        height = std::llabs(*h); // negative: rows stored top-down
+        bitCount = *bits;
+        compression = *comp;
+    }
+
+    if (compression == compressionRle8 || compression == compressionRle4)
+        return rleStreamIsComplete(in, *pixelOffset, compression == compressionRle4);
+    const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
+    return in.has(*pixelOffset, rowBytes * height);
+}
+
+namespace {
+
+// Skips a chain of data sub-blocks; returns the offset past its terminator, or -1.
+qint64 skipSubBlocks(const ByteReader &in, qint64 pos)
+{
+    for (;;) {
+        const auto length = in.u8(pos);
+        if (!length)
+            return -1;
+        pos += 1 + *length;
+        if (*length == 0)
+            return pos;
+    }
+}
+
+qint64 colourTableBytes(quint8 packedFields)
+{
+    const bool present = packedFields & 0x80;
+    return present ? 3 * (qint64(2) << (packedFields & 0x07)) : 0;
+}
+
+} // namespace
+
+bool gifFirstFrameIsComplete(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto screenFields = in.u8(10);
+    if (!screenFields)
+        return false;
+    qint64 pos = 13 + colourTableBytes(*screenFields);
+    for (;;) {
+        const auto introducer = in.u8(pos);
+        if (!introducer)
+            return false;
+        if (*introducer == 0x21) { // extension: label, then sub-blocks
+            pos = skipSubBlocks(in, pos + 2);
+        } else if (*introducer == 0x2C) { // image: descriptor, table, code size, data
+            const auto imageFields = in.u8(pos + 9);
+            if (!imageFields)
+                return false;
+            pos += 10 + colourTableBytes(*imageFields) + 1;
+            return skipSubBlocks(in, pos) >= 0;
+        } else { // the trailer, or garbage, before any image
+            return false;
+        }
+        if (pos < 0)
+            return false;
+    }
+}
+
+} // namespace pictures

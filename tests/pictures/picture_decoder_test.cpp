@@ -1,0 +1,185 @@
+#include "picture_fixtures.h"
+
+#include "forms/runtime_error.h"
+#include "pictures/picture_decoder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+using pictures::decodePicture;
+
+namespace {
+
+struct LoadCase {
+    const char *file;
+    QSize naturalSize;
+    QPoint probe; // a pixel of the shown picture
+    QColor colour; // its colour
+};
+
+void PrintTo(const LoadCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+class DecodesPicture : public testing::TestWithParam<LoadCase> { };
+
+TEST_P(DecodesPicture, AtItsNaturalSizeInAPaintFormat)
+{
+    const LoadCase &c = GetParam();
+    const forms::PicturePtr picture
+        = decodePicture(readFixture(c.file), QString::fromLatin1(c.file));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->naturalSize(), c.naturalSize);
+    EXPECT_EQ(picture->image().size(), c.naturalSize);
+    const QImage::Format format = picture->image().format();
+    EXPECT_TRUE(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        << "format " << format;
+    EXPECT_TRUE(isNearColour(picture->image().pixel(c.probe), c.colour))
+        << std::hex << picture->image().pixel(c.probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, DecodesPicture,
+    testing::Values(
+        // The quadrant pictures are blue with a red top-left quadrant.
+        LoadCase { "picture.jpg", { 48, 32 }, { 2, 2 }, Qt::red },
+        LoadCase { "picture.bmp", { 40, 30 }, { 2, 2 }, Qt::red },
+        LoadCase { "picture.dib", { 33, 21 }, { 30, 18 }, Qt::blue },
+        // The first of two frames is red; the second, green, is not shown.
+        LoadCase { "picture.gif", { 37, 23 }, { 5, 5 }, Qt::red },
+        LoadCase { "gif-content.jpg", { 37, 23 }, { 5, 5 }, Qt::red },
+        // Stored 48 × 32, turned a quarter clockwise: the red corner goes top right.
+        LoadCase { "exif-orientation-6.jpg", { 32, 48 }, { 29, 2 }, Qt::red },
+        LoadCase { "exif-orientation-6.jpg", { 32, 48 }, { 2, 2 }, Qt::blue },
+        // The green image: 32 × 32 at 32 bits, among a 16 × 16 one and 4- and 8-bit ones.
+        LoadCase { "several-images.ico", { 32, 32 }, { 16, 16 }, Qt::green },
+        // The true-colour cursor image, not the 16-colour one whose hotspot reads as 32.
+        LoadCase { "pointer.cur", { 32, 32 }, { 16, 16 }, Qt::magenta }),
+    [](const testing::TestParamInfo<LoadCase> &info) {
+        QString name = QString::fromLatin1(info.param.file) + QString::number(info.index);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
+        return name.toStdString();
+    });
+
+struct RefusalCase {
+    const char *file;
+    const char *cause; // a part of the message that says why
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+class RefusesPicture : public testing::TestWithParam<RefusalCase> { };
+
+TEST_P(RefusesPicture, WithAMessageNamingTheFileAndTheCause)
+{
+    const RefusalCase &c = GetParam();
+    try {
+        decodePicture(readFixture(c.file), QString::fromLatin1(c.file));
+        FAIL() << "decoded " << c.file;
+    } catch (const forms::RuntimeError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("«%1»").arg(QLatin1String(c.file))))
+            << error.what();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.cause))) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, RefusesPicture,
+    testing::Values(
+        // Qt reads PNG, but the viewer opens only the kinds its file list offers.
+        RefusalCase { "png-content.jpg", "PNG" }, RefusalCase { "text.gif", "не рисунок" },
+        RefusalCase { "empty.bmp", "файл пуст" },
+        // Headers that claim more than a picture may hold, refused before any
+        // decoding. Qt's BMP and JPEG readers reject 65535 × 65535 in the header
+        // already; the GIF's 1 × 1 frame hides its 65535 × 65535 canvas from Qt.
+        RefusalCase { "huge-header.bmp", "заголовок рисунка повреждён" },
+        RefusalCase { "huge-header.jpg", "заголовок рисунка повреждён" },
+        RefusalCase { "huge-header.gif", "65535 × 65535 пикселей слишком велик" },
+        RefusalCase { "over-pixel-limit-header.jpg", "20000 × 20000 пикселей слишком велик" },
+        RefusalCase { "too-wide-header.bmp", "40000 × 1 пикселей слишком велик" },
+        RefusalCase { "over-pixel-limit-header.bmp", "10000 × 10001 пикселей слишком велик" },
+        // Exactly 100 megapixels is allowed; this header has no pixels after it.
+        RefusalCase { "at-pixel-limit-header.bmp", "обрезан" }),
+    [](const testing::TestParamInfo<RefusalCase> &info) {
+        QString name = QString::fromLatin1(info.param.file);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QString());
+        return name.toStdString();
+    });
+
+struct TruncationCase {
+    const char *file;
+    int keptPercent; // of the file, before keptBytesLess
+    int keptBytesLess; // bytes dropped from the end after that
+};
+
+void PrintTo(const TruncationCase &c, std::ostream *os)
+{
+    *os << c.file << " " << c.keptPercent << "% - " << c.keptBytesLess;
+}
+
+class RefusesTruncatedPicture : public testing::TestWithParam<TruncationCase> { };
+
+// Qt shows a cut-off JPEG or BMP without an error, the missing part grey.
+TEST_P(RefusesTruncatedPicture, InsteadOfShowingAPartOfIt)
+{
+    const TruncationCase &c = GetParam();
+    const QByteArray whole = readFixture(c.file);
+    const QByteArray cut = whole.left(whole.size() * c.keptPercent / 100 - c.keptBytesLess);
+    ASSERT_LT(cut.size(), whole.size());
+    EXPECT_THROW(decodePicture(cut, QStringLiteral("cut")), forms::RuntimeError);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutFiles, RefusesTruncatedPicture,
+    testing::Values(TruncationCase { "picture.jpg", 100, 2 }, // only the end marker gone
+        TruncationCase { "picture.jpg", 90, 0 }, TruncationCase { "picture.jpg", 10, 0 },
+        TruncationCase { "exif-orientation-6.jpg", 100, 2 },
+        TruncationCase { "picture.bmp", 100, 1 }, TruncationCase { "picture.bmp", 60, 0 },
+        TruncationCase { "picture.dib", 80, 0 }, TruncationCase { "picture.gif", 30, 0 },
+        TruncationCase { "picture.gif", 45, 0 }, TruncationCase { "several-images.ico", 70, 0 },
+        TruncationCase { "pointer.cur", 90, 0 }));
+
+TEST(DecodePicture, KeepsACompleteJpegWithBytesAfterItsEndMarker)
+{
+    const QByteArray padded = readFixture("picture.jpg") + QByteArray(16, '\0');
+    EXPECT_EQ(decodePicture(padded, QStringLiteral("padded.jpg"))->naturalSize(), QSize(48, 32));
+}
+
+TEST(DecodePicture, TurnsATransparentIconPixelIntoPremultipliedAlpha)
+{
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(QColor(255, 0, 0, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "ICO"));
+
+    const forms::PicturePtr picture = decodePicture(bytes, QStringLiteral("half.ico"));
+    ASSERT_EQ(picture->image().format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb stored = picture->image().pixel(3, 3); // as stored: premultiplied
+    EXPECT_NEAR(qAlpha(stored), 128, 2);
+    EXPECT_NEAR(qRed(stored), 128, 2);
+    EXPECT_NEAR(picture->image().pixelColor(3, 3).red(), 255, 3);
+}
+
+// Qt refuses anything above 128 MiB by default; a 35-megapixel camera
+// picture takes 140 MB as 32-bit pixels.
+TEST(DecodePicture, LoadsACameraSizedPictureAboveQtsDefaultAllocationLimit)
+{
+    QByteArray jpeg;
+    {
+        QImage photo(7000, 5000, QImage::Format_RGB888);
+        photo.fill(QColor(10, 120, 200));
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG", 50));
+    }
+    const forms::PicturePtr picture = decodePicture(jpeg, QStringLiteral("camera.jpg"));
+    EXPECT_EQ(picture->naturalSize(), QSize(7000, 5000));
+    EXPECT_TRUE(isNearColour(picture->image().pixel(6999, 4999), QColor(10, 120, 200), 8));
+}
+
+} // namespace
