@@ -1,6 +1,7 @@
 #include "picture_fixtures.h"
 
 #include "forms/runtime_error.h"
+#include "pictures/metafile/metafile.h"
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>
@@ -180,6 +181,51 @@ TEST(DecodePicture, LoadsACameraSizedPictureAboveQtsDefaultAllocationLimit)
     const forms::PicturePtr picture = decodePicture(jpeg, QStringLiteral("camera.jpg"));
     EXPECT_EQ(picture->naturalSize(), QSize(7000, 5000));
     EXPECT_TRUE(isNearColour(picture->image().pixel(6999, 4999), QColor(10, 120, 200), 8));
+}
+
+} // namespace
+
+namespace {
+
+void putU16(QByteArray &out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+// A placeable WMF of 96 × 48 units at 96 units an inch, with no drawing records.
+QByteArray emptyPlaceableWmf()
+{
+    QByteArray out;
+    const quint16 header[] = { 0xCDD7, 0x9AC6, 0, 0, 0, 96, 48, 96, 0, 0 };
+    quint16 checksum = 0;
+    for (quint16 word : header) {
+        putU16(out, word);
+        checksum ^= word;
+    }
+    putU16(out, checksum);
+    const quint16 metaHeader[] = { 1, 9, 0x0300, 12, 0, 0, 3, 0, 0 }; // 9 + 3 words in all
+    for (quint16 word : metaHeader)
+        putU16(out, word);
+    const quint16 endRecord[] = { 3, 0, 0 };
+    for (quint16 word : endRecord)
+        putU16(out, word);
+    return out;
+}
+
+// The metafile player decides what it can draw; the decoder only has to hand it
+// the content, take its image at its own size and name the file in its failures.
+TEST(DecodePicture, HandsAWindowsMetafileToTheMetafilePlayer)
+{
+    const QByteArray wmf = emptyPlaceableWmf();
+    ASSERT_TRUE(pictures::looksLikeWmf(wmf));
+    try {
+        const forms::PicturePtr picture = decodePicture(wmf, QStringLiteral("drawing.wmf"));
+        EXPECT_FALSE(picture->image().isNull());
+        EXPECT_EQ(picture->naturalSize(), picture->image().size());
+    } catch (const forms::RuntimeError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("«drawing.wmf»"))) << error.what();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("не рисунок"))) << error.what();
+    }
 }
 
 } // namespace
