@@ -93,6 +93,12 @@ void Window::Hide()
 
 void Window::Refresh() { notify(WindowProperty::Refresh); }
 
+void Window::bringToFront()
+{
+    if (shown_)
+        notify(WindowProperty::Raise);
+}
+
 Element *Window::find(const QString &name) const
 {
     for (Element *e : elements_) {

@@ -28,6 +28,7 @@ enum class WindowProperty {
     Icon,
     Shown,
     Refresh,
+    Raise, // an already shown window comes to the front
 };
 
 // A top-level window of the model: its outer size in twips, its state, its
@@ -95,6 +96,9 @@ public:
     void Show();
     void Hide();
     void Refresh();
+    // Brings a shown window to the front of the other windows (Show on a
+    // window already shown leaves it where it is in the window order).
+    void bringToFront();
 
     // Elements in design order.
     const std::vector<Element *> &elements() const { return elements_; }
