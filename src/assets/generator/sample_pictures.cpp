@@ -108,10 +108,9 @@ QImage drawMountainLake(int w, int h)
         QRgb colour;
         bool snow;
     };
-    const Ridge ridges[] = {{0.10, 0.36, 760, qRgb(142, 150, 196), true},
-                            {0.06, 0.22, 430, qRgb(96, 110, 152), true},
-                            {0.03, 0.09, 260, qRgb(54, 82, 92), false},
-                            {0.012, 0.035, 150, qRgb(30, 58, 48), false}};
+    const Ridge ridges[] = { { 0.10, 0.36, 760, qRgb(142, 150, 196), true },
+        { 0.06, 0.22, 430, qRgb(96, 110, 152), true }, { 0.03, 0.09, 260, qRgb(54, 82, 92), false },
+        { 0.012, 0.035, 150, qRgb(30, 58, 48), false } };
     const QRgb haze = ramp(sky, 0.97);
     for (int i = 0; i < 4; ++i) {
         const Ridge &r = ridges[i];
