@@ -28,5 +28,11 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks in Release; the fixtures are made in a temporary folder.
+bench: deps
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMARVO_BENCH=ON -DLUMARVO_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target lumarvo_bench
+	@build-bench/lumarvo_bench $(BENCH_ARGS)
+
 clean:
 	@rm -rf $(BUILD)

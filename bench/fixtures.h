@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The benchmark's own fixtures, made in a temporary folder at start: nothing
+// large is committed.
+struct BenchFixtures {
+    QString root;
+    QString bigJpeg;     // 6000 × 4000, quality 90, photo-like
+    QString smallJpeg;   // 640 × 480 (0.3 megapixels)
+    QString stepFolder;  // 100 two-megapixel JPEGs
+    QString listFolder;  // 20,000 files with the listed extensions
+    int bigWidth = 0, bigHeight = 0;
+    int stepCount = 0;
+    int listCount = 0;
+};
+
+// tiny: sizes for a quick check in CI that everything still runs.
+BenchFixtures makeBenchFixtures(const QString &root, bool tiny);

@@ -1,0 +1,102 @@
+#include "floors.h"
+
+#include <Imlib2.h>
+#include <turbojpeg.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> readAll(const QByteArray &path)
+{
+    std::vector<unsigned char> data;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return data;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    data.resize(size_t(size));
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    data.resize(done);
+    return data;
+}
+
+std::string lower(const char *s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool listedExtension(const std::string &lowerName)
+{
+    static const char *const extensions[]
+        = {".ico", ".cur", ".gif", ".jpg", ".bmp", ".dib", ".wmf", ".emf", ".jpeg"};
+    for (const char *e : extensions) {
+        const size_t n = std::char_traits<char>::length(e);
+        if (lowerName.size() >= n && lowerName.compare(lowerName.size() - n, n, e) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+long turboJpegDecode(const QString &path)
+{
+    const std::vector<unsigned char> data = readAll(QFile::encodeName(path));
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    tjDecompressHeader3(handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace);
+    auto *pixels = static_cast<unsigned char *>(std::malloc(size_t(width) * height * 4));
+    tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height, TJPF_BGRX, 0);
+    std::free(pixels);
+    tjDestroy(handle);
+    return long(width) * height;
+}
+
+long imlib2Load(const QString &path)
+{
+    Imlib_Image image = imlib_load_image_immediate(QFile::encodeName(path).constData());
+    if (!image)
+        return 0;
+    imlib_context_set_image(image);
+    const long pixels = long(imlib_image_get_width()) * imlib_image_get_height();
+    imlib_free_image();
+    return pixels;
+}
+
+long plainListing(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    std::vector<std::pair<std::string, std::string>> kept; // lower-case key, name
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        std::string key = lower(entry->d_name);
+        if (listedExtension(key))
+            kept.emplace_back(std::move(key), entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(kept.begin(), kept.end());
+    return long(kept.size());
+}

@@ -1,0 +1,126 @@
+#include "map_timer.h"
+
+#include <X11/Xlib.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <chrono>
+#include <fcntl.h>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t spawn(const QString &program, const QStringList &arguments, const QString &folder,
+    const QByteArray &display)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::setpgid(0, 0);
+    if (!folder.isEmpty() && ::chdir(QFile::encodeName(folder).constData()) != 0)
+        ::_exit(127);
+    ::setenv("DISPLAY", display.constData(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+    std::vector<QByteArray> args{QFile::encodeName(program)};
+    for (const QString &a : arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+MapTimer::MapTimer()
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const QByteArray fd = QByteArray::number(pipeFds[1]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devnull, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24",
+            "-nolisten", "tcp", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    xvfbPid_ = pid;
+    char buffer[32] = {};
+    pollfd waitFor{pipeFds[0], POLLIN, 0};
+    if (::poll(&waitFor, 1, 10000) > 0) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
+        if (n > 0)
+            displayName_ = QStringLiteral(":") + QString::fromLatin1(buffer, int(n)).trimmed();
+    }
+    ::close(pipeFds[0]);
+    if (displayName_.isEmpty())
+        return;
+    Display *display = XOpenDisplay(displayName_.toLatin1().constData());
+    if (!display)
+        return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    display_ = display;
+}
+
+MapTimer::~MapTimer()
+{
+    if (display_)
+        XCloseDisplay(static_cast<Display *>(display_));
+    if (xvfbPid_ > 0) {
+        ::kill(pid_t(xvfbPid_), SIGTERM);
+        ::waitpid(pid_t(xvfbPid_), nullptr, 0);
+    }
+}
+
+std::optional<double> MapTimer::millisToMap(
+    const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    auto *display = static_cast<Display *>(display_);
+    if (!display)
+        return std::nullopt;
+    // Drop what earlier runs left in the queue.
+    XSync(display, True);
+
+    const auto start = Clock::now();
+    const pid_t pid = spawn(program, arguments, workingFolder, displayName_.toLatin1());
+    std::optional<double> result;
+    const int fd = ConnectionNumber(display);
+    while (!result) {
+        const double waited
+            = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (waited > 10000)
+            break;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect) {
+                result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                break;
+            }
+        }
+        if (result)
+            break;
+        pollfd waitFor{fd, POLLIN, 0};
+        ::poll(&waitFor, 1, 5);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Start-up time to a mapped window, measured against a private Xvfb.
+class MapTimer {
+public:
+    MapTimer();
+    ~MapTimer();
+    MapTimer(const MapTimer &) = delete;
+    MapTimer &operator=(const MapTimer &) = delete;
+
+    bool ready() const { return display_ != nullptr; }
+    // Milliseconds from starting the program to the map of its first
+    // top-level window; nullopt when it did not map within the time out.
+    std::optional<double> millisToMap(const QString &program, const QStringList &arguments,
+        const QString &workingFolder);
+
+private:
+    long xvfbPid_ = 0;
+    QString displayName_;
+    void *display_ = nullptr; // Display*
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/form1.h"
+#include "files/posix_file_system.h"
+#include "pictures/file_picture_loader.h"
+#include "platform/qt/presenter.h"
+
+#include <QString>
+
+#include <memory>
+
+// The viewer as a user runs it — the real loader, file system, Form1's
+// procedures and the presenter (offscreen) — driven by the benchmark; every
+// action ends when the window's repaint has finished.
+class Viewer {
+public:
+    Viewer();
+    ~Viewer();
+
+    Form1 &form() { return *form_; }
+
+    void openFolder(const QString &folder);
+    // Presses the file list's entry: the picture loads and shows.
+    void open(int index);
+    void zoomTo(int listPosition);
+    void shrink();
+    void nextPicture();
+    void listFolder(const QString &folder);
+    void repaint();
+    int messagesShown() const { return messages_.shown; }
+
+private:
+    class SilentMessages : public forms::MessageBox {
+    public:
+        void exclamation(const QString &, const QString &) override { ++shown; }
+        int shown = 0;
+    };
+    class FixedRandom : public forms::Random {
+    public:
+        void randomize() override {}
+        double next() override { return 0.5; }
+    };
+    class Screen : public forms::WindowSystem {
+    public:
+        QSizeF maximizedSize() const override { return {1024 * 15.0, 768 * 15.0}; }
+        void moveLoop(forms::Window &) override {}
+    };
+    class Never : public forms::Program {
+    public:
+        void end() override {}
+    };
+
+    pictures::FilePictureLoader pictures_;
+    files::PosixFileSystem files_;
+    SilentMessages messages_;
+    FixedRandom random_;
+    Screen screen_;
+    Never program_;
+    forms::Runtime runtime_;
+    std::unique_ptr<qtui::Presenter> presenter_;
+    std::unique_ptr<Form1> form_;
+};
