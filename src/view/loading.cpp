@@ -1,6 +1,95 @@
-#include "app/form1.h"
+// Loading the file list's current picture at its natural size, the
+// information and path lines of the toolbar, and the icon placeholder shown
+// when the file list changes folder or pattern.
 
-void Form1::ShowSelectedPicture() {}
-void Form1::File1_MouseDown(const forms::MouseArgs &) {}
-void Form1::File1_PathChange() {}
-void Form1::File1_PatternChange() {}
+#include "app/form1.h"
+#include "view/tags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString fileFailureText
+    = QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...");
+const QString fileFailureTitle = QStringLiteral("Ошибка !");
+
+constexpr int zoomListEntry100 = 9;
+
+// " 3 / 10 [ 640 | 480 px]": position in the list, number of files, then
+// the picture's natural width and height in pixels.
+QString informationLine(const Form1 &f)
+{
+    const int16_t position = forms::add16(f.File1.ListIndex(), 1);
+    return forms::numberText(position) + QStringLiteral(" /")
+        + forms::numberText(f.File1.ListCount()) + QStringLiteral(" [")
+        + forms::numberText(std::floor(f.Image1.Width() / 15.0)) + QStringLiteral(" |")
+        + forms::numberText(std::floor(f.Image1.Height() / 15.0)) + QStringLiteral(" px]");
+}
+
+QString pathLine(const forms::FileList &files)
+{
+    const QString folder = files.Path();
+    const QString separator = folder.endsWith(u'/') ? QString() : QStringLiteral("/");
+    return folder + separator + files.FileName();
+}
+
+} // namespace
+
+void Form1::ShowSelectedPicture()
+{
+    LoadX.setVisible(true);
+    X2.setVisible(false);
+    Frame2.setVisible(false);
+    // Put the banner on screen before a slow file is read.
+    Refresh();
+
+    Image1.setTop(0);
+    Image1.setLeft(0);
+    Image1.setStretch(false);
+    const QString lowerCaseName = File1.FileName().toLower();
+
+    try {
+        // The file system's own spelling of the name, resolved against the
+        // current folder, which the folder list keeps at the listed folder.
+        Image1.setPicture(runtime().pictures->load(File1.nativeFileName()));
+        Label1.setCaption(informationLine(*this));
+        Label2.setCaption(pathLine(File1));
+
+        // A .jpeg name becomes the taskbar caption; the layout clears it
+        // again unless the window is minimized.
+        if (lowerCaseName.right(4).toLower() == QStringLiteral("jpeg"))
+            setCaption(lowerCaseName.left(std::max<qsizetype>(0, lowerCaseName.size() - 5)));
+        Form_Resize();
+
+        Combo1.setListIndex(zoomListEntry100);
+        if (view::tagValue(fit) == 1)
+            ShrinkToScreen();
+        if (view::tagValue(proc) != 0) {
+            // The recorded percentage is a list entry, so the list position
+            // follows the text and the zoom keys step on from it.
+            Combo1.setText(proc.Tag());
+            Command6_Click();
+        }
+        LoadX.setVisible(false);
+    } catch (const forms::RuntimeError &) {
+        runtime().messages->exclamation(fileFailureText, fileFailureTitle);
+        LoadX.setVisible(false);
+    }
+}
+
+// The list has made the pressed entry current before it reports the press.
+void Form1::File1_MouseDown(const forms::MouseArgs &)
+{
+    ShowSelectedPicture();
+}
+
+void Form1::File1_PathChange()
+{
+    Image1.setPicture(Icon());
+}
+
+void Form1::File1_PatternChange()
+{
+    Image1.setPicture(Icon());
+}

@@ -10,7 +10,7 @@ using viewtest::BarState;
 using viewtest::barState;
 using viewtest::ViewTest;
 
-constexpr BarState heldStill{1, 1, 1};
+constexpr BarState heldStill { 1, 1, 1 };
 
 // --- one pass from the design state -----------------------------------------
 
@@ -41,7 +41,7 @@ double read(const forms::Element &e, Prop p)
 
 std::string placedValueName(const ::testing::TestParamInfo<PlacedValue> &info)
 {
-    static const char *const props[] = {"Left", "Top", "Width", "Height", "Visible"};
+    static const char *const props[] = { "Left", "Top", "Width", "Height", "Visible" };
     return std::string(info.param.element) + "_" + props[int(info.param.prop)];
 }
 
@@ -126,8 +126,8 @@ Snapshot snapshot(const Form1 &form, const QString &except)
     Snapshot snap;
     for (const forms::Element *e : form.elements()) {
         if (e->name() != except)
-            snap.elements.emplace_back(e->name(), e->Left(), e->Top(), e->Width(), e->Height(),
-                e->Visible());
+            snap.elements.emplace_back(
+                e->name(), e->Left(), e->Top(), e->Width(), e->Height(), e->Visible());
     }
     snap.s1 = barState(form.S1);
     snap.s2 = barState(form.S2);
@@ -139,7 +139,7 @@ struct GuardCase {
     bool guarded;
 };
 
-class HeightGuard : public ViewTest, public ::testing::WithParamInterface<GuardCase> {};
+class HeightGuard : public ViewTest, public ::testing::WithParamInterface<GuardCase> { };
 
 TEST_P(HeightGuard, ALowWindowMovesOnlyTheCaptionAndTheSplash)
 {
@@ -163,8 +163,8 @@ TEST_P(HeightGuard, ALowWindowMovesOnlyTheCaptionAndTheSplash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, HeightGuard,
-    ::testing::Values(GuardCase{7965, 945, true}, GuardCase{20000, 945, true},
-        GuardCase{300, 600, true}, GuardCase{7965, 946, false}));
+    ::testing::Values(GuardCase { 7965, 945, true }, GuardCase { 20000, 945, true },
+        GuardCase { 300, 600, true }, GuardCase { 7965, 946, false }));
 
 TEST_F(ViewTest, MinimizedWindowIsLeftAloneUntilRestored)
 {
@@ -193,7 +193,7 @@ struct AxisCase {
     bool s13Shown, s23Shown;
 };
 
-class AxisRanges : public ViewTest, public ::testing::WithParamInterface<AxisCase> {};
+class AxisRanges : public ViewTest, public ::testing::WithParamInterface<AxisCase> { };
 
 TEST_P(AxisRanges, AxisLargerThanTheWindowGetsARangeTheOtherIsHeld)
 {
@@ -270,7 +270,7 @@ struct PanCase {
     float expectedOffset;
 };
 
-class PanPositions : public ViewTest, public ::testing::WithParamInterface<PanCase> {};
+class PanPositions : public ViewTest, public ::testing::WithParamInterface<PanCase> { };
 
 TEST_P(PanPositions, BarValueMovesThePictureByPanSteps)
 {
@@ -322,7 +322,7 @@ TEST_F(ViewTest, ElevenBackgroundRightClicksMoveTheBarsTheTwelfthLaysOut)
 {
     startAt(7965, 4350);
     const float frameLeft = form.s13.Left();
-    const forms::MouseArgs right{2, 0, 3000, 3000};
+    const forms::MouseArgs right { 2, 0, 3000, 3000 };
     for (int click = 1; click <= 11; ++click) {
         form.setCaption(QStringLiteral("photo"));
         form.Form_MouseDown(right);
@@ -343,14 +343,14 @@ TEST_F(ViewTest, ElevenBackgroundRightClicksMoveTheBarsTheTwelfthLaysOut)
 TEST_F(ViewTest, LeftClickOnTheBackgroundHasNoRightClickPart)
 {
     startAt(7965, 4350);
-    form.Form_MouseDown(forms::MouseArgs{1, 0, 3000, 3000});
+    form.Form_MouseDown(forms::MouseArgs { 1, 0, 3000, 3000 });
     EXPECT_EQ(form.S1.Left(), 0);
 }
 
 TEST_F(ViewTest, PictureRightClickMovesTheFramesUnlessTheBarFrameIsAtTheWindowWidth)
 {
     startAt(7965, 4350);
-    const forms::MouseArgs right{2, 0, 10, 10};
+    const forms::MouseArgs right { 2, 0, 10, 10 };
     const float frameLeft = form.s13.Left();
     form.setCaption(QStringLiteral("photo"));
 

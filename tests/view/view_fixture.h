@@ -25,7 +25,7 @@ struct PictureFile {
 class ViewTest : public ::testing::Test {
 protected:
     fakes::Services s;
-    Form1 form{s.runtime};
+    Form1 form { s.runtime };
 
     // Started up, then sized to an outer size in twips.
     void startAt(double width, double height)
@@ -47,7 +47,7 @@ protected:
     }
 
     // A press on the file list's entry, as the user makes it.
-    void press(int index) { form.File1.press(index, forms::MouseArgs{1, 0, 10, 10}); }
+    void press(int index) { form.File1.press(index, forms::MouseArgs { 1, 0, 10, 10 }); }
 
     // A picture in the picture box at its natural size, without a load.
     void showPicture(int widthPx, int heightPx)
@@ -84,7 +84,7 @@ struct BarState {
 
 inline BarState barState(const forms::ScrollBar &bar)
 {
-    return {bar.Min(), bar.Max(), bar.Value()};
+    return { bar.Min(), bar.Max(), bar.Value() };
 }
 
 } // namespace viewtest

@@ -1,0 +1,338 @@
+// Loading the chosen picture, the information and path lines, the banner and
+// the failure path.
+
+#include "view_fixture.h"
+
+namespace {
+
+using viewtest::PictureFile;
+using viewtest::ViewTest;
+
+const QString fileFailureText
+    = QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...");
+const QString fileFailureTitle = QStringLiteral("Ошибка !");
+
+std::vector<PictureFile> tenFiles(int thirdWidthPx, int thirdHeightPx)
+{
+    std::vector<PictureFile> files;
+    for (char c = 'a'; c <= 'j'; ++c)
+        files.push_back({ QString(QLatin1Char(c)) + QStringLiteral(".gif"), 10, 10 });
+    files[2] = { QStringLiteral("c.gif"), thirdWidthPx, thirdHeightPx };
+    return files;
+}
+
+// --- the information line -----------------------------------------------------
+
+struct InformationCase {
+    const char *name;
+    int widthPx, heightPx;
+    const char *line;
+};
+
+class InformationLine : public ViewTest, public ::testing::WithParamInterface<InformationCase> { };
+
+TEST_P(InformationLine, GivesPositionCountThenWidthAndHeightInPixels)
+{
+    const InformationCase &c = GetParam();
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/home/u/Pics"), tenFiles(c.widthPx, c.heightPx));
+    press(2);
+    EXPECT_EQ(form.Label1.Caption(), QString::fromUtf8(c.line));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pictures, InformationLine, ::testing::Values(
+    InformationCase{"FourToThree", 640,  480,  " 3 / 10 [ 640 | 480 px]"},   // 9600 × 7200 twips
+    InformationCase{"Tall",        100,  300,  " 3 / 10 [ 100 | 300 px]"},
+    InformationCase{"Wide",        1920, 1080, " 3 / 10 [ 1920 | 1080 px]"},
+    InformationCase{"OnePixel",    1,    1,    " 3 / 10 [ 1 | 1 px]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(ViewTest, InformationLineFloorsSizesThatAreNotWholePixels)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 10, 10 } });
+    // A runtime at another scale can give a box of 1000 × 1000 twips.
+    form.Image1.observe([](forms::Element &e, forms::Property p) {
+        if (p == forms::Property::Picture) {
+            e.setWidth(1000);
+            e.setHeight(1000);
+        }
+    });
+    press(0);
+    EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 66 | 66 px]"));
+}
+
+// --- the path line ------------------------------------------------------------
+
+struct PathCase {
+    const char *folder, *file, *line;
+};
+
+class PathLine : public ViewTest, public ::testing::WithParamInterface<PathCase> { };
+
+TEST_P(PathLine, JoinsFolderAndNameWithOneSeparator)
+{
+    const PathCase &c = GetParam();
+    startAt(7965, 4350);
+    listFiles(QString::fromUtf8(c.folder), { { QString::fromUtf8(c.file), 10, 10 } });
+    press(0);
+    EXPECT_EQ(form.Label2.Caption(), QString::fromUtf8(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PathLine,
+    ::testing::Values(PathCase { "/home/u/Pics", "a.gif", "/home/u/Pics/a.gif" },
+        PathCase { "/", "a.gif", "/a.gif" },
+        PathCase { "/home/u/Фото", "Отпуск.JPG", "/home/u/Фото/Отпуск.JPG" }));
+
+// --- the banner and the load ------------------------------------------------
+
+TEST_F(ViewTest, BannerIsOnScreenWhileTheFileIsRead)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 10, 10 } });
+    form.X2.setVisible(true);
+    form.Frame2.setVisible(true);
+    int *refreshes = countWindowRefreshes();
+    int loads = 0;
+    s.pictures.onLoad = [&](const QString &) {
+        ++loads;
+        EXPECT_TRUE(form.LoadX.effectivelyVisible());
+        EXPECT_TRUE(form.Label4.effectivelyVisible());
+        EXPECT_GE(*refreshes, 1) << "the window was not repainted before the read";
+        EXPECT_FALSE(form.X2.Visible());
+        EXPECT_FALSE(form.Frame2.Visible());
+    };
+
+    press(0);
+
+    EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(form.LoadX.Visible());
+}
+
+TEST_F(ViewTest, LoadPassesTheFileSystemsOwnNameAndShowsTheNaturalSize)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"),
+        { { QStringLiteral("a.gif"), 10, 10 }, { QStringLiteral("b.gif"), 40, 30 } });
+    form.Image1.setStretch(true);
+    form.Image1.setTop(-750);
+
+    press(1);
+
+    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("b.gif") });
+    EXPECT_EQ(form.Image1.Picture(), s.pictures.pictures.value(QStringLiteral("b.gif")));
+    EXPECT_FALSE(form.Image1.Stretch());
+    EXPECT_EQ(form.Image1.Width(), 600);
+    EXPECT_EQ(form.Image1.Height(), 450);
+    EXPECT_EQ(form.Image1.Top(), 0);
+    EXPECT_EQ(form.Combo1.ListIndex(), 9);
+    EXPECT_EQ(form.Combo1.Text(), QStringLiteral("100"));
+    EXPECT_TRUE(s.messages.shown.empty());
+}
+
+TEST_F(ViewTest, LoadLaysTheWindowOutForTheNewPicture)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("big.gif"), 841, 600 } });
+    press(0);
+    EXPECT_EQ(form.S1.Max(), 12);
+    EXPECT_EQ(form.S2.Max(), 12);
+}
+
+TEST_F(ViewTest, FileDeletedAfterListingKeepsThePreviousPictureAndLines)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"),
+        { { QStringLiteral("a.gif"), 40, 30 }, { QStringLiteral("b.gif"), 20, 20 } });
+    press(0);
+    const forms::PicturePtr previous = form.Image1.Picture();
+    const QString information = form.Label1.Caption();
+    const QString path = form.Label2.Caption();
+    form.Combo1.setText(QStringLiteral("200"));
+    form.Command6_Click();
+    form.setCaption(QStringLiteral("earlier"));
+    s.pictures.remove(QStringLiteral("b.gif"));
+    bool bannerWhileMessage = false;
+    s.messages.onShow = [&](const fakes::Message &) { bannerWhileMessage = form.LoadX.Visible(); };
+
+    press(1);
+
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text, fileFailureText);
+    EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
+    EXPECT_TRUE(bannerWhileMessage);
+    EXPECT_FALSE(form.LoadX.Visible());
+    EXPECT_EQ(form.Image1.Picture(), previous);
+    // Back at the top-left corner at its natural size, no layout done.
+    EXPECT_FALSE(form.Image1.Stretch());
+    EXPECT_EQ(form.Image1.Width(), 600);
+    EXPECT_EQ(form.Image1.Top(), 0);
+    EXPECT_EQ(form.Label1.Caption(), information);
+    EXPECT_EQ(form.Label2.Caption(), path);
+    EXPECT_EQ(form.Caption(), QStringLiteral("earlier"));
+    EXPECT_EQ(form.Combo1.Text(), QStringLiteral("200"));
+}
+
+TEST_F(ViewTest, NoCurrentFilePassesTheEmptyNameAndTakesTheFailurePath)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 10, 10 } });
+    ASSERT_EQ(form.File1.ListIndex(), -1);
+
+    form.ShowSelectedPicture();
+
+    EXPECT_EQ(s.pictures.loaded, QStringList { QString() });
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
+    EXPECT_FALSE(form.LoadX.Visible());
+}
+
+// --- the caption of a .jpeg ---------------------------------------------------
+
+struct CaptionCase {
+    const char *file;
+    bool minimized;
+    const char *caption; // the window's caption afterwards
+    bool setOnTheWay; // "photo"-like caption set before the layout
+};
+
+class JpegCaption : public ViewTest, public ::testing::WithParamInterface<CaptionCase> { };
+
+TEST_P(JpegCaption, NameEndingInJpegBecomesTheCaptionWhileMinimized)
+{
+    const CaptionCase &c = GetParam();
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QString::fromUtf8(c.file), 10, 10 } });
+    if (c.minimized)
+        form.setWindowState(forms::Window::Minimized);
+    form.setCaption(QStringLiteral("Lumarvo°     by Kestrin"));
+    QStringList captions;
+    form.observe([&](forms::Window &w, forms::WindowProperty p) {
+        if (p == forms::WindowProperty::Caption)
+            captions << w.Caption();
+    });
+
+    press(0);
+
+    EXPECT_EQ(form.Caption(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(!captions.isEmpty() && captions.first() != QString(), c.setOnTheWay)
+        << captions.join(u'|').toStdString();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Names, JpegCaption, ::testing::Values(
+    CaptionCase{"Photo.JPEG",   false, "",                        true},
+    CaptionCase{"Photo.JPEG",   true,  "photo",                   true},
+    CaptionCase{"Holiday.jpeg", true,  "holiday",                 true},
+    CaptionCase{"photo.jpg",    true,  "Lumarvo°     by Kestrin", false},
+    CaptionCase{"photo.jpg",    false, "",                        false}));
+// clang-format on
+
+// --- fixation modes after the load --------------------------------------------
+
+TEST_F(ViewTest, FitTagShrinksTheNewPictureAfterTheLayout)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("big.gif"), 841, 600 } });
+    form.fit.setTag(QStringLiteral("1"));
+    std::vector<int16_t> ranges;
+    form.S1.observe([&](forms::Element &, forms::Property p) {
+        if (p == forms::Property::Range)
+            ranges.push_back(form.S1.Max());
+    });
+
+    press(0);
+
+    // The layout saw the natural size first, then the shrink held the bars.
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front(), 12);
+    EXPECT_EQ(ranges.back(), 1);
+    EXPECT_TRUE(form.Image1.Stretch());
+    EXPECT_LE(form.Image1.Width(), 7965);
+    EXPECT_EQ(form.Image1.Height(), 4350);
+    EXPECT_EQ(form.Combo1.ListIndex(), 9);
+}
+
+TEST_F(ViewTest, PercentTagPutsItsTextIntoTheZoomBoxAndAppliesIt)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 40, 30 } });
+    form.proc.setTag(QStringLiteral("150"));
+
+    press(0);
+
+    EXPECT_EQ(form.Combo1.Text(), QStringLiteral("150"));
+    EXPECT_EQ(form.Combo1.ListIndex(), 14);
+    EXPECT_TRUE(form.Image1.Stretch());
+    EXPECT_EQ(form.Image1.Width(), 900);
+    EXPECT_EQ(form.Image1.Height(), 675);
+    EXPECT_FALSE(form.LoadX.Visible());
+    EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 40 | 30 px]"));
+}
+
+TEST_F(ViewTest, BothTagsOffLeaveTheNaturalSizeAtOneHundred)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 40, 30 } });
+    form.Combo1.setListIndex(3);
+    press(0);
+    EXPECT_FALSE(form.Image1.Stretch());
+    EXPECT_EQ(form.Image1.Width(), 600);
+    EXPECT_EQ(form.Combo1.ListIndex(), 9);
+    EXPECT_EQ(form.Combo1.Text(), QStringLiteral("100"));
+}
+
+TEST_F(ViewTest, ZoomFailureDuringALoadIsReportedOnceByTheZoom)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 40, 30 } });
+    form.proc.setTag(QStringLiteral("426"));
+
+    press(0);
+
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_NE(s.messages.shown[0].title, fileFailureTitle);
+    EXPECT_FALSE(form.LoadX.Visible());
+    EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 40 | 30 px]"));
+}
+
+TEST_F(ViewTest, TagThatIsNotANumberTakesTheFailurePath)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 40, 30 } });
+    form.fit.setTag(QStringLiteral("да"));
+
+    press(0);
+
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
+    EXPECT_FALSE(form.LoadX.Visible());
+    // The steps before the failing one keep their effect.
+    EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 40 | 30 px]"));
+    EXPECT_EQ(form.Combo1.ListIndex(), 9);
+}
+
+// --- folder and pattern changes -------------------------------------------------
+
+TEST_F(ViewTest, FolderOrPatternChangeShowsTheWindowIconAndKeepsTheLines)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 40, 30 } });
+    s.files.addFolder(QStringLiteral("/q"));
+    press(0);
+    const QString information = form.Label1.Caption();
+    const QString path = form.Label2.Caption();
+
+    form.File1.setPath(QStringLiteral("/q"));
+    EXPECT_EQ(form.Image1.Picture(), form.Icon());
+    EXPECT_EQ(form.Label1.Caption(), information);
+    EXPECT_EQ(form.Label2.Caption(), path);
+
+    form.Image1.setPicture(nullptr);
+    form.File1.setPattern(QStringLiteral("*.gif"));
+    EXPECT_EQ(form.Image1.Picture(), form.Icon());
+}
+
+} // namespace
