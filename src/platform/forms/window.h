@@ -115,6 +115,8 @@ public:
     // Keyboard focus: only focusable kinds, only while shown.
     Element *focused() const;
     bool setFocus(Element *e);
+    // The window itself takes the keys again (the focus left every element).
+    void clearFocus() { focused_ = nullptr; }
     // Moves the focus to the next shown focusable element by TabIndex.
     void focusNext();
     // Delivers a key-down to the focused element, else to the window.

@@ -1,0 +1,172 @@
+#include "element_widgets.h"
+
+#include "appearance.h"
+#include "pixel_geometry.h"
+#include "window_view.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <cmath>
+
+namespace qtui {
+
+// --- ContainerWidget --------------------------------------------------------
+
+ContainerWidget::ContainerWidget(WindowView &view, forms::Element *frame, QWidget *parent)
+    : QWidget(parent), view_(view), frame_(frame)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ContainerWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    QColor back = palette().color(QPalette::Button);
+    if (!frame_) {
+        if (forms::Window *window = view_.window())
+            back = toQColor(window->BackColor());
+    } else if (frame_->hasBackColor()) {
+        back = toQColor(frame_->BackColor());
+    }
+    painter.fillRect(event->rect(), back);
+}
+
+void ContainerWidget::mousePressEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
+void ContainerWidget::mouseReleaseEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
+void ContainerWidget::mouseMoveEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
+void ContainerWidget::mouseDoubleClickEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
+
+bool ContainerWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        view_.areaToolTip(*this, static_cast<QHelpEvent &>(*event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// --- PictureWidget ----------------------------------------------------------
+
+PictureWidget::PictureWidget(forms::PictureBox &box, QWidget *parent) : QWidget(parent), box_(box)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureWidget::pictureChanged()
+{
+    if (cachedPicture_ != box_.Picture()) {
+        cachedPicture_.reset();
+        cachedScaled_ = QImage();
+    }
+    update();
+}
+
+const QImage &PictureWidget::scaledFor(QSize size)
+{
+    if (cachedPicture_ != box_.Picture() || cachedSize_ != size || cachedScaled_.isNull()) {
+        cachedPicture_ = box_.Picture();
+        cachedSize_ = size;
+        cachedScaled_ = cachedPicture_->image().scaled(
+            size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return cachedScaled_;
+}
+
+void PictureWidget::paintEvent(QPaintEvent *event)
+{
+    const forms::PicturePtr &picture = box_.Picture();
+    if (!picture || picture->image().isNull())
+        return;
+    const QImage &image = picture->image();
+    // Without Stretch the box shows the picture at its natural size from the
+    // top-left; the box may be larger or smaller than that.
+    const QSize target = box_.Stretch() ? size() : picture->naturalSize();
+    if (target.isEmpty())
+        return;
+    QPainter painter(this);
+    const QRect exposed = event->rect() & QRect(QPoint(0, 0), target);
+    if (exposed.isEmpty())
+        return;
+    if (image.size() == target) {
+        painter.drawImage(exposed, image, exposed);
+        return;
+    }
+    if (qint64(target.width()) * target.height() <= maxCachedPixels) {
+        painter.drawImage(exposed, scaledFor(target), exposed);
+        return;
+    }
+    const double sx = double(image.width()) / target.width();
+    const double sy = double(image.height()) / target.height();
+    const QRectF source(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx,
+        exposed.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(exposed), image, source);
+}
+
+// --- LabelWidget ------------------------------------------------------------
+
+LabelWidget::LabelWidget(forms::Label &label, QWidget *parent) : QWidget(parent), label_(label)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void LabelWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (!label_.transparent()) {
+        const QColor back = label_.hasBackColor() ? toQColor(label_.BackColor())
+                                                  : palette().color(QPalette::Button);
+        painter.fillRect(event->rect(), back);
+    }
+    painter.setFont(qtFont(label_.font()));
+    painter.setPen(label_.hasForeColor() ? toQColor(label_.ForeColor())
+                                         : palette().color(QPalette::WindowText));
+    QString text = label_.Caption();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+// --- LineWidget -------------------------------------------------------------
+
+LineWidget::LineWidget(forms::Line &line, QWidget *parent) : QWidget(parent), line_(line)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void LineWidget::place()
+{
+    const int pen = std::max(1, line_.BorderWidth());
+    const int x1 = toPixels(line_.X1()), y1 = toPixels(line_.Y1());
+    const int x2 = toPixels(line_.X2()), y2 = toPixels(line_.Y2());
+    const int margin = pen / 2 + 1;
+    setGeometry(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+        QPoint(std::max(x1, x2), std::max(y1, y2)))
+            .adjusted(-margin, -margin, margin, margin));
+}
+
+void LineWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor colour = line_.hasForeColor() ? toQColor(line_.ForeColor())
+                                               : palette().color(QPalette::WindowText);
+    const int pen = std::max(1, line_.BorderWidth());
+    // A one-pixel line is drawn crisp on its pixels; wider ones are centred
+    // on the line with round ends, as the system pen draws them.
+    painter.setPen(QPen(colour, pen, Qt::SolidLine, pen > 1 ? Qt::RoundCap : Qt::SquareCap));
+    if (pen > 1)
+        painter.setRenderHint(QPainter::Antialiasing);
+    const QPoint origin = pos();
+    const QPointF offset = pen % 2 ? QPointF(0.5, 0.5) : QPointF(0, 0);
+    const QPointF a = QPointF(toPixels(line_.X1()), toPixels(line_.Y1())) - QPointF(origin) + offset;
+    const QPointF b = QPointF(toPixels(line_.X2()), toPixels(line_.Y2())) - QPointF(origin) + offset;
+    painter.drawLine(a, b);
+}
+
+} // namespace qtui

@@ -1,0 +1,90 @@
+#pragma once
+
+// The widgets that draw the lightweight elements (picture boxes, labels,
+// lines) and the containers (a window's drawing area, frames). Lightweight
+// widgets take no mouse input: their container receives it and asks the
+// model which element lies under the pointer.
+
+#include "forms/forms.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace qtui {
+
+class WindowView;
+
+// A window's drawing area or a frame: paints its back colour and hands every
+// mouse event to the window view, which dispatches it by hit-testing.
+class ContainerWidget : public QWidget {
+public:
+    ContainerWidget(WindowView &view, forms::Element *frame, QWidget *parent);
+
+    forms::Element *frame() const { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    WindowView &view_;
+    forms::Element *frame_; // nullptr: the window's own drawing area
+};
+
+// A picture box: its picture at natural size from the top-left, or scaled to
+// the box with Stretch on. Scaled copies are made once per picture and size;
+// a repaint only copies the exposed part.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(forms::PictureBox &box, QWidget *parent);
+    void pictureChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Target areas up to this many pixels get a cached scaled copy; beyond
+    // it (a picture zoomed far past the screen) only the exposed part is
+    // scaled at each paint, so no screen-sized-times-zoom buffer is made.
+    static constexpr qint64 maxCachedPixels = 4096LL * 4096LL;
+
+    const QImage &scaledFor(QSize size);
+
+    forms::PictureBox &box_;
+    forms::PicturePtr cachedPicture_;
+    QSize cachedSize_;
+    QImage cachedScaled_;
+};
+
+// A label: its caption in its font and fore colour, word-wrapped from the
+// top-left, on its back colour unless it is transparent.
+class LabelWidget : public QWidget {
+public:
+    LabelWidget(forms::Label &label, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    forms::Label &label_;
+};
+
+// A line: drawn by a transparent widget that covers the line and its pen.
+class LineWidget : public QWidget {
+public:
+    LineWidget(forms::Line &line, QWidget *parent);
+    // The widget's place in its container for the line's ends and width.
+    void place();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    forms::Line &line_;
+};
+
+} // namespace qtui

@@ -1,0 +1,934 @@
+#include "window_view.h"
+
+#include "appearance.h"
+#include "element_widgets.h"
+#include "list_models.h"
+#include "pixel_geometry.h"
+#include "presenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+
+namespace qtui {
+
+using forms::Element;
+using forms::ElementKind;
+using forms::Property;
+using forms::WindowProperty;
+
+namespace {
+
+// Marks a stretch of code that mirrors the model, so the signals Qt sends
+// for it do not go back into the model as user input.
+class Syncing {
+public:
+    explicit Syncing(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Syncing() { flag_ = old_; }
+
+private:
+    bool &flag_;
+    bool old_;
+};
+
+int16_t buttonCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int16_t buttonsCode(Qt::MouseButtons buttons)
+{
+    int16_t code = 0;
+    if (buttons & Qt::LeftButton)
+        code |= 1;
+    if (buttons & Qt::RightButton)
+        code |= 2;
+    if (buttons & Qt::MiddleButton)
+        code |= 4;
+    return code;
+}
+
+int16_t modifierCode(Qt::KeyboardModifiers m)
+{
+    int16_t code = 0;
+    if (m & Qt::ShiftModifier)
+        code |= 1;
+    if (m & Qt::ControlModifier)
+        code |= 2;
+    if (m & Qt::AltModifier)
+        code |= 4;
+    return code;
+}
+
+int windowStateOf(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return forms::Window::Minimized;
+    if (states & Qt::WindowMaximized)
+        return forms::Window::Maximized;
+    return forms::Window::Normal;
+}
+
+// The sizing frame is drawn as the system draws a sizable border: a light
+// outer edge and a dark inner edge on the button face.
+void paintSizingFrame(QPainter &painter, const QRect &outer, int width, const QPalette &palette)
+{
+    const QRect inner = outer.adjusted(width, width, -width, -width);
+    QRegion frame(outer);
+    frame -= QRegion(inner);
+    painter.setClipRegion(frame);
+    painter.fillRect(outer, palette.color(QPalette::Button));
+    painter.setPen(palette.color(QPalette::Light));
+    painter.drawLine(outer.topLeft(), outer.topRight());
+    painter.drawLine(outer.topLeft(), outer.bottomLeft());
+    painter.setPen(palette.color(QPalette::Dark));
+    painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+    painter.drawLine(outer.topRight(), outer.bottomRight());
+}
+
+} // namespace
+
+WindowView::WindowView(Presenter &presenter, forms::Window &window)
+    : QWidget(nullptr), presenter_(presenter), window_(&window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    frameless_ = window.borderStyle() == forms::BorderStyle::Sizable && !window.ControlBox();
+    if (frameless_) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        framePixels_ = toPixels(window.frameWidth());
+    } else {
+        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint);
+    }
+    setMouseTracking(true);
+    // With no element holding the focus the window itself takes the keys.
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(window.Caption());
+    if (window.Icon())
+        setWindowIcon(programIcon());
+
+    area_ = new ContainerWidget(*this, nullptr, this);
+    buildChildren(nullptr, area_);
+    for (Element *e : window.elements())
+        applyAll(*e);
+    applyWindowSize();
+
+    QPointer<WindowView> self(this);
+    window.observe([self](forms::Window &, WindowProperty p) {
+        if (self && self->window_)
+            self->windowChanged(p);
+    });
+    for (Element *e : window.elements()) {
+        e->observe([self](Element &element, Property p) {
+            if (self && self->window_)
+                self->elementChanged(element, p);
+        });
+    }
+    if (window.shown())
+        showModelWindow();
+}
+
+WindowView::~WindowView() = default;
+
+void WindowView::modelWindowGone()
+{
+    window_ = nullptr;
+    pressed_ = nullptr;
+    pressActive_ = false;
+    for (auto &[element, timer] : timers_)
+        timer->stop();
+    widgets_.clear();
+    elements_.clear();
+    timers_.clear();
+    hide();
+    deleteLater();
+}
+
+QWidget *WindowView::widgetFor(const Element &element) const
+{
+    auto found = widgets_.find(&element);
+    return found == widgets_.end() ? nullptr : found->second;
+}
+
+Element *WindowView::elementFor(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        auto found = elements_.find(w);
+        if (found != elements_.end())
+            return found->second;
+    }
+    return nullptr;
+}
+
+// --- building ----------------------------------------------------------------
+
+void WindowView::buildChildren(Element *container, QWidget *parent)
+{
+    const std::vector<Element *> order = window_->stackingOrder(container);
+    for (Element *e : order) {
+        if (e->kind() == ElementKind::Timer) {
+            auto *timer = new QTimer(this);
+            auto *model = static_cast<forms::Timer *>(e);
+            connect(timer, &QTimer::timeout, this, [this, model] {
+                if (window_)
+                    presenter_.run([model] { model->tick(); });
+            });
+            timers_[e] = timer;
+            continue;
+        }
+        QWidget *widget = createWidget(*e, parent);
+        widgets_[e] = widget;
+        elements_[widget] = e;
+        if (e->kind() == ElementKind::Frame)
+            buildChildren(e, widget);
+    }
+    // Topmost first: raising from the lowest up leaves the first on top.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (QWidget *w = widgetFor(**it))
+            w->raise();
+    }
+}
+
+QWidget *WindowView::createWidget(Element &e, QWidget *parent)
+{
+    QWidget *widget = nullptr;
+    switch (e.kind()) {
+    case ElementKind::Frame:
+        widget = new ContainerWidget(*this, &e, parent);
+        break;
+    case ElementKind::PictureBox:
+        widget = new PictureWidget(static_cast<forms::PictureBox &>(e), parent);
+        break;
+    case ElementKind::Label:
+        widget = new LabelWidget(static_cast<forms::Label &>(e), parent);
+        break;
+    case ElementKind::Line:
+        widget = new LineWidget(static_cast<forms::Line &>(e), parent);
+        break;
+    case ElementKind::CommandButton:
+        widget = new QPushButton(parent);
+        break;
+    case ElementKind::ComboBox: {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        widget = combo;
+        break;
+    }
+    case ElementKind::DriveList:
+        widget = new QComboBox(parent);
+        break;
+    case ElementKind::DirList: {
+        auto *view = new QListView(parent);
+        view->setModel(new DirListModel(static_cast<forms::DirList &>(e), view));
+        view->setItemDelegate(new DirRowDelegate(view));
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        widget = view;
+        break;
+    }
+    case ElementKind::FileList: {
+        auto *view = new QListView(parent);
+        view->setModel(new FileListModel(static_cast<forms::FileList &>(e), view));
+        // Every row has the same height, so the view never measures all of
+        // a folder's tens of thousands of names.
+        view->setUniformItemSizes(true);
+        view->setLayoutMode(QListView::Batched);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        widget = view;
+        break;
+    }
+    case ElementKind::VScrollBar:
+        widget = new QScrollBar(Qt::Vertical, parent);
+        break;
+    case ElementKind::HScrollBar:
+        widget = new QScrollBar(Qt::Horizontal, parent);
+        break;
+    case ElementKind::Timer:
+        break;
+    }
+    widget->setObjectName(e.name());
+    widget->setMouseTracking(true);
+    if (e.heavyweight() && e.kind() != ElementKind::Frame) {
+        widget->setFocusPolicy(Qt::StrongFocus);
+        watchInput(e, *widget);
+        connectUserInput(e, *widget);
+    }
+    return widget;
+}
+
+void WindowView::watchInput(Element &, QWidget &widget)
+{
+    widget.installEventFilter(this);
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(&widget)) {
+        area->viewport()->setMouseTracking(true);
+        area->viewport()->installEventFilter(this);
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(&widget); combo && combo->lineEdit()) {
+        combo->lineEdit()->setMouseTracking(true);
+        combo->lineEdit()->installEventFilter(this);
+    }
+}
+
+void WindowView::connectUserInput(Element &e, QWidget &widget)
+{
+    switch (e.kind()) {
+    case ElementKind::CommandButton:
+        connect(static_cast<QPushButton *>(&widget), &QPushButton::clicked, this, [this, &e] {
+            if (window_ && e.Click)
+                presenter_.run([&e] { e.Click(); });
+        });
+        break;
+    case ElementKind::DriveList: {
+        auto *combo = static_cast<QComboBox *>(&widget);
+        auto &drives = static_cast<forms::DriveList &>(e);
+        connect(combo, &QComboBox::activated, this, [this, combo, &drives](int index) {
+            if (syncing_ || !window_)
+                return;
+            const QString text = combo->itemText(index);
+            presenter_.run([&drives, text] { drives.setDrive(text); });
+            if (window_)
+                applyContent(drives, *combo, Property::ListIndex);
+        });
+        break;
+    }
+    case ElementKind::DirList: {
+        auto *view = static_cast<QListView *>(&widget);
+        auto &dirs = static_cast<forms::DirList &>(e);
+        // Double click or Enter opens the folder.
+        connect(view, &QListView::activated, this, [this, view, &dirs](const QModelIndex &index) {
+            if (syncing_ || !window_ || index.row() < 0
+                || size_t(index.row()) >= dirs.entries().size())
+                return;
+            const QString path = dirs.entries()[size_t(index.row())].path;
+            presenter_.run([&dirs, path] { dirs.setPath(path); });
+            if (window_)
+                applyContent(dirs, *view, Property::Items);
+        });
+        break;
+    }
+    case ElementKind::FileList: {
+        auto *view = static_cast<QListView *>(&widget);
+        auto &files = static_cast<forms::FileList &>(e);
+        // Keys that move the current row (arrows, Home, End) move ListIndex.
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, &files](const QModelIndex &current) {
+                if (syncing_ || !window_ || !current.isValid() || current.row() == files.ListIndex())
+                    return;
+                const int row = current.row();
+                presenter_.run([&files, row] { files.setListIndex(int16_t(row)); });
+            });
+        break;
+    }
+    case ElementKind::ComboBox: {
+        auto *combo = static_cast<QComboBox *>(&widget);
+        auto &box = static_cast<forms::ComboBox &>(e);
+        connect(combo, &QComboBox::activated, this, [this, &box](int index) {
+            if (!syncing_ && window_)
+                presenter_.run([&box, index] { box.setListIndex(int16_t(index)); });
+        });
+        connect(combo, &QComboBox::editTextChanged, this, [this, &box](const QString &text) {
+            if (!syncing_ && window_ && text != box.Text())
+                presenter_.run([&box, text] { box.setText(text); });
+        });
+        break;
+    }
+    case ElementKind::VScrollBar:
+    case ElementKind::HScrollBar: {
+        auto *bar = static_cast<QScrollBar *>(&widget);
+        auto &model = static_cast<forms::ScrollBar &>(e);
+        connect(bar, &QScrollBar::valueChanged, this, [this, &model](int value) {
+            if (!syncing_ && window_ && value != model.Value())
+                presenter_.run([&model, value] { model.setValue(int16_t(value)); });
+        });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- mirroring the model -------------------------------------------------------
+
+void WindowView::applyAll(Element &e)
+{
+    if (e.kind() == ElementKind::Timer) {
+        applyTimer(static_cast<forms::Timer &>(e), Property::Interval);
+        return;
+    }
+    QWidget *w = widgetFor(e);
+    if (!w)
+        return;
+    Syncing sync(syncing_);
+    applyGeometry(e, *w);
+    applyAppearance(e, *w);
+    applyContent(e, *w, Property::Items);
+    applyContent(e, *w, Property::Caption);
+    applyContent(e, *w, Property::Range);
+    w->setEnabled(e.Enabled());
+    w->setVisible(e.Visible());
+}
+
+void WindowView::applyGeometry(Element &e, QWidget &w)
+{
+    if (e.kind() == ElementKind::Line) {
+        static_cast<LineWidget &>(w).place();
+        return;
+    }
+    w.setGeometry(pixelRect(e.Left(), e.Top(), e.Width(), e.Height()));
+}
+
+void WindowView::applyAppearance(Element &e, QWidget &w)
+{
+    w.setFont(qtFont(e.font()));
+    if (e.heavyweight() && e.kind() != ElementKind::Frame) {
+        w.setToolTip(e.ToolTipText());
+        QPalette palette = QApplication::palette();
+        if (e.hasBackColor()) {
+            const QColor back = toQColor(e.BackColor());
+            palette.setColor(QPalette::Base, back);
+            palette.setColor(QPalette::Button, back);
+            palette.setColor(QPalette::Window, back);
+        }
+        if (e.hasForeColor()) {
+            const QColor fore = toQColor(e.ForeColor());
+            palette.setColor(QPalette::Text, fore);
+            palette.setColor(QPalette::ButtonText, fore);
+            palette.setColor(QPalette::WindowText, fore);
+        }
+        w.setPalette(palette);
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(&w))
+            area->viewport()->setAutoFillBackground(true);
+    }
+    if (e.kind() == ElementKind::Line)
+        static_cast<LineWidget &>(w).place();
+    w.update();
+}
+
+void WindowView::applyContent(Element &e, QWidget &w, Property p)
+{
+    Syncing sync(syncing_);
+    switch (e.kind()) {
+    case ElementKind::PictureBox:
+        static_cast<PictureWidget &>(w).pictureChanged();
+        break;
+    case ElementKind::Label:
+        w.update();
+        break;
+    case ElementKind::CommandButton:
+        static_cast<QPushButton &>(w).setText(static_cast<forms::CommandButton &>(e).Caption());
+        break;
+    case ElementKind::ComboBox: {
+        auto &box = static_cast<forms::ComboBox &>(e);
+        auto &combo = static_cast<QComboBox &>(w);
+        if (p == Property::Items) {
+            combo.clear();
+            combo.addItems(box.items());
+        }
+        combo.setCurrentIndex(box.ListIndex());
+        combo.setEditText(box.Text());
+        break;
+    }
+    case ElementKind::DriveList: {
+        auto &drives = static_cast<forms::DriveList &>(e);
+        auto &combo = static_cast<QComboBox &>(w);
+        if (p == Property::Items || combo.count() != int(drives.drives().size())) {
+            combo.clear();
+            for (const forms::Drive &d : drives.drives())
+                combo.addItem(d.text);
+        }
+        combo.setCurrentIndex(drives.ListIndex());
+        break;
+    }
+    case ElementKind::DirList: {
+        auto &view = static_cast<QListView &>(w);
+        auto *model = static_cast<DirListModel *>(view.model());
+        if (p == Property::Items)
+            model->reload();
+        const QModelIndex current = model->index(model->currentRow());
+        view.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        if (current.isValid())
+            view.scrollTo(current);
+        break;
+    }
+    case ElementKind::FileList: {
+        auto &files = static_cast<forms::FileList &>(e);
+        auto &view = static_cast<QListView &>(w);
+        auto *model = static_cast<FileListModel *>(view.model());
+        if (p == Property::Items)
+            model->reload();
+        const QModelIndex current = model->index(files.ListIndex());
+        if (current.isValid()) {
+            view.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+            view.scrollTo(current);
+        } else {
+            view.selectionModel()->clear();
+        }
+        break;
+    }
+    case ElementKind::VScrollBar:
+    case ElementKind::HScrollBar: {
+        auto &model = static_cast<forms::ScrollBar &>(e);
+        auto &bar = static_cast<QScrollBar &>(w);
+        // Min above Max is allowed: the bar runs the other way round.
+        const bool inverted = model.Min() > model.Max();
+        bar.setInvertedAppearance(inverted);
+        bar.setRange(std::min(model.Min(), model.Max()), std::max(model.Min(), model.Max()));
+        bar.setPageStep(model.LargeChange());
+        bar.setValue(model.Value());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void WindowView::applyTimer(forms::Timer &timer, Property p)
+{
+    QTimer *clock = timers_[&timer];
+    const bool running = timer.Enabled() && timer.Interval() > 0;
+    if (!running) {
+        clock->stop();
+        return;
+    }
+    // A new interval starts the count afresh; enabling a timer that is
+    // already running leaves its count as it is, so an interval is never
+    // stretched by a repeated Enabled = True.
+    if (p == Property::Interval || !clock->isActive())
+        clock->start(timer.Interval());
+}
+
+void WindowView::elementChanged(Element &e, Property p)
+{
+    if (e.kind() == ElementKind::Timer) {
+        if (p == Property::Enabled || p == Property::Interval)
+            applyTimer(static_cast<forms::Timer &>(e), p);
+        return;
+    }
+    QWidget *w = widgetFor(e);
+    if (!w)
+        return;
+    Syncing sync(syncing_);
+    switch (p) {
+    case Property::Geometry:
+        applyGeometry(e, *w);
+        break;
+    case Property::Visible:
+        w->setVisible(e.Visible());
+        break;
+    case Property::Enabled:
+        w->setEnabled(e.Enabled());
+        break;
+    case Property::Appearance:
+        applyAppearance(e, *w);
+        break;
+    case Property::Refresh:
+        w->repaint();
+        break;
+    default:
+        applyContent(e, *w, p);
+        break;
+    }
+}
+
+void WindowView::windowChanged(WindowProperty p)
+{
+    switch (p) {
+    case WindowProperty::Geometry:
+        applyWindowSize();
+        break;
+    case WindowProperty::WindowState:
+        applyWindowState();
+        break;
+    case WindowProperty::Caption:
+        setWindowTitle(window_->Caption());
+        break;
+    case WindowProperty::BackColor:
+        area_->update();
+        break;
+    case WindowProperty::Icon:
+        setWindowIcon(window_->Icon() ? programIcon() : QIcon());
+        break;
+    case WindowProperty::Shown:
+        if (window_->shown())
+            showModelWindow();
+        else
+            hide();
+        break;
+    case WindowProperty::Refresh:
+        repaint();
+        break;
+    case WindowProperty::Raise:
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+        break;
+    }
+}
+
+void WindowView::applyWindowSize()
+{
+    Syncing sync(syncing_);
+    if (frameless_) {
+        // A maximized or minimized window keeps the size the system gave it.
+        if (window_->WindowState() == forms::Window::Normal || !isVisible())
+            resize(toPixels(window_->Width()), toPixels(window_->Height()));
+    } else {
+        const QSizeF client = window_->clientSize();
+        setFixedSize(toPixels(client.width()), toPixels(client.height()));
+    }
+    area_->setGeometry(rect().adjusted(framePixels_, framePixels_, -framePixels_, -framePixels_));
+}
+
+void WindowView::applyWindowState()
+{
+    if (!isVisible() && !window_->shown())
+        return;
+    applyingState_ = true;
+    switch (window_->WindowState()) {
+    case forms::Window::Minimized:
+        showMinimized();
+        break;
+    case forms::Window::Maximized:
+        showMaximized();
+        break;
+    default:
+        showNormal();
+        resize(toPixels(window_->Width()), toPixels(window_->Height()));
+        break;
+    }
+    applyingState_ = false;
+}
+
+void WindowView::placeAtFirstShow()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    const QSize outer = frameless_ ? size() : frameGeometry().size();
+    QRect over;
+    QWidget *main = presenter_.mainWidget();
+    if (!frameless_ && main && main != this && main->isVisible() && !main->isMinimized())
+        over = main->frameGeometry();
+    else
+        over = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    move(over.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void WindowView::showModelWindow()
+{
+    placeAtFirstShow();
+    applyingState_ = true;
+    switch (window_->WindowState()) {
+    case forms::Window::Minimized:
+        showMinimized();
+        break;
+    case forms::Window::Maximized:
+        showMaximized();
+        break;
+    default:
+        show();
+        break;
+    }
+    applyingState_ = false;
+    raise();
+    activateWindow();
+    syncFocusFromModel();
+}
+
+void WindowView::syncFocusFromModel()
+{
+    if (!window_ || !isVisible())
+        return;
+    Element *focused = window_->focused();
+    QWidget *current = focusWidget();
+    if (focused) {
+        QWidget *target = widgetFor(*focused);
+        if (target && target->isVisible() && elementFor(current) != focused)
+            target->setFocus(Qt::OtherFocusReason);
+    } else if (!current || elementFor(current)) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// --- the top-level's own events ----------------------------------------------
+
+void WindowView::paintEvent(QPaintEvent *)
+{
+    if (framePixels_ <= 0)
+        return;
+    QPainter painter(this);
+    paintSizingFrame(painter, rect(), framePixels_, palette());
+}
+
+void WindowView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    area_->setGeometry(rect().adjusted(framePixels_, framePixels_, -framePixels_, -framePixels_));
+    if (!window_ || syncing_ || !frameless_ || isMinimized())
+        return;
+    // The window system gave the window a size of its own (a resize through
+    // the sizing frame, a maximize to another size): the model lays out again.
+    if (width() != toPixels(window_->Width()) || height() != toPixels(window_->Height())) {
+        const double w = width() * forms::twipsPerPixel;
+        const double h = height() * forms::twipsPerPixel;
+        presenter_.run([this, w, h] { window_->resize(w, h); });
+    }
+}
+
+void WindowView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || applyingState_ || !window_)
+        return;
+    const int state = windowStateOf(windowState());
+    if (state != window_->WindowState())
+        presenter_.run([this, state] { window_->windowStateChangedBySystem(state); });
+}
+
+void WindowView::closeEvent(QCloseEvent *event)
+{
+    if (presenter_.ended() || !window_) {
+        event->accept();
+        return;
+    }
+    // The model decides: its Unload may drop the window (then this view is
+    // deleted later and the model window must not be touched again).
+    event->ignore();
+    forms::Window *window = window_;
+    if (window->Unload)
+        presenter_.run([window] { window->Unload(); });
+    if (!window_ || presenter_.ended())
+        return;
+    if (presenter_.mainWidget() == this) {
+        if (window_->runtime().program)
+            window_->runtime().program->end();
+        else
+            presenter_.endProgram();
+    } else {
+        presenter_.run([this] { window_->Hide(); });
+    }
+}
+
+Qt::Edges WindowView::frameEdgesAt(QPoint p) const
+{
+    if (framePixels_ <= 0)
+        return {};
+    // Corners reach along the edges, as the grips of a system frame do.
+    const int corner = std::max(16, framePixels_);
+    Qt::Edges edges;
+    const bool inFrame = p.x() < framePixels_ || p.y() < framePixels_
+        || p.x() >= width() - framePixels_ || p.y() >= height() - framePixels_;
+    if (!inFrame)
+        return {};
+    if (p.x() < corner)
+        edges |= Qt::LeftEdge;
+    if (p.x() >= width() - corner)
+        edges |= Qt::RightEdge;
+    if (p.y() < corner)
+        edges |= Qt::TopEdge;
+    if (p.y() >= height() - corner)
+        edges |= Qt::BottomEdge;
+    // Along an edge away from the corners only that edge moves.
+    if (p.x() >= framePixels_ && p.x() < width() - framePixels_ && (p.y() < framePixels_ || p.y() >= height() - framePixels_)
+        && p.x() >= corner && p.x() < width() - corner)
+        edges &= ~(Qt::LeftEdge | Qt::RightEdge);
+    if (p.y() >= framePixels_ && p.y() < height() - framePixels_ && (p.x() < framePixels_ || p.x() >= width() - framePixels_)
+        && p.y() >= corner && p.y() < height() - corner)
+        edges &= ~(Qt::TopEdge | Qt::BottomEdge);
+    return edges;
+}
+
+void WindowView::mousePressEvent(QMouseEvent *event)
+{
+    const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
+    if (!edges || event->button() != Qt::LeftButton || isMaximized())
+        return;
+    if (windowHandle() && windowHandle()->startSystemResize(edges))
+        return;
+    manualEdges_ = edges;
+    manualStartGeometry_ = geometry();
+    manualStartPointer_ = event->globalPosition().toPoint();
+}
+
+void WindowView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (manualEdges_ && (event->buttons() & Qt::LeftButton)) {
+        const QPoint d = event->globalPosition().toPoint() - manualStartPointer_;
+        QRect g = manualStartGeometry_;
+        if (manualEdges_ & Qt::LeftEdge)
+            g.setLeft(std::min(g.left() + d.x(), g.right() - 2 * framePixels_));
+        if (manualEdges_ & Qt::RightEdge)
+            g.setRight(std::max(g.right() + d.x(), g.left() + 2 * framePixels_));
+        if (manualEdges_ & Qt::TopEdge)
+            g.setTop(std::min(g.top() + d.y(), g.bottom() - 2 * framePixels_));
+        if (manualEdges_ & Qt::BottomEdge)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() + 2 * framePixels_));
+        setGeometry(g);
+        return;
+    }
+    const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void WindowView::mouseReleaseEvent(QMouseEvent *) { manualEdges_ = {}; }
+
+// --- mouse input into the model ------------------------------------------------
+
+forms::MouseArgs WindowView::mouseArgs(
+    const Element *target, QPointF areaPixels, const QMouseEvent &event, bool moving) const
+{
+    forms::MouseArgs args;
+    args.button = moving ? buttonsCode(event.buttons()) : buttonCode(event.button());
+    args.shift = modifierCode(event.modifiers());
+    QPointF twips = toTwips(areaPixels);
+    if (target)
+        twips -= window_->positionInWindow(*target);
+    args.x = float(twips.x());
+    args.y = float(twips.y());
+    return args;
+}
+
+void WindowView::dispatchMouse(Element *target, QEvent::Type type, const forms::MouseArgs &args)
+{
+    forms::Window *window = window_;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (target ? bool(target->MouseDown) : bool(window->MouseDown)) {
+            auto handler = target ? target->MouseDown : window->MouseDown;
+            presenter_.run([&handler, args] { handler(args); });
+        }
+        break;
+    case QEvent::MouseMove:
+        if (target ? bool(target->MouseMove) : bool(window->MouseMove)) {
+            auto handler = target ? target->MouseMove : window->MouseMove;
+            presenter_.run([&handler, args] { handler(args); });
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (target && target->DblClick) {
+            auto handler = target->DblClick;
+            presenter_.run([&handler] { handler(); });
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowView::areaMouse(ContainerWidget &source, QMouseEvent &event)
+{
+    if (!window_)
+        return;
+    const QPointF pixels = area_->mapFrom(&source, event.position());
+    Element *hit = window_->hitTest(toTwips(pixels));
+    const QEvent::Type type = event.type();
+    if (type == QEvent::MouseButtonRelease) {
+        // A click is a press and a release on the same element.
+        const bool click = pressActive_ && pressed_ == hit && event.button() != Qt::NoButton;
+        pressActive_ = false;
+        if (!click)
+            return;
+        if (hit && hit->Click) {
+            auto handler = hit->Click;
+            presenter_.run([&handler] { handler(); });
+        } else if (!hit && window_->Click) {
+            auto handler = window_->Click;
+            presenter_.run([&handler] { handler(); });
+        }
+        return;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        pressed_ = hit;
+        pressActive_ = true;
+    } else if (type == QEvent::MouseButtonDblClick) {
+        pressActive_ = false;
+    }
+    dispatchMouse(hit, type, mouseArgs(hit, pixels, event, type == QEvent::MouseMove));
+}
+
+void WindowView::areaToolTip(ContainerWidget &source, QHelpEvent &event)
+{
+    if (!window_)
+        return;
+    const QPointF pixels = area_->mapFrom(&source, QPointF(event.pos()));
+    Element *hit = window_->hitTest(toTwips(pixels));
+    if (hit && !hit->ToolTipText().isEmpty())
+        QToolTip::showText(event.globalPos(), hit->ToolTipText(), &source);
+    else
+        QToolTip::hideText();
+}
+
+bool WindowView::elementMouse(Element &element, QWidget &widget, QMouseEvent &event)
+{
+    const QEvent::Type type = event.type();
+    if (type == QEvent::MouseButtonRelease)
+        return false;
+    const QPointF pixels = area_->mapFrom(&widget, event.position());
+    const forms::MouseArgs args = mouseArgs(&element, pixels, event, type == QEvent::MouseMove);
+    if (type == QEvent::MouseButtonPress && element.kind() == ElementKind::FileList) {
+        // A press makes the entry under the pointer current, then raises
+        // MouseDown; the list itself shows what the model chose.
+        auto *list = static_cast<QListView *>(widgetFor(element));
+        const int row = list->indexAt(list->viewport()->mapFrom(&widget, event.position().toPoint())).row();
+        list->setFocus(Qt::MouseFocusReason);
+        auto &files = static_cast<forms::FileList &>(element);
+        presenter_.run([&files, row, args] { files.press(row, args); });
+        return true;
+    }
+    dispatchMouse(&element, type, args);
+    return false;
+}
+
+bool WindowView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!window_ || !watched->isWidgetType())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonDblClick: {
+        auto *widget = static_cast<QWidget *>(watched);
+        Element *element = elementFor(widget);
+        if (!element)
+            return false;
+        return elementMouse(*element, *widget, static_cast<QMouseEvent &>(*event));
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace qtui

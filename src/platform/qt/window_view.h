@@ -1,0 +1,107 @@
+#pragma once
+
+#include "forms/forms.h"
+
+#include <QEvent>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <unordered_map>
+
+class QHelpEvent;
+class QMouseEvent;
+class QTimer;
+
+namespace qtui {
+
+class ContainerWidget;
+class Presenter;
+
+// The real window of one model window: a frameless top-level with a drawn
+// sizing frame (a sizable window without title bar), or a tool window with
+// the system's title bar. It owns a widget per element and mirrors every
+// property change; input goes back through the presenter.
+class WindowView : public QWidget {
+public:
+    WindowView(Presenter &presenter, forms::Window &window);
+    ~WindowView() override;
+
+    // nullptr once the model window has gone.
+    forms::Window *window() const { return window_; }
+    void modelWindowGone();
+
+    ContainerWidget *drawingArea() const { return area_; }
+    QWidget *widgetFor(const forms::Element &element) const;
+    // The element a widget (or one of its inner widgets) shows.
+    forms::Element *elementFor(const QWidget *widget) const;
+    bool frameless() const { return frameless_; }
+    int framePixels() const { return framePixels_; }
+
+    // Mouse input on a container (drawing area or frame), dispatched to the
+    // element the model's hit-testing names.
+    void areaMouse(ContainerWidget &source, QMouseEvent &event);
+    void areaToolTip(ContainerWidget &source, QHelpEvent &event);
+
+    void syncFocusFromModel();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildChildren(forms::Element *container, QWidget *parent);
+    QWidget *createWidget(forms::Element &element, QWidget *parent);
+    void watchInput(forms::Element &element, QWidget &widget);
+    void connectUserInput(forms::Element &element, QWidget &widget);
+    void elementChanged(forms::Element &element, forms::Property property);
+    void windowChanged(forms::WindowProperty property);
+    void applyAll(forms::Element &element);
+    void applyGeometry(forms::Element &element, QWidget &widget);
+    void applyAppearance(forms::Element &element, QWidget &widget);
+    void applyContent(forms::Element &element, QWidget &widget, forms::Property property);
+    void applyTimer(forms::Timer &timer, forms::Property property);
+    void applyWindowSize();
+    void applyWindowState();
+    void showModelWindow();
+    void placeAtFirstShow();
+
+    // Input from a heavyweight element's own widget; true consumes it.
+    bool elementMouse(forms::Element &element, QWidget &widget, QMouseEvent &event);
+    void dispatchMouse(forms::Element *target, QEvent::Type type, const forms::MouseArgs &args);
+    forms::MouseArgs mouseArgs(const forms::Element *target, QPointF areaPixels,
+        const QMouseEvent &event, bool moving) const;
+
+    // The sizing frame: which edges a point of the top-level lies on.
+    Qt::Edges frameEdgesAt(QPoint p) const;
+
+    Presenter &presenter_;
+    forms::Window *window_;
+    bool frameless_ = false;
+    int framePixels_ = 0;
+    ContainerWidget *area_ = nullptr;
+    std::unordered_map<const forms::Element *, QWidget *> widgets_;
+    std::unordered_map<const QWidget *, forms::Element *> elements_;
+    std::unordered_map<const forms::Element *, QTimer *> timers_;
+    bool syncing_ = false;       // mirroring the model: no input goes back
+    bool applyingState_ = false; // a window-state change asked by the model
+    bool placed_ = false;
+
+    // The element (or the background, nullptr) a press landed on, for Click.
+    forms::Element *pressed_ = nullptr;
+    bool pressActive_ = false;
+
+    // Manual resize through the sizing frame where the window manager
+    // does not offer a system resize.
+    Qt::Edges manualEdges_;
+    QRect manualStartGeometry_;
+    QPoint manualStartPointer_;
+};
+
+} // namespace qtui

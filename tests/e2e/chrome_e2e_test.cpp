@@ -1,0 +1,171 @@
+// The window's own controls on a real screen: moving by the drag bar, and
+// minimize, maximize/restore and close through the caption-button strip.
+
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace {
+
+// Where things are in the drawing area, in twips, as the layout puts them for
+// a window of outer width W: the strip x11 ends half its height before the
+// toolbar's right end; the hot spots Sver (225), Razv (255), CloseX (240)
+// lie side by side from its left edge; the tab Image2 (315 wide) ends one
+// strip height before the right end.
+constexpr double stripWidth = 720, stripHeight = 210;
+constexpr double framePixels = 4; // the 60-twip sizing frame
+
+double stripLeft(double W) { return W - stripWidth - stripHeight / 2; }
+
+QPoint onScreen(const QRect &window, double xTwips, double yTwips)
+{
+    return window.topLeft()
+        + QPoint(int(framePixels + xTwips / 15), int(framePixels + yTwips / 15));
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        e2e::sleepMs(30);
+    }
+    return true;
+}
+
+class WindowChromeOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
+            << session.error().toStdString();
+    }
+
+    double outerWidthTwips() const { return session.windowGeometry().width() * 15.0; }
+
+    // The toolbar comes when the pointer touches the tab at the top right.
+    void showToolbar()
+    {
+        const QRect g = session.windowGeometry();
+        const double W = outerWidthTwips();
+        session.mouseMove(onScreen(g, W - 525 + 157, 262));
+        e2e::sleepMs(200);
+    }
+
+    void clickHotSpot(double offsetInStripTwips)
+    {
+        const QRect g = session.windowGeometry();
+        session.click(onScreen(g, stripLeft(outerWidthTwips()) + offsetInStripTwips, 100));
+    }
+    void clickMinimize() { clickHotSpot(112); }
+    void clickMaximizeRestore() { clickHotSpot(225 + 127); }
+    void clickClose() { clickHotSpot(225 + 255 + 120); }
+
+    QString windowName() const
+    {
+        return session.xdotool({QStringLiteral("getwindowname"), session.windowId()}).trimmed();
+    }
+
+    e2e::XSession session;
+};
+
+TEST_F(WindowChromeOnScreen, DragOnTheDragBarMovesTheWindowByTheDragDistance)
+{
+    showToolbar();
+    const QRect before = session.windowGeometry();
+    // A bare part of the drag bar, between the fit toggle and the strip.
+    const QPoint from = onScreen(before, 6000, 150);
+    session.drag(from, from + QPoint(100, 70));
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry() != before; }))
+        << "the window did not move";
+    e2e::sleepMs(200);
+    const QRect after = session.windowGeometry();
+    EXPECT_EQ(after.topLeft(), before.topLeft() + QPoint(100, 70));
+    EXPECT_EQ(after.size(), before.size());
+    session.saveScreenshot(QStringLiteral("chrome-after-drag"));
+}
+
+TEST_F(WindowChromeOnScreen, RightDragOnTheDragBarLeavesTheWindowInPlace)
+{
+    showToolbar();
+    const QRect before = session.windowGeometry();
+    const QPoint from = onScreen(before, 6000, 150);
+    session.mouseMove(from);
+    session.mouseDown(3);
+    for (int step = 1; step <= 5; ++step)
+        session.mouseMove(from + QPoint(12 * step, 8 * step));
+    session.mouseUp(3);
+    e2e::sleepMs(300);
+    EXPECT_EQ(session.windowGeometry(), before);
+}
+
+TEST_F(WindowChromeOnScreen, MinimizeMaximizeAndRestoreThroughTheStrip)
+{
+    const QRect normal = session.windowGeometry();
+
+    showToolbar();
+    clickMinimize();
+    ASSERT_TRUE(waitFor([&] { return session.visibleWindows().isEmpty(); }))
+        << "the window did not go";
+    EXPECT_EQ(windowName(), QStringLiteral("Lumarvo°     by Kestrin")) << "the taskbar text";
+
+    // Back from the taskbar: the caption goes again, so no title bar shows.
+    session.xdotool({QStringLiteral("windowactivate"), session.windowId()});
+    ASSERT_TRUE(waitFor([&] { return !session.visibleWindows().isEmpty(); }))
+        << "the window did not come back";
+    EXPECT_TRUE(waitFor([&] { return windowName().isEmpty(); })) << windowName().toStdString();
+    EXPECT_EQ(session.windowGeometry(), normal);
+
+    showToolbar();
+    clickMaximizeRestore();
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == QSize(1024, 768); }))
+        << "not maximized";
+    e2e::sleepMs(300);
+    showToolbar();
+    session.saveScreenshot(QStringLiteral("chrome-maximized"));
+
+    clickMaximizeRestore();
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == normal.size(); }))
+        << "not restored";
+    e2e::sleepMs(300);
+    EXPECT_EQ(session.windowGeometry(), normal);
+    showToolbar();
+    session.saveScreenshot(QStringLiteral("chrome-restored"));
+}
+
+TEST_F(WindowChromeOnScreen, DoubleClickOnThePictureMaximizesAndRestoresWithoutMoving)
+{
+    const QRect normal = session.windowGeometry();
+    // Nothing is loaded: the picture box is the empty 960 × 780 box at the
+    // corner, and the hot strip (from 60, 60) covers all of it but a band
+    // 60 twips wide along the left and top edges.
+    const auto onPicture = [](const QRect &window) { return onScreen(window, 30, 600); };
+    session.doubleClick(onPicture(normal));
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == QSize(1024, 768); }))
+        << "not maximized";
+    e2e::sleepMs(300);
+    session.doubleClick(onPicture(session.windowGeometry()));
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == normal.size(); }))
+        << "not restored";
+    e2e::sleepMs(300);
+    EXPECT_EQ(session.windowGeometry(), normal) << "the press of the double click moved it";
+}
+
+TEST_F(WindowChromeOnScreen, CloseKeyEndsTheProgram)
+{
+    showToolbar();
+    clickClose();
+    const std::optional<int> exitCode = session.waitForExit(3000);
+    ASSERT_TRUE(exitCode.has_value()) << "still running";
+    EXPECT_EQ(*exitCode, 0);
+}
+
+} // namespace
