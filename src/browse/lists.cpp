@@ -1,4 +1,48 @@
+// The drive, folder and file lists and the process's current drive and
+// folder, kept in step: pictures are loaded by bare name from the current
+// folder, so it must always be the folder the file list shows.
+
 #include "app/form1.h"
 
-void Form1::Dir1_Change() {}
-void Form1::Drive1_Change() {}
+namespace {
+
+const QString missingDriveTitle
+    = QStringLiteral("Супер Критическая Ошибка - можно идти и вешаться !");
+
+} // namespace
+
+// A folder opened in the folder list: it becomes current first, then the
+// file list reads it.
+void Form1::Dir1_Change()
+{
+    forms::FileSystem &files = *runtime().files;
+    files.setCurrentFolder(Dir1.Path());
+    try {
+        File1.setPath(Dir1.Path());
+    } catch (...) {
+        // The file list still shows its old folder; so must the process.
+        // The folder list goes back by itself when this fails.
+        try {
+            files.setCurrentFolder(File1.Path());
+        } catch (const forms::RuntimeError &) {
+        }
+        throw;
+    }
+}
+
+// A drive picked in the drive list: the folder list moves to that drive's
+// current folder (which runs Dir1_Change), then the drive becomes current.
+// A drive that is not there is reported and the drive list set back to the
+// drive the folder list is on.
+void Form1::Drive1_Change()
+{
+    try {
+        Dir1.setPath(Drive1.Drive());
+        runtime().files->setCurrentDrive(Drive1.Drive());
+    } catch (const forms::RuntimeError &) {
+        runtime().messages->exclamation(
+            QStringLiteral("Диск ") + Drive1.Drive().toUpper() + QStringLiteral("\r\nотсутствует."),
+            missingDriveTitle);
+        Drive1.setDrive(Dir1.Path());
+    }
+}

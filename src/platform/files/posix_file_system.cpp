@@ -1,34 +1,159 @@
 #include "files/posix_file_system.h"
 
+#include "files/folder_reader.h"
+#include "files/mount_table.h"
+#include "forms/lists.h"
 #include "forms/runtime_error.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace files {
 
-QString PosixFileSystem::currentFolder() const { return QDir::currentPath(); }
+namespace {
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return stat(forms::nativeNameFromPath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+QByteArray readWholeFile(const char *path)
+{
+    QByteArray content;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        content.append(buffer, got);
+    }
+    close(fd);
+    return content;
+}
+
+const forms::Drive *findDrive(const std::vector<forms::Drive> &drives, const QString &text)
+{
+    auto found = std::find_if(
+        drives.begin(), drives.end(), [&](const forms::Drive &d) { return d.text == text; });
+    if (found == drives.end()) {
+        found = std::find_if(drives.begin(), drives.end(),
+            [&](const forms::Drive &d) { return d.text.compare(text, Qt::CaseInsensitive) == 0; });
+    }
+    return found == drives.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+QString PosixFileSystem::currentFolder() const
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    while (!getcwd(buffer.data(), size_t(buffer.size()))) {
+        if (errno != ERANGE)
+            throw forms::RuntimeError(
+                QStringLiteral("Текущая папка больше не существует (ошибка %1)").arg(errno));
+        buffer.resize(buffer.size() * 2);
+    }
+    return forms::pathFromNativeName(QByteArrayView(buffer.constData()));
+}
+
 void PosixFileSystem::setCurrentFolder(const QString &path)
 {
-    if (!QDir::setCurrent(path))
-        throw forms::RuntimeError(QStringLiteral("Путь не найден: ") + path);
+    // The folder being left stays the current folder of its drive.
+    try {
+        const QString leaving = currentFolder();
+        folderOfDrive_.insert(driveOf(leaving).rootPath, leaving);
+    } catch (const forms::RuntimeError &) {
+    }
+    if (chdir(forms::nativeNameFromPath(path).constData()) != 0)
+        throw forms::RuntimeError(folderErrorMessage(path, errno));
+    const QString now = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : currentFolder();
+    folderOfDrive_.insert(driveOf(now).rootPath, now);
 }
-std::vector<forms::Drive> PosixFileSystem::drives() const { return {{"/", "/"}}; }
-forms::Drive PosixFileSystem::driveOf(const QString &) const { return {"/", "/"}; }
-void PosixFileSystem::setCurrentDrive(const QString &) {}
-QString PosixFileSystem::currentFolderOfDrive(const forms::Drive &) const { return currentFolder(); }
+
+std::vector<forms::Drive> PosixFileSystem::drives() const
+{
+    std::vector<forms::Drive> drives
+        = drivesFromMounts(parseMountInfo(readWholeFile("/proc/self/mountinfo")));
+    // A file bind-mounted over another (as containers do with /etc/hosts) is
+    // no drive; nor is a mount point that cannot be reached any more.
+    drives.erase(std::remove_if(drives.begin() + 1, drives.end(),
+                     [](const forms::Drive &d) { return !isFolder(d.rootPath); }),
+        drives.end());
+    return drives;
+}
+
+forms::Drive PosixFileSystem::driveOf(const QString &path) const
+{
+    forms::Drive holder;
+    for (const forms::Drive &d : drives()) {
+        if (isInside(path, d.rootPath) && d.rootPath.size() > holder.rootPath.size())
+            holder = d;
+    }
+    return holder;
+}
+
+void PosixFileSystem::setCurrentDrive(const QString &driveText)
+{
+    const std::vector<forms::Drive> all = drives();
+    const forms::Drive *drive = findDrive(all, driveText);
+    if (!drive)
+        throw forms::RuntimeError(QStringLiteral("Устройство недоступно: ") + driveText);
+    struct stat st;
+    if (stat(forms::nativeNameFromPath(drive->rootPath).constData(), &st) != 0)
+        throw forms::RuntimeError(folderErrorMessage(drive->rootPath, errno));
+
+    // As changing the drive on Windows: the process moves to the folder last
+    // current on that drive, unless it is on that drive already.
+    QString current;
+    try {
+        current = currentFolder();
+    } catch (const forms::RuntimeError &) {
+    }
+    if (current.isEmpty() || driveOf(current).rootPath != drive->rootPath)
+        setCurrentFolder(currentFolderOfDrive(*drive));
+}
+
+QString PosixFileSystem::currentFolderOfDrive(const forms::Drive &drive) const
+{
+    QString folder = folderOfDrive_.value(drive.rootPath, drive.rootPath);
+    try {
+        // The drive that holds the process's current folder: that folder.
+        const QString current = currentFolder();
+        if (driveOf(current).rootPath == drive.rootPath)
+            folder = current;
+    } catch (const forms::RuntimeError &) {
+    }
+    // A folder removed since it was current gives way to the nearest one
+    // above it that is still there, as far up as the drive's root.
+    while (folder != drive.rootPath && isInside(folder, drive.rootPath) && !isFolder(folder))
+        folder = QDir::cleanPath(folder + QStringLiteral("/.."));
+    return isInside(folder, drive.rootPath) ? folder : drive.rootPath;
+}
+
 std::vector<forms::FolderEntry> PosixFileSystem::files(const QString &folder) const
 {
-    std::vector<forms::FolderEntry> result;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        result.push_back({name, QFile::encodeName(name), name.startsWith(u'.')});
-    return result;
+    return readFolder(folder, EntryKind::Files);
 }
+
 std::vector<forms::FolderEntry> PosixFileSystem::folders(const QString &folder) const
 {
-    std::vector<forms::FolderEntry> result;
-    for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        result.push_back({name, QFile::encodeName(name), false});
-    return result;
+    return readFolder(folder, EntryKind::Folders);
 }
 
 } // namespace files

@@ -2,10 +2,22 @@
 
 #include "forms/services.h"
 
+#include <QByteArray>
+#include <QHash>
+
 namespace files {
 
 // The process's current drive and folder and the folders it lists, on a
-// POSIX system: the drives are "/" and the mount points of mounted volumes.
+// POSIX system. Folders are read with opendir/readdir so that every name is
+// listed, also one whose bytes are not valid UTF-8; a name keeps its bytes
+// for opening. Paths are texts in the form forms::pathFromNativeName gives,
+// so they turn back into the exact bytes.
+//
+// There are no drive letters: the drives are "/" and the mount points of
+// mounted volumes, and the current drive is the one that holds the current
+// folder. The per-drive current folder, which Windows keeps in the process,
+// is kept here. (A Windows build would list the drive letters, "c:", and
+// use the C runtime's _chdrive and _getdcwd instead; it is not written.)
 class PosixFileSystem : public forms::FileSystem {
 public:
     QString currentFolder() const override;
@@ -16,6 +28,10 @@ public:
     QString currentFolderOfDrive(const forms::Drive &drive) const override;
     std::vector<forms::FolderEntry> files(const QString &folder) const override;
     std::vector<forms::FolderEntry> folders(const QString &folder) const override;
+
+private:
+    // The last folder made current on each drive, by the drive's root.
+    QHash<QString, QString> folderOfDrive_;
 };
 
 } // namespace files

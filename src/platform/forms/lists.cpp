@@ -3,9 +3,12 @@
 #include "runtime_error.h"
 #include "window.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace forms {
 
@@ -16,6 +19,11 @@ namespace {
     throw RuntimeError(QStringLiteral("Недопустимое значение свойства"));
 }
 
+[[noreturn]] void deviceUnavailable(const QString &text)
+{
+    throw RuntimeError(QStringLiteral("Устройство недоступно: ") + text);
+}
+
 FileSystem &fileSystemOf(const Element &e)
 {
     FileSystem *files = e.window().runtime().files;
@@ -24,13 +32,12 @@ FileSystem &fileSystemOf(const Element &e)
     return *files;
 }
 
-// Case-insensitive wildcard match of * and ? over a whole name.
+// Wildcard match of * and ? over a whole name; both sides already case-folded.
 bool wildcardMatch(QStringView name, QStringView pattern)
 {
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size()
-            && (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -48,25 +55,180 @@ bool wildcardMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
-QStringList splitPattern(const QString &pattern)
+// The pattern's wildcards, case-folded once for the whole folder.
+class CompiledPattern {
+public:
+    explicit CompiledPattern(const QString &pattern)
+    {
+        for (const QString &part : pattern.split(u';', Qt::SkipEmptyParts)) {
+            const QString wildcard = part.trimmed().toCaseFolded();
+            if (wildcard.isEmpty())
+                continue;
+            // "*.*" is every name, with or without a dot, as on Windows.
+            wildcards_ << (wildcard == QStringLiteral("*.*") ? QStringLiteral("*") : wildcard);
+        }
+    }
+
+    bool matchesFolded(QStringView foldedName) const
+    {
+        return std::any_of(wildcards_.begin(), wildcards_.end(),
+            [&](const QString &w) { return wildcardMatch(foldedName, w); });
+    }
+
+private:
+    QStringList wildcards_;
+};
+
+QString withTrailingSeparator(const QString &folder)
 {
-    QStringList parts = pattern.split(u';', Qt::SkipEmptyParts);
-    for (QString &part : parts)
-        part = part.trimmed();
-    return parts;
+    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-bool matchesAny(const QString &name, const QStringList &patterns)
+bool isInside(const QString &path, const QString &root)
 {
-    return std::any_of(patterns.begin(), patterns.end(),
-        [&](const QString &p) { return wildcardMatch(name, p); });
+    return path == root || path.startsWith(withTrailingSeparator(root));
+}
+
+// Case-insensitive order by a key folded once per entry, then by the raw
+// bytes so that two names that look alike still have a fixed order.
+template <typename Entry, typename TextOf, typename BytesOf>
+void sortByFoldedText(std::vector<Entry> &entries, TextOf textOf, BytesOf bytesOf)
+{
+    std::vector<QString> keys;
+    keys.reserve(entries.size());
+    for (const Entry &e : entries)
+        keys.push_back(textOf(e).toCaseFolded());
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = QStringView(keys[a]).compare(QStringView(keys[b]));
+        return c != 0 ? c < 0 : bytesOf(entries[a]) < bytesOf(entries[b]);
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
+// --- UTF-8 with the bytes that are not UTF-8 kept apart ---------------------
+
+template <typename InvalidByte> QString decodeUtf8(QByteArrayView bytes, InvalidByte invalidByte)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            out += QChar(char16_t(lead));
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0, lowest = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, lowest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, lowest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, lowest = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = p[i + k];
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF
+        // are not UTF-8 either.
+        valid = valid && code >= lowest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (!valid) {
+            out += invalidByte(lead);
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(char16_t(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+constexpr char16_t carriedByteBase = 0xDC00;
+
+bool isCarriedByte(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
+void appendUtf8(QByteArray &out, char32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
 }
 
 } // namespace
 
 bool matchesPattern(const QString &name, const QString &pattern)
 {
-    return matchesAny(name, splitPattern(pattern));
+    return CompiledPattern(pattern).matchesFolded(name.toCaseFolded());
+}
+
+QString readableName(QByteArrayView nativeName)
+{
+    return decodeUtf8(nativeName, [](unsigned char) { return QChar::ReplacementCharacter; });
+}
+
+QString pathFromNativeName(QByteArrayView nativeName)
+{
+    return decodeUtf8(
+        nativeName, [](unsigned char b) { return QChar(char16_t(carriedByteBase + b)); });
+}
+
+QByteArray nativeNameFromPath(QStringView path)
+{
+    QByteArray out;
+    out.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < path.size()
+            && QChar::isLowSurrogate(path[i + 1].unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, path[i + 1].unicode()));
+            ++i;
+        } else if (isCarriedByte(unit)) {
+            out += char(unit - carriedByteBase);
+        } else if (QChar::isSurrogate(unit)) {
+            appendUtf8(out, QChar::ReplacementCharacter);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+QString readablePath(QStringView path)
+{
+    return readableName(nativeNameFromPath(path));
 }
 
 // --- DriveList --------------------------------------------------------------
@@ -79,26 +241,36 @@ void DriveList::refresh()
     notify(Property::Items);
 }
 
-void DriveList::setDrive(const QString &text)
+std::vector<forms::Drive>::const_iterator DriveList::find(const QString &text) const
+{
+    auto exact = std::find_if(
+        drives_.begin(), drives_.end(), [&](const forms::Drive &d) { return d.text == text; });
+    if (exact != drives_.end())
+        return exact;
+    return std::find_if(drives_.begin(), drives_.end(),
+        [&](const forms::Drive &d) { return d.text.compare(text, Qt::CaseInsensitive) == 0; });
+}
+
+void DriveList::setDrive(const QString &textOrPath)
 {
     FileSystem &files = fileSystemOf(*this);
-    auto listed = std::find_if(drives_.begin(), drives_.end(),
-        [&](const forms::Drive &d) { return d.text.compare(text, Qt::CaseInsensitive) == 0; });
-    QString chosen;
-    if (listed != drives_.end()) {
-        chosen = listed->text;
-    } else {
-        // A path stands for the drive that holds it.
-        const forms::Drive holder = files.driveOf(text);
-        auto known = std::find_if(drives_.begin(), drives_.end(),
-            [&](const forms::Drive &d) { return d.text == holder.text; });
-        if (holder.text.isEmpty() || known == drives_.end())
-            throw RuntimeError(QStringLiteral("Устройство недоступно"));
-        chosen = holder.text;
+    // A path stands for the drive that holds it.
+    const bool isPath = QDir::isAbsolutePath(textOrPath) && find(textOrPath) == drives_.end();
+    const QString text = isPath ? files.driveOf(textOrPath).text : textOrPath;
+    if (text.isEmpty())
+        deviceUnavailable(textOrPath);
+    auto listed = find(text);
+    if (listed == drives_.end()) {
+        // A volume mounted since the list was read.
+        drives_ = files.drives();
+        notify(Property::Items);
+        listed = find(text);
+        if (listed == drives_.end())
+            deviceUnavailable(textOrPath);
     }
-    if (chosen == drive_)
+    if (listed->text == drive_)
         return;
-    drive_ = chosen;
+    drive_ = listed->text;
     notify(Property::ListIndex);
     if (Change)
         Change();
@@ -115,24 +287,50 @@ int16_t DriveList::ListIndex() const
 
 // --- DirList ----------------------------------------------------------------
 
-void DirList::setPath(const QString &pathOrDrive)
+// A drive text is that drive's current folder; anything else must be a full
+// path. A bare word that names no drive (one unplugged since the drive list
+// was read) is not taken as a folder of the current one.
+QString DirList::resolve(const QString &pathOrDrive) const
 {
     FileSystem &files = fileSystemOf(*this);
-    QString path = pathOrDrive;
-    for (const forms::Drive &d : files.drives()) {
-        if (d.text.compare(pathOrDrive, Qt::CaseInsensitive) == 0) {
-            path = files.currentFolderOfDrive(d);
-            break;
-        }
+    const std::vector<forms::Drive> drives = files.drives();
+    auto drive = std::find_if(
+        drives.begin(), drives.end(), [&](const forms::Drive &d) { return d.text == pathOrDrive; });
+    if (drive == drives.end()) {
+        drive = std::find_if(drives.begin(), drives.end(), [&](const forms::Drive &d) {
+            return d.text.compare(pathOrDrive, Qt::CaseInsensitive) == 0;
+        });
     }
-    if (path == path_ && !entries_.empty())
-        return;
-    read(path);
-    if (Change)
-        Change();
+    if (drive != drives.end())
+        return files.currentFolderOfDrive(*drive);
+    if (!QDir::isAbsolutePath(pathOrDrive))
+        deviceUnavailable(pathOrDrive);
+    return QDir::cleanPath(pathOrDrive);
 }
 
-void DirList::read(const QString &path)
+void DirList::setPath(const QString &pathOrDrive)
+{
+    const QString path = resolve(pathOrDrive);
+    if (path == path_ && !entries_.empty())
+        return;
+    std::vector<DirEntry> rows = read(path);
+
+    QString previousPath = std::exchange(path_, path);
+    std::vector<DirEntry> previousRows = std::exchange(entries_, std::move(rows));
+    notify(Property::Items);
+    if (!Change)
+        return;
+    try {
+        Change();
+    } catch (...) {
+        path_ = std::move(previousPath);
+        entries_ = std::move(previousRows);
+        notify(Property::Items);
+        throw;
+    }
+}
+
+std::vector<DirEntry> DirList::read(const QString &path) const
 {
     FileSystem &files = fileSystemOf(*this);
     std::vector<FolderEntry> subfolders = files.folders(path);
@@ -140,71 +338,81 @@ void DirList::read(const QString &path)
 
     // Ancestors from the drive's root down, then the folder itself.
     const forms::Drive drive = files.driveOf(path);
-    const QString root = drive.rootPath.isEmpty() ? QStringLiteral("/") : drive.rootPath;
-    rows.push_back({root, root, 0, true});
-    if (path != root && path.startsWith(root)) {
-        QString walked = root;
-        int depth = 1;
-        for (const QString &part : path.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
-            walked = walked.endsWith(u'/') ? walked + part : walked + u'/' + part;
-            rows.push_back({part, walked, depth++, true});
-        }
+    const QString root = isInside(path, drive.rootPath) ? drive.rootPath : QStringLiteral("/");
+    rows.push_back({ readablePath(root), root, 0, true });
+    QString walked = root;
+    int depth = 1;
+    for (const QString &part : path.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
+        walked = withTrailingSeparator(walked) + part;
+        rows.push_back({ readablePath(part), walked, depth++, true });
     }
-    const int depth = rows.back().depth + 1;
-    std::sort(subfolders.begin(), subfolders.end(), [](const FolderEntry &a, const FolderEntry &b) {
-        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
-    });
-    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
-    for (const FolderEntry &f : subfolders)
-        rows.push_back({f.text, prefix + f.text, depth, false});
 
-    path_ = path;
-    entries_ = std::move(rows);
-    notify(Property::Items);
+    sortByFoldedText(
+        subfolders, [](const FolderEntry &f) -> const QString & { return f.text; },
+        [](const FolderEntry &f) -> const QByteArray & { return f.nativeName; });
+    const QString prefix = withTrailingSeparator(path);
+    const int childDepth = rows.back().depth + 1;
+    for (const FolderEntry &f : subfolders) {
+        const QString name = f.nativeName.isEmpty() ? f.text : pathFromNativeName(f.nativeName);
+        rows.push_back({ f.text, prefix + name, childDepth, false });
+    }
+    return rows;
 }
 
 // --- FileList ---------------------------------------------------------------
 
 void FileList::setPath(const QString &path)
 {
-    read(path);
+    load(QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : path, pattern_, hidden_);
     if (PathChange)
         PathChange();
 }
 
 void FileList::setPattern(const QString &pattern)
 {
-    pattern_ = pattern;
-    if (!path_.isEmpty())
-        read(path_);
+    if (path_.isEmpty())
+        pattern_ = pattern;
+    else
+        load(path_, pattern, hidden_);
     if (PatternChange)
         PatternChange();
+}
+
+void FileList::setHidden(bool v)
+{
+    if (v == hidden_)
+        return;
+    if (path_.isEmpty())
+        hidden_ = v;
+    else
+        load(path_, pattern_, v);
 }
 
 void FileList::reread()
 {
     if (!path_.isEmpty())
-        read(path_);
+        load(path_, pattern_, hidden_);
 }
 
-void FileList::read(const QString &path)
+void FileList::load(const QString &path, const QString &pattern, bool hidden)
 {
     std::vector<FolderEntry> all = fileSystemOf(*this).files(path);
-    const QStringList patterns = splitPattern(pattern_);
+    const CompiledPattern wildcards(pattern);
     std::vector<FolderEntry> kept;
     kept.reserve(all.size());
     for (FolderEntry &entry : all) {
-        if ((hidden_ || !entry.hidden) && matchesAny(entry.text, patterns))
+        if ((hidden || !entry.hidden) && wildcards.matchesFolded(entry.text.toCaseFolded()))
             kept.push_back(std::move(entry));
     }
-    std::sort(kept.begin(), kept.end(), [](const FolderEntry &a, const FolderEntry &b) {
-        const int c = a.text.compare(b.text, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.nativeName < b.nativeName;
-    });
+    sortByFoldedText(
+        kept, [](const FolderEntry &f) -> const QString & { return f.text; },
+        [](const FolderEntry &f) -> const QByteArray & { return f.nativeName; });
     truncated_ = kept.size() > size_t(maxEntries);
     if (truncated_)
         kept.resize(maxEntries);
     path_ = path;
+    pattern_ = pattern;
+    hidden_ = hidden;
     entries_ = std::move(kept);
     listIndex_ = -1;
     notify(Property::Items);
