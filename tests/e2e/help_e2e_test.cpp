@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
 
 #include <functional>
 
@@ -41,24 +44,47 @@ protected:
         return windows;
     }
 
-    QRect geometryOf(const QString &id) const
+    // The drawing area on the screen. xwininfo's absolute position is the
+    // client's own; xdotool adds the window manager's frame offset once more.
+    QRect areaOf(const QString &id) const
     {
-        const QString out
-            = session.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        QProcess xwininfo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), session.display());
+        xwininfo.setProcessEnvironment(env);
+        xwininfo.start(QStringLiteral("xwininfo"), { QStringLiteral("-id"), id });
+        xwininfo.waitForFinished(3000);
         QRect r;
-        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QString key = line.section(QLatin1Char('='), 0, 0);
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (key == QLatin1String("X"))
+        for (const QString &raw :
+            QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split('\n')) {
+            const QString line = raw.trimmed();
+            const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+            if (line.startsWith(QLatin1String("Absolute upper-left X:")))
                 r.moveLeft(value);
-            else if (key == QLatin1String("Y"))
+            else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
                 r.moveTop(value);
-            else if (key == QLatin1String("WIDTH"))
+            else if (line.startsWith(QLatin1String("Width:")))
                 r.setWidth(value);
-            else if (key == QLatin1String("HEIGHT"))
+            else if (line.startsWith(QLatin1String("Height:")))
                 r.setHeight(value);
         }
         return r;
+    }
+
+    QString activeWindow() const
+    {
+        return session.xdotool({ QStringLiteral("getactivewindow") }).trimmed();
+    }
+
+    // The toolbar comes when the pointer touches the tab at the top right;
+    // then the help button is clicked.
+    void clickHelpButton()
+    {
+        const QRect main = session.windowGeometry();
+        const double W = main.width() * 15.0;
+        session.mouseMove(main.topLeft() + QPoint(4 + int((W - 525 + 157) / 15), 4 + 262 / 15));
+        e2e::sleepMs(200);
+        session.click(main.topLeft() + QPoint(4 + (4380 + 150) / 15, 4 + 150 / 15));
     }
 
     QString openHelpWithF1()
@@ -77,16 +103,31 @@ TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)
 {
     const QString help = openHelpWithF1();
     ASSERT_FALSE(help.isEmpty()) << "no help window";
-    const QRect area = geometryOf(help);
+    const QRect area = areaOf(help);
     EXPECT_EQ(area.size(), QSize(397, 481)) << "5955 × 7215 twips of drawing area";
-    EXPECT_EQ(session.xdotool({QStringLiteral("getwindowname"), help}).trimmed(),
+    EXPECT_EQ(session.xdotool({ QStringLiteral("getwindowname"), help }).trimmed(),
         QStringLiteral("Справка...по горячим клавишам:"));
+
+    // Green text on black in both columns (between the upper and lower rules).
+    const QImage screen = session.screenshot();
     session.saveScreenshot(QStringLiteral("help-open"));
+    const auto greenPixels = [&](QRect column) {
+        int n = 0;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x) {
+                const QColor c = screen.pixelColor(area.topLeft() + QPoint(x, y));
+                n += c.green() > 150 && c.blue() < 150 && c.green() > c.red() + 60;
+            }
+        return n;
+    };
+    EXPECT_GT(greenPixels(QRect(4, 60, 80, 220)), 400) << "key column";
+    EXPECT_GT(greenPixels(QRect(90, 76, 200, 200)), 800) << "description column";
+    EXPECT_EQ(screen.pixelColor(area.topLeft() + QPoint(380, 120)), QColor(Qt::black));
 
     // The title bar is the window manager's: a click there keeps the window.
     session.click(area.topLeft() + QPoint(area.width() / 3, -8));
     e2e::sleepMs(300);
-    EXPECT_EQ(helpWindows(), QStringList{help}) << "a click on the title bar hid it";
+    EXPECT_EQ(helpWindows(), QStringList { help }) << "a click on the title bar hid it";
 
     // A click on the description column hides it, and it is kept.
     session.click(area.topLeft() + QPoint(1320 / 15 + 40, 1140 / 15 + 30));
@@ -95,23 +136,25 @@ TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)
     EXPECT_EQ(openHelpWithF1(), help) << "the same window shown again";
 }
 
-TEST_F(HelpWindowOnScreen, HelpButtonOpensItAndTheMainWindowStaysUsable)
+TEST_F(HelpWindowOnScreen, HelpButtonWhileOpenBringsTheSameWindowToTheFront)
 {
-    // The toolbar comes when the pointer touches the tab at the top right.
-    const QRect main = session.windowGeometry();
-    const double W = main.width() * 15.0;
-    session.mouseMove(main.topLeft() + QPoint(4 + int((W - 525 + 157) / 15), 4 + 262 / 15));
-    e2e::sleepMs(200);
-    session.click(main.topLeft() + QPoint(4 + (4380 + 150) / 15, 4 + 150 / 15));
+    clickHelpButton();
     ASSERT_TRUE(waitFor([&] { return helpWindows().size() == 1; })) << "no help window";
     const QString help = helpWindows().first();
-
-    // The help button again while it is open: it stays, the same window.
-    session.mouseMove(main.topLeft() + QPoint(4 + int((W - 525 + 157) / 15), 4 + 262 / 15));
+    // Out of the way of the help button, which it covers when centred.
+    session.xdotool({ QStringLiteral("windowmove"), QStringLiteral("--sync"), help,
+        QStringLiteral("0"), QStringLiteral("0") });
     e2e::sleepMs(200);
-    session.click(main.topLeft() + QPoint(4 + (4380 + 150) / 15, 4 + 150 / 15));
-    e2e::sleepMs(300);
-    EXPECT_EQ(helpWindows(), QStringList{help});
+
+    // The main window stays usable: a press on its background makes it active.
+    const QRect main = session.windowGeometry();
+    session.click(main.topLeft() + QPoint(main.width() - 60, main.height() - 40));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == session.windowId(); }))
+        << "the main window did not take the focus";
+
+    clickHelpButton();
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == help; })) << "not brought to the front";
+    EXPECT_EQ(helpWindows(), QStringList { help }) << "the same window, still shown";
     EXPECT_TRUE(session.programRunning());
 }
 
@@ -120,13 +163,14 @@ TEST_F(HelpWindowOnScreen, CloseButtonClosesItAndF1MakesItAfresh)
     const QString first = openHelpWithF1();
     ASSERT_FALSE(first.isEmpty()) << "no help window";
     // The window manager's close (as its title bar button does).
-    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), first});
+    session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), first });
     session.key(QStringLiteral("alt+F4"));
     ASSERT_TRUE(waitFor([&] { return helpWindows().isEmpty(); })) << "not closed";
     EXPECT_TRUE(session.programRunning()) << "closing the help window ended the program";
 
     const QString second = openHelpWithF1();
     ASSERT_FALSE(second.isEmpty()) << "no help window after the close";
+    EXPECT_NE(second, first) << "made afresh, a new window";
     session.saveScreenshot(QStringLiteral("help-reopened"));
 }
 
