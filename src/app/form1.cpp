@@ -2,20 +2,49 @@
 
 #include "help/form2.h"
 
+#include <QDir>
+
+#include <functional>
+#include <vector>
+
 Form1::Form1(const forms::Runtime &runtime) : forms::Window(runtime, QStringLiteral("Form1"))
 {
     applyDesign();
 
-    // The lists start at the process's current drive and folder; no event
-    // procedure runs for that.
-    if (runtime.files) {
-        Drive1.refresh();
-        const QString folder = runtime.files->currentFolder();
+    if (runtime.files)
+        startLists(*runtime.files);
+    wireEvents();
+}
+
+// The lists start at the process's current drive and folder; no event
+// procedure runs for that. A current folder that has been deleted or cannot
+// be read gives way to the home folder, then to the root, so that the
+// viewer always starts.
+void Form1::startLists(forms::FileSystem &files)
+{
+    const std::vector<std::function<QString()>> fallbacks = {
+        [] { return QDir::homePath(); },
+        [] { return QStringLiteral("/"); },
+    };
+    auto listFrom = [&](const QString &folder) {
         Dir1.setPath(folder);
         File1.setPath(folder);
+        Drive1.refresh();
+    };
+    try {
+        listFrom(files.currentFolder());
+        return;
+    } catch (const forms::RuntimeError &) {
     }
-
-    wireEvents();
+    for (const auto &fallback : fallbacks) {
+        try {
+            const QString folder = fallback();
+            files.setCurrentFolder(folder);
+            listFrom(folder);
+            return;
+        } catch (const forms::RuntimeError &) {
+        }
+    }
 }
 
 Form1::~Form1() = default;

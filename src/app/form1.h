@@ -131,6 +131,7 @@ public:
 
 private:
     void applyDesign();
+    void startLists(forms::FileSystem &files);
     void wireEvents();
     // A left press on a drag handle moves the window until the button is
     // released (chrome/window_controls.cpp).

@@ -29,7 +29,8 @@ QString informationLine(const Form1 &f)
 
 QString pathLine(const forms::FileList &files)
 {
-    const QString folder = files.Path();
+    // The folder as shown: bytes that are not UTF-8 read as U+FFFD.
+    const QString folder = forms::readablePath(files.Path());
     const QString separator = folder.endsWith(u'/') ? QString() : QStringLiteral("/");
     return folder + separator + files.FileName();
 }

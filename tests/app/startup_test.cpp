@@ -100,3 +100,19 @@ TEST_F(StartUp, ListsStartAtTheCurrentFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartUpFolder, ADeletedCurrentFolderGivesWayToTheRoot)
+{
+    fakes::Services s;
+    s.files.addFile(QStringLiteral("/a.gif"));
+    s.files.current = QStringLiteral("/gone"); // the folder was deleted after the start
+    Form1 f(s.runtime);
+    EXPECT_EQ(f.Dir1.Path(), QStringLiteral("/"));
+    EXPECT_EQ(f.File1.Path(), QStringLiteral("/"));
+    EXPECT_EQ(s.files.currentFolder(), QStringLiteral("/"));
+    EXPECT_EQ(f.File1.ListCount(), 1);
+}
+
+} // namespace
