@@ -16,6 +16,8 @@ namespace qtui {
 
 // --- QtMessageBox -------------------------------------------------------------
 
+void QtMessageBox::setPresenter(Presenter *presenter) { presenter_ = presenter; }
+
 void QtMessageBox::exclamation(const QString &text, const QString &title)
 {
     if (presenter_ && presenter_->ended())
@@ -46,6 +48,8 @@ double ClockRandom::next()
 }
 
 // --- QtWindowSystem -----------------------------------------------------------------
+
+void QtWindowSystem::setPresenter(Presenter *presenter) { presenter_ = presenter; }
 
 QSizeF QtWindowSystem::maximizedSize() const
 {
@@ -83,6 +87,8 @@ void QtWindowSystem::windowDestroyed(forms::Window &window)
 }
 
 // --- QtProgram ------------------------------------------------------------------------
+
+void QtProgram::setPresenter(Presenter *presenter) { presenter_ = presenter; }
 
 void QtProgram::end()
 {

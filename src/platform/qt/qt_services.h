@@ -17,7 +17,7 @@ class Presenter;
 // window of the program.
 class QtMessageBox : public forms::MessageBox {
 public:
-    void setPresenter(Presenter *presenter) { presenter_ = presenter; }
+    void setPresenter(Presenter *presenter);
     void exclamation(const QString &text, const QString &title) override;
 
 private:
@@ -43,7 +43,7 @@ private:
 // made later (the help window).
 class QtWindowSystem : public forms::WindowSystem {
 public:
-    void setPresenter(Presenter *presenter) { presenter_ = presenter; }
+    void setPresenter(Presenter *presenter);
     QSizeF maximizedSize() const override;
     void moveLoop(forms::Window &window) override;
     void windowCreated(forms::Window &window) override;
@@ -57,7 +57,7 @@ private:
 // closes and the event loop returns.
 class QtProgram : public forms::Program {
 public:
-    void setPresenter(Presenter *presenter) { presenter_ = presenter; }
+    void setPresenter(Presenter *presenter);
     void end() override;
     bool ended() const { return ended_; }
 

@@ -253,7 +253,6 @@ QWidget *WindowView::createWidget(Element &e, QWidget *parent)
         // Every row has the same height, so the view never measures all of
         // a folder's tens of thousands of names.
         view->setUniformItemSizes(true);
-        view->setLayoutMode(QListView::Batched);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         widget = view;
@@ -851,7 +850,7 @@ void WindowView::areaMouse(ContainerWidget &source, QMouseEvent &event)
 {
     if (!window_)
         return;
-    const QPointF pixels = area_->mapFrom(&source, event.position());
+    const QPointF pixels = source.mapTo(area_, event.position());
     Element *hit = window_->hitTest(toTwips(pixels));
     const QEvent::Type type = event.type();
     if (type == QEvent::MouseButtonRelease) {
@@ -882,7 +881,7 @@ void WindowView::areaToolTip(ContainerWidget &source, QHelpEvent &event)
 {
     if (!window_)
         return;
-    const QPointF pixels = area_->mapFrom(&source, QPointF(event.pos()));
+    const QPointF pixels = source.mapTo(area_, QPointF(event.pos()));
     Element *hit = window_->hitTest(toTwips(pixels));
     if (hit && !hit->ToolTipText().isEmpty())
         QToolTip::showText(event.globalPos(), hit->ToolTipText(), &source);
@@ -893,15 +892,18 @@ void WindowView::areaToolTip(ContainerWidget &source, QHelpEvent &event)
 bool WindowView::elementMouse(Element &element, QWidget &widget, QMouseEvent &event)
 {
     const QEvent::Type type = event.type();
-    if (type == QEvent::MouseButtonRelease)
+    if (type == QEvent::MouseButtonRelease || !area_->isAncestorOf(&widget))
         return false;
-    const QPointF pixels = area_->mapFrom(&widget, event.position());
+    const QPointF pixels = widget.mapTo(area_, event.position());
     const forms::MouseArgs args = mouseArgs(&element, pixels, event, type == QEvent::MouseMove);
     if (type == QEvent::MouseButtonPress && element.kind() == ElementKind::FileList) {
         // A press makes the entry under the pointer current, then raises
         // MouseDown; the list itself shows what the model chose.
         auto *list = static_cast<QListView *>(widgetFor(element));
-        const int row = list->indexAt(list->viewport()->mapFrom(&widget, event.position().toPoint())).row();
+        QPoint inViewport = event.position().toPoint();
+        if (&widget != list->viewport())
+            inViewport = list->viewport()->mapFrom(list, widget.mapTo(list, inViewport));
+        const int row = list->indexAt(inViewport).row();
         list->setFocus(Qt::MouseFocusReason);
         auto &files = static_cast<forms::FileList &>(element);
         presenter_.run([&files, row, args] { files.press(row, args); });

@@ -1,0 +1,183 @@
+// The main window as the presenter shows it: frame, size, place, element
+// geometry and stacking, and model changes showing on the widgets.
+
+#include "presenter_fixture.h"
+#include "qt/pixel_geometry.h"
+#include "qt/qt_services.h"
+#include "help/form2.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+using forms::rgb;
+
+forms::PicturePtr twoColourPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x < width / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    return std::make_shared<const forms::Picture>(image);
+}
+
+TEST_F(PresenterTest, MainWindowIsFramelessCentredAtTheDesignSize)
+{
+    QWidget &w = view();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(w.windowType(), Qt::Window) << "a normal window with a taskbar entry";
+    EXPECT_EQ(w.size(), QSize(539, 298)) << "8085 x 4470 twips";
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_NEAR(w.x() + w.width() / 2.0, screen.center().x(), 1.0);
+    EXPECT_NEAR(w.y() + w.height() / 2.0, screen.center().y(), 1.0);
+    // The drawing area starts inside the 4-pixel sizing frame.
+    EXPECT_EQ(area().geometry(), QRect(4, 4, 531, 290));
+    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_GE(w.windowIcon().availableSizes().size(), 3) << "every size of the icon file";
+}
+
+TEST_F(PresenterTest, ElementsSitAtTheirPixelPlaces)
+{
+    // 60 twips = 4 pixels; 2040 wide: right edge floor(2100 / 15) = 140.
+    form->Image3.move(60, 60, 2040, 9960);
+    EXPECT_EQ(widget(form->Image3).geometry(), QRect(4, 4, 136, 664));
+    // Off the pixel grid: left floor(1862.5 / 15) = 124, right floor(6227.5 / 15) = 415.
+    form->X13.setLeft(1862.5);
+    EXPECT_EQ(widget(form->X13).geometry().left(), 124);
+    EXPECT_EQ(widget(form->X13).geometry().right() + 1, 415);
+    // Inside a frame the place is relative to the frame.
+    form->Label5.move(120, 360, 1935, 255);
+    EXPECT_EQ(widget(form->Label5).geometry(), QRect(8, 24, 129, 17));
+    EXPECT_EQ(widget(form->Label5).parentWidget(), &widget(form->X2));
+}
+
+TEST_F(PresenterTest, StackingFollowsTheModel)
+{
+    EXPECT_GT(stackIndex(widget(form->Image3)), stackIndex(widget(form->Image1)));
+    EXPECT_GT(stackIndex(widget(form->Image2)), stackIndex(widget(form->Image1)));
+    EXPECT_GT(stackIndex(widget(form->Image1)), stackIndex(widget(form->X13)));
+    EXPECT_GT(stackIndex(widget(form->Line1)), stackIndex(widget(form->Image3)));
+    for (const forms::Element *hotSpot : {&form->CloseX, &form->Razv, &form->Sver})
+        EXPECT_GT(stackIndex(widget(*hotSpot)), stackIndex(widget(form->x11))) << hotSpot->name().toStdString();
+    EXPECT_GT(stackIndex(widget(form->x11)), stackIndex(widget(form->Polosa)));
+    // Frames over every lightweight element; X2 over Frame2 over LoadX.
+    EXPECT_GT(stackIndex(widget(form->s13)), stackIndex(widget(form->Line3)));
+    EXPECT_GT(stackIndex(widget(form->X2)), stackIndex(widget(form->Frame2)));
+    EXPECT_GT(stackIndex(widget(form->Frame2)), stackIndex(widget(form->LoadX)));
+}
+
+TEST_F(PresenterTest, ModelChangesShowOnTheWidgets)
+{
+    form->setCaption(QStringLiteral("Заголовок"));
+    EXPECT_EQ(view().windowTitle(), QStringLiteral("Заголовок"));
+
+    EXPECT_TRUE(widget(form->X13).isVisible());
+    form->X13.setVisible(false);
+    EXPECT_FALSE(widget(form->X13).isVisible());
+    form->X2.setVisible(true);
+    EXPECT_TRUE(widget(form->File1).isVisible()) << "a shown frame shows its content";
+
+    form->Command1.setCaption(QStringLiteral("Папка"));
+    EXPECT_EQ(static_cast<QPushButton &>(widget(form->Command1)).text(), QStringLiteral("Папка"));
+}
+
+TEST_F(PresenterTest, BackColourFillsTheBareDrawingArea)
+{
+    form->X13.setVisible(false);
+    form->setBackColor(rgb(10, 20, 30));
+    const QImage shot = area().grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(300, 270)), QColor(10, 20, 30));
+    EXPECT_EQ(QColor(shot.pixel(200, 30)), QColor(10, 20, 30));
+}
+
+TEST_F(PresenterTest, PictureBoxPaintsItsPictureNaturalOrStretched)
+{
+    form->X13.setVisible(false);
+    form->Image1.move(0, 0, 960, 780);
+    form->Image1.setPicture(twoColourPicture(8, 4));
+    QImage shot = widget(form->Image1).grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(8, 4)) << "the box took the natural size";
+    EXPECT_EQ(QColor(shot.pixel(1, 1)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(6, 2)), QColor(0, 0, 255));
+
+    form->Image1.setStretch(true);
+    form->Image1.setWidth(80 * 15);
+    form->Image1.setHeight(40 * 15);
+    shot = widget(form->Image1).grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(80, 40));
+    EXPECT_EQ(QColor(shot.pixel(10, 20)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(70, 20)), QColor(0, 0, 255));
+}
+
+TEST_F(PresenterTest, TransparentLabelLetsWhatLiesBelowShowThrough)
+{
+    form->Frame2.setVisible(true);
+    form->Label3.setCaption(QString());
+    const QPoint p = widget(form->Label3).geometry().center();
+    const QImage withLabel = widget(form->Frame2).grab().toImage();
+    form->Label3.setVisible(false);
+    const QImage withoutLabel = widget(form->Frame2).grab().toImage();
+    EXPECT_EQ(withLabel.pixel(p), withoutLabel.pixel(p));
+
+    // An opaque label paints its back colour.
+    form->Label3.setVisible(true);
+    form->Label3.setTransparent(false);
+    form->Label3.setBackColor(forms::rgb(1, 2, 3));
+    EXPECT_EQ(QColor(widget(form->Frame2).grab().toImage().pixel(p)), QColor(1, 2, 3));
+}
+
+// --- the help window ------------------------------------------------------------
+
+class HelpWindowPresenter : public PresenterTest {
+protected:
+    void SetUp() override
+    {
+        services.runtime.windows = &windows;
+        PresenterTest::SetUp();
+        windows.setPresenter(presenter.get());
+    }
+    qtui::QtWindowSystem windows;
+};
+
+TEST_F(HelpWindowPresenter, ShowsAToolWindowAndSurvivesItsCloseButton)
+{
+    form->Spravka_Click();
+    ASSERT_NE(form->helpWindow(), nullptr);
+    QPointer<QWidget> help = presenter->widgetFor(*form->helpWindow());
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowType(), Qt::Tool) << "no taskbar entry";
+    EXPECT_FALSE(help->windowFlags() & Qt::FramelessWindowHint) << "it has a title bar";
+    EXPECT_EQ(help->windowTitle(), form->helpWindow()->Caption());
+    const QSizeF client = form->helpWindow()->clientSize();
+    EXPECT_EQ(help->size(), QSize(qtui::toPixels(client.width()), qtui::toPixels(client.height())));
+
+    // The close button unloads it: the model window goes, the widget follows.
+    help->close();
+    EXPECT_EQ(form->helpWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(help) << "the widget is deleted";
+
+    form->Spravka_Click();
+    ASSERT_NE(form->helpWindow(), nullptr);
+    QWidget *again = presenter->widgetFor(*form->helpWindow());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+}
+
+TEST_F(HelpWindowPresenter, AClickOnTheHelpWindowHidesIt)
+{
+    form->Spravka_Click();
+    ASSERT_NE(form->helpWindow(), nullptr);
+    auto &helpView = *static_cast<qtui::WindowView *>(presenter->widgetFor(*form->helpWindow()));
+    QWidget &helpArea = *helpView.drawingArea();
+    QTest::mouseClick(&helpArea, Qt::LeftButton, {}, QPoint(helpArea.width() - 3, helpArea.height() / 2));
+    EXPECT_FALSE(form->helpWindow()->shown());
+    EXPECT_FALSE(helpView.isVisible());
+}
+
+} // namespace
