@@ -1,0 +1,67 @@
+# The Debian package: `cpack -G DEB` in the build folder gives lumarvo_<version>_<arch>.deb
+# with what cmake/install.cmake installs, under /usr.
+set(CPACK_PACKAGE_NAME lumarvo)
+set(CPACK_PACKAGE_VENDOR "Orvane° software")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "просмотр рисунков в окне без рамки")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Lumarvo° показывает один рисунок в окне без заголовка на фоне случайного
+цвета. Панель файлов выезжает от левого края окна, панель инструментов
+появляется от язычка в правом верхнем углу, горячие клавиши листают рисунки
+папки и меняют масштаб. Программа открывает значки, курсоры, GIF, JPEG, BMP,
+метафайлы WMF и EMF.]])
+set(LUMARVO_PACKAGE_MAINTAINER "Lumarvo developers <dev@lumarvo.io>"
+  CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${LUMARVO_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the binary links, read from the binary by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's xcb platform plugin and the
+# gif, ico and jpeg image plugins. Their packages are asked of dpkg here; a package that
+# already holds QtGui itself (on Debian 12, libqt6gui6 holds all four) comes from
+# dpkg-shlibdeps and is not named twice.
+set(lumarvo_runtime_plugins
+  platforms/libqxcb.so imageformats/libqgif.so imageformats/libqico.so imageformats/libqjpeg.so)
+
+# The Debian package holding a file, or "" when dpkg knows none.
+function(lumarvo_package_of_file file out_var)
+  set(owner "")
+  find_program(LUMARVO_DPKG_QUERY dpkg-query)
+  if(LUMARVO_DPKG_QUERY AND EXISTS "${file}")
+    execute_process(COMMAND ${LUMARVO_DPKG_QUERY} --search "${file}"
+      OUTPUT_VARIABLE found RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND found MATCHES "^([^:, ]+)")
+      set(owner ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${out_var} "${owner}" PARENT_SCOPE)
+endfunction()
+
+get_target_property(lumarvo_qtgui_library Qt6::Gui LOCATION)
+lumarvo_package_of_file("${lumarvo_qtgui_library}" lumarvo_qtgui_package)
+set(lumarvo_plugin_packages)
+foreach(plugin IN LISTS lumarvo_runtime_plugins)
+  set(plugin_file ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin})
+  lumarvo_package_of_file("${plugin_file}" plugin_package)
+  if(plugin_package STREQUAL "")
+    message(WARNING "No Debian package holds ${plugin_file}; the package will not depend on it")
+    continue()
+  endif()
+  message(STATUS "Qt's ${plugin} comes with ${plugin_package}")
+  if(NOT plugin_package STREQUAL lumarvo_qtgui_package)
+    list(APPEND lumarvo_plugin_packages ${plugin_package})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES lumarvo_plugin_packages)
+list(JOIN lumarvo_plugin_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+# `make package_source`: the tracked sources, without build folders.
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/\\\\.cache/" "/fuzz-out/")
+
+include(CPack)
