@@ -34,5 +34,9 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS) --target lumarvo_bench
 	@build-bench/lumarvo_bench $(BENCH_ARGS)
 
+# The Debian package, $(BUILD)/lumarvo_<version>_<arch>.deb: see README.md, Install.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
 	@rm -rf $(BUILD)
