@@ -1,9 +1,10 @@
 #include "floors.h"
 
+#include <QFile>
+
+// Imlib2 brings Xlib, which defines Status and Bool: after every Qt header.
 #include <Imlib2.h>
 #include <turbojpeg.h>
-
-#include <QFile>
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +75,7 @@ long turboJpegDecode(const QString &path)
 
 long imlib2Load(const QString &path)
 {
-    Imlib_Image image = imlib_load_image_immediate(QFile::encodeName(path).constData());
+    Imlib_Image image = imlib_load_image_immediately(QFile::encodeName(path).constData());
     if (!image)
         return 0;
     imlib_context_set_image(image);

@@ -1,9 +1,10 @@
 #include "map_timer.h"
 
-#include <X11/Xlib.h>
-
 #include <QByteArray>
 #include <QFile>
+
+// Xlib defines Status and Bool: it comes after every Qt header.
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <fcntl.h>
