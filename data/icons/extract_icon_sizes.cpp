@@ -78,8 +78,8 @@ int main(int argc, char **argv)
         const int side = QString::fromLatin1(argv[arg]).toInt(&isNumber);
         const auto found = pictures.find(side);
         if (!isNumber || found == pictures.end()) {
-            std::fprintf(stderr, "%s: %s has no %s x %s picture\n", argv[0], argv[1], argv[arg],
-                         argv[arg]);
+            std::fprintf(
+                stderr, "%s: %s has no %s x %s picture\n", argv[0], argv[1], argv[arg], argv[arg]);
             return 1;
         }
         const QString pngPath = QStringLiteral("%1/lumarvo-%2.png").arg(outputFolder).arg(side);
