@@ -75,12 +75,15 @@ long turboJpegDecode(const QString &path)
 
 long imlib2Load(const QString &path)
 {
+    imlib_set_cache_size(0);
     Imlib_Image image = imlib_load_image_immediately(QFile::encodeName(path).constData());
     if (!image)
         return 0;
     imlib_context_set_image(image);
     const long pixels = long(imlib_image_get_width()) * imlib_image_get_height();
-    imlib_free_image();
+    // Imlib2 keeps loaded pictures in a cache by name; a measurement must
+    // decode every time.
+    imlib_free_image_and_decache();
     return pixels;
 }
 
