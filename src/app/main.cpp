@@ -28,8 +28,8 @@ int main(int argc, char **argv)
 {
     // Without a display Qt's X11 plugin would abort with a long message.
     if (!hasDisplay()) {
-        std::fputs("lumarvo: нет дисплея (не задан DISPLAY) / no display (DISPLAY is not set)\n",
-            stderr);
+        std::fputs(
+            "lumarvo: нет дисплея (не задан DISPLAY) / no display (DISPLAY is not set)\n", stderr);
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("lumarvo"));

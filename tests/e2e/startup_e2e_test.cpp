@@ -13,9 +13,9 @@ namespace {
 
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
-constexpr int windowWidth = 539;  // 8085 twips
+constexpr int windowWidth = 539; // 8085 twips
 constexpr int windowHeight = 298; // 4470 twips
-constexpr int frame = 4;          // the 60-twip sizing frame
+constexpr int frame = 4; // the 60-twip sizing frame
 
 QString workingFolder()
 {

@@ -11,7 +11,7 @@ struct KeyCase {
     int virtualKey; // -1: no key-down for it
 };
 
-class KeyMap : public ::testing::TestWithParam<KeyCase> {};
+class KeyMap : public ::testing::TestWithParam<KeyCase> { };
 
 TEST_P(KeyMap, GivesTheWindowsVirtualKey)
 {
@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyMap,
         KeyCase{"escape",              Qt::Key_Escape,    none,   27},
         KeyCase{"space",               Qt::Key_Space,     none,   32},
         KeyCase{"backspace",           Qt::Key_Backspace, none,   8},
-        KeyCase{"a dead key",          Qt::Key_Dead_Grave, none,  -1}
-        // clang-format on
+        KeyCase{"a dead key",          Qt::Key_Dead_Grave, none,  -1} // clang-format on
         ));
 
 TEST(ShiftState, CombinesShiftCtrlAndAlt)

@@ -47,7 +47,10 @@ protected:
     }
 
     // A widget's place among its siblings: higher lies on top.
-    static int stackIndex(const QWidget &w) { return int(w.parentWidget()->children().indexOf(&w)); }
+    static int stackIndex(const QWidget &w)
+    {
+        return int(w.parentWidget()->children().indexOf(&w));
+    }
 
     fakes::Services services;
     std::unique_ptr<Form1> form;

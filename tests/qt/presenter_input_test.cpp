@@ -79,7 +79,7 @@ TEST_F(PresenterTest, KeysReachTheWindowAsVirtualKeys)
     sendKey(view(), Qt::Key_Plus, Qt::ShiftModifier);
     sendKey(view(), Qt::Key_Asterisk, Qt::KeypadModifier);
     sendKey(view(), Qt::Key_F, Qt::ControlModifier);
-    const std::vector<std::pair<int, int>> expected{{187, 1}, {106, 0}, {70, 2}};
+    const std::vector<std::pair<int, int>> expected { { 187, 1 }, { 106, 0 }, { 70, 2 } };
     EXPECT_EQ(keys, expected);
 }
 
@@ -96,14 +96,14 @@ TEST_F(PresenterTest, AFocusedListKeepsItsKeys)
     EXPECT_EQ(form->focused(), &form->File1) << "the model follows Qt's focus";
     sendKey(*QApplication::focusWidget(), Qt::Key_Space, Qt::NoModifier);
     EXPECT_TRUE(windowKeys.empty());
-    EXPECT_EQ(listKeys, std::vector<int>{32});
+    EXPECT_EQ(listKeys, std::vector<int> { 32 });
 
     // The panel goes: no element holds the focus, the window has the keys.
     form->X2.setVisible(false);
     EXPECT_EQ(form->focused(), nullptr);
     QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : &view();
     sendKey(*receiver, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_EQ(windowKeys, std::vector<int>{32});
+    EXPECT_EQ(windowKeys, std::vector<int> { 32 });
 }
 
 TEST_F(PresenterTest, APressOnTheFileListMakesThatEntryCurrentFirst)
@@ -113,7 +113,8 @@ TEST_F(PresenterTest, APressOnTheFileListMakesThatEntryCurrentFirst)
     form->File1.setPath(QStringLiteral("/big"));
     form->X2.setVisible(true);
     int indexAtMouseDown = -2;
-    form->File1.MouseDown = [&](const forms::MouseArgs &) { indexAtMouseDown = form->File1.ListIndex(); };
+    form->File1.MouseDown
+        = [&](const forms::MouseArgs &) { indexAtMouseDown = form->File1.ListIndex(); };
 
     auto &list = static_cast<QListView &>(widget(form->File1));
     QApplication::processEvents(); // the list lays its rows out

@@ -1,10 +1,10 @@
 // The main window as the presenter shows it: frame, size, place, element
 // geometry and stacking, and model changes showing on the widgets.
 
+#include "help/form2.h"
 #include "presenter_fixture.h"
 #include "qt/pixel_geometry.h"
 #include "qt/qt_services.h"
-#include "help/form2.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -61,8 +61,9 @@ TEST_F(PresenterTest, StackingFollowsTheModel)
     EXPECT_GT(stackIndex(widget(form->Image2)), stackIndex(widget(form->Image1)));
     EXPECT_GT(stackIndex(widget(form->Image1)), stackIndex(widget(form->X13)));
     EXPECT_GT(stackIndex(widget(form->Line1)), stackIndex(widget(form->Image3)));
-    for (const forms::Element *hotSpot : {&form->CloseX, &form->Razv, &form->Sver})
-        EXPECT_GT(stackIndex(widget(*hotSpot)), stackIndex(widget(form->x11))) << hotSpot->name().toStdString();
+    for (const forms::Element *hotSpot : { &form->CloseX, &form->Razv, &form->Sver })
+        EXPECT_GT(stackIndex(widget(*hotSpot)), stackIndex(widget(form->x11)))
+            << hotSpot->name().toStdString();
     EXPECT_GT(stackIndex(widget(form->x11)), stackIndex(widget(form->Polosa)));
     // Frames over every lightweight element; X2 over Frame2 over LoadX.
     EXPECT_GT(stackIndex(widget(form->s13)), stackIndex(widget(form->Line3)));
@@ -175,7 +176,8 @@ TEST_F(HelpWindowPresenter, AClickOnTheHelpWindowHidesIt)
     ASSERT_NE(form->helpWindow(), nullptr);
     auto &helpView = *static_cast<qtui::WindowView *>(presenter->widgetFor(*form->helpWindow()));
     QWidget &helpArea = *helpView.drawingArea();
-    QTest::mouseClick(&helpArea, Qt::LeftButton, {}, QPoint(helpArea.width() - 3, helpArea.height() / 2));
+    QTest::mouseClick(
+        &helpArea, Qt::LeftButton, {}, QPoint(helpArea.width() - 3, helpArea.height() / 2));
     EXPECT_FALSE(form->helpWindow()->shown());
     EXPECT_FALSE(helpView.isVisible());
 }

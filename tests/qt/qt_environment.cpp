@@ -13,7 +13,7 @@ public:
     {
         static int argc = 1;
         static char name[] = "qt_tests";
-        static char *argv[] = {name, nullptr};
+        static char *argv[] = { name, nullptr };
         app_ = new QApplication(argc, argv);
     }
     void TearDown() override

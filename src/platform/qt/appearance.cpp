@@ -12,15 +12,15 @@ constexpr const char *designFamily = "MS Sans Serif";
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(QString::fromLatin1(designFamily), QString::fromLatin1(fallbackFamily));
+    QFont::insertSubstitution(
+        QString::fromLatin1(designFamily), QString::fromLatin1(fallbackFamily));
 }
 
 QFont qtFont(const forms::Font &font)
 {
     QFont f;
-    const QString family
-        = font.family.isEmpty() ? QString::fromLatin1(designFamily) : font.family;
-    f.setFamilies({family, QString::fromLatin1(fallbackFamily)});
+    const QString family = font.family.isEmpty() ? QString::fromLatin1(designFamily) : font.family;
+    f.setFamilies({ family, QString::fromLatin1(fallbackFamily) });
     f.setPointSizeF(font.pointSize > 0 ? font.pointSize : defaultPointSize);
     f.setBold(font.bold);
     return f;

@@ -6,8 +6,8 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <cmath>
 
@@ -16,7 +16,9 @@ namespace qtui {
 // --- ContainerWidget --------------------------------------------------------
 
 ContainerWidget::ContainerWidget(WindowView &view, forms::Element *frame, QWidget *parent)
-    : QWidget(parent), view_(view), frame_(frame)
+    : QWidget(parent)
+    , view_(view)
+    , frame_(frame)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -35,10 +37,22 @@ void ContainerWidget::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), back);
 }
 
-void ContainerWidget::mousePressEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
-void ContainerWidget::mouseReleaseEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
-void ContainerWidget::mouseMoveEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
-void ContainerWidget::mouseDoubleClickEvent(QMouseEvent *event) { view_.areaMouse(*this, *event); }
+void ContainerWidget::mousePressEvent(QMouseEvent *event)
+{
+    view_.areaMouse(*this, *event);
+}
+void ContainerWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    view_.areaMouse(*this, *event);
+}
+void ContainerWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    view_.areaMouse(*this, *event);
+}
+void ContainerWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    view_.areaMouse(*this, *event);
+}
 
 bool ContainerWidget::event(QEvent *event)
 {
@@ -51,7 +65,9 @@ bool ContainerWidget::event(QEvent *event)
 
 // --- PictureWidget ----------------------------------------------------------
 
-PictureWidget::PictureWidget(forms::PictureBox &box, QWidget *parent) : QWidget(parent), box_(box)
+PictureWidget::PictureWidget(forms::PictureBox &box, QWidget *parent)
+    : QWidget(parent)
+    , box_(box)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -71,8 +87,8 @@ const QImage &PictureWidget::scaledFor(QSize size)
     if (cachedPicture_ != box_.Picture() || cachedSize_ != size || cachedScaled_.isNull()) {
         cachedPicture_ = box_.Picture();
         cachedSize_ = size;
-        cachedScaled_ = cachedPicture_->image().scaled(
-            size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        cachedScaled_
+            = cachedPicture_->image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return cachedScaled_;
 }
@@ -102,15 +118,17 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     }
     const double sx = double(image.width()) / target.width();
     const double sy = double(image.height()) / target.height();
-    const QRectF source(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx,
-        exposed.height() * sy);
+    const QRectF source(
+        exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(exposed), image, source);
 }
 
 // --- LabelWidget ------------------------------------------------------------
 
-LabelWidget::LabelWidget(forms::Label &label, QWidget *parent) : QWidget(parent), label_(label)
+LabelWidget::LabelWidget(forms::Label &label, QWidget *parent)
+    : QWidget(parent)
+    , label_(label)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -134,7 +152,9 @@ void LabelWidget::paintEvent(QPaintEvent *event)
 
 // --- LineWidget -------------------------------------------------------------
 
-LineWidget::LineWidget(forms::Line &line, QWidget *parent) : QWidget(parent), line_(line)
+LineWidget::LineWidget(forms::Line &line, QWidget *parent)
+    : QWidget(parent)
+    , line_(line)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -146,9 +166,9 @@ void LineWidget::place()
     const int x1 = toPixels(line_.X1()), y1 = toPixels(line_.Y1());
     const int x2 = toPixels(line_.X2()), y2 = toPixels(line_.Y2());
     const int margin = pen / 2 + 1;
-    setGeometry(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-        QPoint(std::max(x1, x2), std::max(y1, y2)))
-            .adjusted(-margin, -margin, margin, margin));
+    setGeometry(QRect(
+        QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+                    .adjusted(-margin, -margin, margin, margin));
 }
 
 void LineWidget::paintEvent(QPaintEvent *)
@@ -164,8 +184,10 @@ void LineWidget::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::Antialiasing);
     const QPoint origin = pos();
     const QPointF offset = pen % 2 ? QPointF(0.5, 0.5) : QPointF(0, 0);
-    const QPointF a = QPointF(toPixels(line_.X1()), toPixels(line_.Y1())) - QPointF(origin) + offset;
-    const QPointF b = QPointF(toPixels(line_.X2()), toPixels(line_.Y2())) - QPointF(origin) + offset;
+    const QPointF a
+        = QPointF(toPixels(line_.X1()), toPixels(line_.Y1())) - QPointF(origin) + offset;
+    const QPointF b
+        = QPointF(toPixels(line_.X2()), toPixels(line_.Y2())) - QPointF(origin) + offset;
     painter.drawLine(a, b);
 }
 

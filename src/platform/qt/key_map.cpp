@@ -6,7 +6,7 @@ namespace {
 
 struct KeyRow {
     int qtKey;
-    bool keypad;     // true: only from the keypad; false: only from the main keyboard
+    bool keypad; // true: only from the keypad; false: only from the main keyboard
     int16_t virtualKey;
 };
 
@@ -60,9 +60,15 @@ struct ShiftedDigit {
     int16_t virtualKey;
 };
 constexpr ShiftedDigit shiftedDigits[] = {
-    {Qt::Key_ParenRight, 48}, {Qt::Key_Exclam, 49}, {Qt::Key_At, 50}, {Qt::Key_NumberSign, 51},
-    {Qt::Key_Dollar, 52}, {Qt::Key_Percent, 53}, {Qt::Key_AsciiCircum, 54},
-    {Qt::Key_Ampersand, 55}, {Qt::Key_ParenLeft, 57},
+    { Qt::Key_ParenRight, 48 },
+    { Qt::Key_Exclam, 49 },
+    { Qt::Key_At, 50 },
+    { Qt::Key_NumberSign, 51 },
+    { Qt::Key_Dollar, 52 },
+    { Qt::Key_Percent, 53 },
+    { Qt::Key_AsciiCircum, 54 },
+    { Qt::Key_Ampersand, 55 },
+    { Qt::Key_ParenLeft, 57 },
 };
 
 } // namespace

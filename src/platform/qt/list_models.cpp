@@ -46,7 +46,8 @@ void DirRowDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem indented = option;
-    indented.rect.setLeft(option.rect.left() + index.data(DirListModel::DepthRole).toInt() * indentPerLevel);
+    indented.rect.setLeft(
+        option.rect.left() + index.data(DirListModel::DepthRole).toInt() * indentPerLevel);
     QStyledItemDelegate::paint(painter, indented, index);
 }
 

@@ -13,7 +13,8 @@ namespace qtui {
 class FileListModel : public QAbstractListModel {
 public:
     explicit FileListModel(forms::FileList &list, QObject *parent = nullptr)
-        : QAbstractListModel(parent), list_(list)
+        : QAbstractListModel(parent)
+        , list_(list)
     {
     }
     int rowCount(const QModelIndex &parent = {}) const override
@@ -38,7 +39,8 @@ public:
     static constexpr int DepthRole = Qt::UserRole + 1;
 
     explicit DirListModel(forms::DirList &list, QObject *parent = nullptr)
-        : QAbstractListModel(parent), list_(list)
+        : QAbstractListModel(parent)
+        , list_(list)
     {
     }
     int rowCount(const QModelIndex &parent = {}) const override

@@ -19,7 +19,10 @@ namespace {
 // Ends the loop at the first left-button release Qt sees.
 class ReleaseWatcher : public QObject {
 public:
-    explicit ReleaseWatcher(QEventLoop &loop) : loop_(loop) {}
+    explicit ReleaseWatcher(QEventLoop &loop)
+        : loop_(loop)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override

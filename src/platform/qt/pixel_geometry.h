@@ -13,7 +13,10 @@ namespace qtui {
 // left and top edges are floor(Left / 15) and floor(Top / 15); its right and
 // bottom edges are floor((Left + Width) / 15) and floor((Top + Height) / 15),
 // so two elements that touch in twips touch on screen.
-inline int toPixels(double twips) { return int(std::floor(twips / forms::twipsPerPixel)); }
+inline int toPixels(double twips)
+{
+    return int(std::floor(twips / forms::twipsPerPixel));
+}
 
 inline QRect pixelRect(double left, double top, double width, double height)
 {
@@ -25,6 +28,9 @@ inline QRect pixelRect(double left, double top, double width, double height)
 }
 
 // A point on screen (pixels of a drawing area) to twips of that area.
-inline QPointF toTwips(QPointF pixels) { return pixels * forms::twipsPerPixel; }
+inline QPointF toTwips(QPointF pixels)
+{
+    return pixels * forms::twipsPerPixel;
+}
 
 } // namespace qtui

@@ -9,7 +9,8 @@
 
 namespace qtui {
 
-Presenter::Presenter(const forms::Runtime &runtime) : runtime_(runtime)
+Presenter::Presenter(const forms::Runtime &runtime)
+    : runtime_(runtime)
 {
     installFontSubstitutions();
     qApp->installEventFilter(this);
@@ -57,7 +58,10 @@ QWidget *Presenter::widgetFor(const forms::Element &element) const
     return found == views_.end() || !found->second ? nullptr : found->second->widgetFor(element);
 }
 
-QWidget *Presenter::mainWidget() const { return main_ ? widgetFor(*main_) : nullptr; }
+QWidget *Presenter::mainWidget() const
+{
+    return main_ ? widgetFor(*main_) : nullptr;
+}
 
 QWidget *Presenter::dialogParent() const
 {

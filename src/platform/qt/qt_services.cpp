@@ -16,7 +16,10 @@ namespace qtui {
 
 // --- QtMessageBox -------------------------------------------------------------
 
-void QtMessageBox::setPresenter(Presenter *presenter) { presenter_ = presenter; }
+void QtMessageBox::setPresenter(Presenter *presenter)
+{
+    presenter_ = presenter;
+}
 
 void QtMessageBox::exclamation(const QString &text, const QString &title)
 {
@@ -29,15 +32,18 @@ void QtMessageBox::exclamation(const QString &text, const QString &title)
 
 // --- ClockRandom ------------------------------------------------------------------
 
-ClockRandom::ClockRandom() { randomize(); }
+ClockRandom::ClockRandom()
+{
+    randomize();
+}
 
 void ClockRandom::randomize()
 {
     using namespace std::chrono;
     const auto wall = uint64_t(system_clock::now().time_since_epoch().count());
     const auto steady = uint64_t(steady_clock::now().time_since_epoch().count());
-    std::seed_seq seed{uint32_t(wall), uint32_t(wall >> 32), uint32_t(steady),
-        uint32_t(steady >> 32), uint32_t(++reseeds_)};
+    std::seed_seq seed { uint32_t(wall), uint32_t(wall >> 32), uint32_t(steady),
+        uint32_t(steady >> 32), uint32_t(++reseeds_) };
     engine_.seed(seed);
 }
 
@@ -49,7 +55,10 @@ double ClockRandom::next()
 
 // --- QtWindowSystem -----------------------------------------------------------------
 
-void QtWindowSystem::setPresenter(Presenter *presenter) { presenter_ = presenter; }
+void QtWindowSystem::setPresenter(Presenter *presenter)
+{
+    presenter_ = presenter;
+}
 
 QSizeF QtWindowSystem::maximizedSize() const
 {
@@ -88,7 +97,10 @@ void QtWindowSystem::windowDestroyed(forms::Window &window)
 
 // --- QtProgram ------------------------------------------------------------------------
 
-void QtProgram::setPresenter(Presenter *presenter) { presenter_ = presenter; }
+void QtProgram::setPresenter(Presenter *presenter)
+{
+    presenter_ = presenter;
+}
 
 void QtProgram::end()
 {

@@ -35,7 +35,12 @@ namespace {
 // for it do not go back into the model as user input.
 class Syncing {
 public:
-    explicit Syncing(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
+    explicit Syncing(bool &flag)
+        : flag_(flag)
+        , old_(flag)
+    {
+        flag_ = true;
+    }
     ~Syncing() { flag_ = old_; }
 
 private:
@@ -110,7 +115,9 @@ void paintSizingFrame(QPainter &painter, const QRect &outer, int width, const QP
 } // namespace
 
 WindowView::WindowView(Presenter &presenter, forms::Window &window)
-    : QWidget(nullptr), presenter_(presenter), window_(&window)
+    : QWidget(nullptr)
+    , presenter_(presenter)
+    , window_(&window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     frameless_ = window.borderStyle() == forms::BorderStyle::Sizable && !window.ControlBox();
@@ -118,8 +125,8 @@ WindowView::WindowView(Presenter &presenter, forms::Window &window)
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         framePixels_ = toPixels(window.frameWidth());
     } else {
-        setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowCloseButtonHint);
+        setWindowFlags(
+            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
     setMouseTracking(true);
     // With no element holding the focus the window itself takes the keys.
@@ -333,7 +340,8 @@ void WindowView::connectUserInput(Element &e, QWidget &widget)
         // Keys that move the current row (arrows, Home, End) move ListIndex.
         connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, &files](const QModelIndex &current) {
-                if (syncing_ || !window_ || !current.isValid() || current.row() == files.ListIndex())
+                if (syncing_ || !window_ || !current.isValid()
+                    || current.row() == files.ListIndex())
                     return;
                 const int row = current.row();
                 presenter_.run([&files, row] { files.setListIndex(int16_t(row)); });
@@ -606,6 +614,9 @@ void WindowView::applyWindowState()
     if (!isVisible() && !window_->shown())
         return;
     applyingState_ = true;
+    const bool wasNormal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    if (wasNormal)
+        normalPosition_ = pos();
     switch (window_->WindowState()) {
     case forms::Window::Minimized:
         showMinimized();
@@ -615,7 +626,10 @@ void WindowView::applyWindowState()
         break;
     default:
         showNormal();
-        resize(toPixels(window_->Width()), toPixels(window_->Height()));
+        // Back where it was before, at the size the model restored.
+        if (!wasNormal && frameless_)
+            setGeometry(QRect(
+                normalPosition_, QSize(toPixels(window_->Width()), toPixels(window_->Height()))));
         break;
     }
     applyingState_ = false;
@@ -751,11 +765,13 @@ Qt::Edges WindowView::frameEdgesAt(QPoint p) const
     if (p.y() >= height() - corner)
         edges |= Qt::BottomEdge;
     // Along an edge away from the corners only that edge moves.
-    if (p.x() >= framePixels_ && p.x() < width() - framePixels_ && (p.y() < framePixels_ || p.y() >= height() - framePixels_)
-        && p.x() >= corner && p.x() < width() - corner)
+    if (p.x() >= framePixels_ && p.x() < width() - framePixels_
+        && (p.y() < framePixels_ || p.y() >= height() - framePixels_) && p.x() >= corner
+        && p.x() < width() - corner)
         edges &= ~(Qt::LeftEdge | Qt::RightEdge);
-    if (p.y() >= framePixels_ && p.y() < height() - framePixels_ && (p.x() < framePixels_ || p.x() >= width() - framePixels_)
-        && p.y() >= corner && p.y() < height() - corner)
+    if (p.y() >= framePixels_ && p.y() < height() - framePixels_
+        && (p.x() < framePixels_ || p.x() >= width() - framePixels_) && p.y() >= corner
+        && p.y() < height() - corner)
         edges &= ~(Qt::TopEdge | Qt::BottomEdge);
     return edges;
 }
@@ -789,9 +805,11 @@ void WindowView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
-    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge)
+        || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
         setCursor(Qt::SizeFDiagCursor);
-    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge)
+        || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
         setCursor(Qt::SizeBDiagCursor);
     else if (edges & (Qt::LeftEdge | Qt::RightEdge))
         setCursor(Qt::SizeHorCursor);
@@ -801,7 +819,10 @@ void WindowView::mouseMoveEvent(QMouseEvent *event)
         unsetCursor();
 }
 
-void WindowView::mouseReleaseEvent(QMouseEvent *) { manualEdges_ = {}; }
+void WindowView::mouseReleaseEvent(QMouseEvent *)
+{
+    manualEdges_ = {};
+}
 
 // --- mouse input into the model ------------------------------------------------
 

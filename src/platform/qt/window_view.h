@@ -89,9 +89,10 @@ private:
     std::unordered_map<const forms::Element *, QWidget *> widgets_;
     std::unordered_map<const QWidget *, forms::Element *> elements_;
     std::unordered_map<const forms::Element *, QTimer *> timers_;
-    bool syncing_ = false;       // mirroring the model: no input goes back
+    bool syncing_ = false; // mirroring the model: no input goes back
     bool applyingState_ = false; // a window-state change asked by the model
     bool placed_ = false;
+    QPoint normalPosition_; // where a maximized or minimized window returns to
 
     // The element (or the background, nullptr) a press landed on, for Click.
     forms::Element *pressed_ = nullptr;

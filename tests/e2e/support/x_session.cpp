@@ -54,7 +54,10 @@ std::optional<QString> missingTool()
     return std::nullopt;
 }
 
-void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
+void sleepMs(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
 
 XSession::XSession()
 {
@@ -65,9 +68,9 @@ XSession::XSession()
     // Xvfb picks a free display itself and writes its number to the file
     // descriptor given (here its stdout) once it accepts connections.
     xvfb_ = startGroup(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp")});
+            QStringLiteral("tcp") });
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
@@ -90,8 +93,8 @@ XSession::XSession()
     // xdotool's desktop query.
     clock.restart();
     while (clock.elapsed() < 5000) {
-        const QByteArray reply = run(QStringLiteral("xdotool"),
-            {QStringLiteral("get_num_desktops")}, 1000);
+        const QByteArray reply
+            = run(QStringLiteral("xdotool"), { QStringLiteral("get_num_desktops") }, 1000);
         if (!reply.trimmed().isEmpty() && reply.trimmed() != "0")
             break;
         sleepMs(50);
@@ -194,8 +197,8 @@ QString XSession::programStderr()
 QStringList XSession::visibleWindows(const QString &className) const
 {
     const QString out = QString::fromLatin1(run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-            className},
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+            className },
         3000));
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -209,7 +212,7 @@ QRect XSession::windowGeometry() const
 {
     // "X=..\nY=..\nWIDTH=..\nHEIGHT=..\n" with --shell.
     const QString out
-        = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId_});
+        = xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId_ });
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString key = line.section(QLatin1Char('='), 0, 0);
@@ -223,35 +226,35 @@ QRect XSession::windowGeometry() const
         else if (key == QLatin1String("HEIGHT"))
             h = value;
     }
-    return {x, y, w, h};
+    return { x, y, w, h };
 }
 
 void XSession::mouseMove(QPoint p) const
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
 }
 
 void XSession::click(QPoint p, int button) const
 {
     mouseMove(p);
-    xdotool({QStringLiteral("click"), QString::number(button)});
+    xdotool({ QStringLiteral("click"), QString::number(button) });
 }
 
 void XSession::doubleClick(QPoint p) const
 {
     mouseMove(p);
-    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") });
 }
 
 void XSession::mouseDown(int button) const
 {
-    xdotool({QStringLiteral("mousedown"), QString::number(button)});
+    xdotool({ QStringLiteral("mousedown"), QString::number(button) });
 }
 
 void XSession::mouseUp(int button) const
 {
-    xdotool({QStringLiteral("mouseup"), QString::number(button)});
+    xdotool({ QStringLiteral("mouseup"), QString::number(button) });
 }
 
 void XSession::drag(QPoint from, QPoint to, int steps) const
@@ -270,14 +273,14 @@ void XSession::drag(QPoint from, QPoint to, int steps) const
 
 void XSession::key(const QString &keys) const
 {
-    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
 }
 
 QImage XSession::screenshot() const
 {
     const QByteArray png = run(QStringLiteral("import"),
-        {QStringLiteral("-display"), display(), QStringLiteral("-window"), QStringLiteral("root"),
-            QStringLiteral("png:-")},
+        { QStringLiteral("-display"), display(), QStringLiteral("-window"), QStringLiteral("root"),
+            QStringLiteral("png:-") },
         10000);
     QImage image;
     image.loadFromData(png, "PNG");

@@ -36,8 +36,8 @@ public:
     // Starts the program (the build's lumarvo unless another binary is given)
     // in a working folder and waits until its window is mapped. False (and
     // error()) when it did not come up within the timeout.
-    bool launch(const QString &workingFolder, int timeoutMs = 10000,
-        const QString &binary = QString());
+    bool launch(
+        const QString &workingFolder, int timeoutMs = 10000, const QString &binary = QString());
     // The program's top-level window id as xdotool spells it.
     const QString &windowId() const { return windowId_; }
     // Whether the program is still running.
