@@ -1,8 +1,16 @@
 #include "metafile.h"
 
+#include "device_context.h"
+#include "emf_player.h"
+#include "playback_limits.h"
+#include "wmf_player.h"
+
 #include "forms/runtime_error.h"
 
+#include <QPainter>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace pictures {
 
@@ -26,9 +34,104 @@ bool looksLikeEmf(const QByteArray &data)
     return qFromLittleEndian<quint32>(p) == 1 && qFromLittleEndian<quint32>(p + 40) == 0x464D4520u;
 }
 
-QImage renderMetafile(const QByteArray &)
+namespace {
+
+using namespace metafile;
+
+QSize checkedNaturalSize(double width, double height)
 {
-    throw forms::RuntimeError(QStringLiteral("метафайлы пока не поддерживаются"));
+    if (!std::isfinite(width) || !std::isfinite(height))
+        refuseCorrupt(QStringLiteral("размер рисунка не число"));
+    const double w = std::round(std::abs(width));
+    const double h = std::round(std::abs(height));
+    if (w < 1 || h < 1)
+        throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
+    if (w > kMaxImageSide || h > kMaxImageSide || w * h > double(kMaxImagePixels))
+        throw forms::RuntimeError(
+            QStringLiteral("метафайл слишком большой: %1 × %2 точек").arg(w).arg(h));
+    return QSize(int(w), int(h));
+}
+
+// The picture: white and opaque, as office suites show metafiles.
+QImage blankCanvas(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw forms::RuntimeError(QStringLiteral("не хватает памяти для метафайла"));
+    image.fill(Qt::white);
+    return image;
+}
+
+// Maps a rectangle of the file's device space onto the whole picture.
+QTransform frameToImage(const QRectF &frame, QSize size)
+{
+    return QTransform::fromTranslate(-frame.left(), -frame.top())
+        * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
+}
+
+void setUpPainter(QPainter &painter)
+{
+    painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+}
+
+QImage renderEmf(const char *bytes, std::size_t size)
+{
+    const EmfLayout layout = readEmfLayout(bytes, size);
+    if (layout.emfPlusOnly)
+        throw forms::RuntimeError(QStringLiteral("рисунок EMF+ без записей GDI не поддерживается"));
+    // rclFrame's right and bottom are where the picture ends, not its last unit.
+    const QSize natural
+        = checkedNaturalSize((layout.frame.right() - layout.frame.left()) * 96.0 / 2540,
+            (layout.frame.bottom() - layout.frame.top()) * 96.0 / 2540);
+    if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
+        throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
+    QImage image = blankCanvas(natural);
+    QPainter painter(&image);
+    setUpPainter(painter);
+    WorkBudget budget;
+    DeviceContext dc(painter, natural, frameToImage(layout.frameInDevice, natural),
+        layout.deviceUnitsPerMm, budget);
+    playEmf(bytes, size, layout, dc);
+    return image;
+}
+
+QImage renderWmf(const char *bytes, std::size_t size)
+{
+    const WmfLayout layout = readWmfLayout(bytes, size);
+    if (layout.unitsPerInch <= 0)
+        refuseCorrupt(QStringLiteral("в заголовке ноль единиц на дюйм"));
+    const QSize natural = checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
+        layout.frame.height() * 96.0 / layout.unitsPerInch);
+    QImage image = blankCanvas(natural);
+    QPainter painter(&image);
+    setUpPainter(painter);
+    WorkBudget budget;
+    // The frame is both window and viewport at first, so a file that sets only
+    // its window stretches that window over the whole picture.
+    DeviceContext dc(
+        painter, natural, frameToImage(layout.frame, natural), layout.unitsPerInch / 25.4, budget);
+    dc.setMapMode(gdi::MmAnisotropic);
+    dc.setWindowOrg(layout.frame.topLeft());
+    dc.setWindowExt(layout.frame.size());
+    dc.setViewportOrg(layout.frame.topLeft());
+    dc.setViewportExt(layout.frame.size());
+    playWmf(bytes, size, layout, dc);
+    return image;
+}
+
+} // namespace
+
+QImage renderMetafile(const QByteArray &data)
+{
+    const bool emf = looksLikeEmf(data);
+    if (!emf && !looksLikeWmf(data))
+        throw forms::RuntimeError(QStringLiteral("файл не является метафайлом WMF или EMF"));
+    // Zero bytes after the data keep libuemf's fixed-size reads inside the buffer.
+    QByteArray padded = data;
+    padded.append(QByteArray(qsizetype(kReadPadding), '\0'));
+    const std::size_t size = std::size_t(data.size());
+    return emf ? renderEmf(padded.constData(), size) : renderWmf(padded.constData(), size);
 }
 
 } // namespace pictures

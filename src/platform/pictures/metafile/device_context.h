@@ -1,0 +1,191 @@
+#pragma once
+
+#include "gdi_objects.h"
+#include "playback_limits.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+namespace pictures::metafile {
+
+// GDI constants the player shares between WMF and EMF.
+namespace gdi {
+enum MapMode {
+    MmText = 1,
+    MmLoMetric,
+    MmHiMetric,
+    MmLoEnglish,
+    MmHiEnglish,
+    MmTwips,
+    MmIsotropic,
+    MmAnisotropic
+};
+enum BkMode { Transparent = 1, Opaque = 2 };
+enum FillMode { Alternate = 1, Winding = 2 };
+enum RegionMode { RgnAnd = 1, RgnOr, RgnXor, RgnDiff, RgnCopy };
+enum PenStyle : std::uint32_t {
+    PsSolid = 0,
+    PsDash,
+    PsDot,
+    PsDashDot,
+    PsDashDotDot,
+    PsNull,
+    PsInsideFrame,
+    PsUserStyle,
+    PsAlternate
+};
+enum BrushStyle : std::uint32_t {
+    BsSolid = 0,
+    BsNull = 1,
+    BsHatched = 2,
+    BsPattern = 3,
+    BsDibPattern = 5,
+    BsDibPatternPt = 6
+};
+inline constexpr std::uint32_t PsStyleMask = 0x0F;
+inline constexpr std::uint32_t PsEndCapMask = 0xF00;
+inline constexpr std::uint32_t PsEndCapSquare = 0x100;
+inline constexpr std::uint32_t PsEndCapFlat = 0x200;
+inline constexpr std::uint32_t PsJoinMask = 0xF000;
+inline constexpr std::uint32_t PsJoinBevel = 0x1000;
+inline constexpr std::uint32_t PsJoinMiter = 0x2000;
+inline constexpr std::uint32_t PsGeometric = 0x10000;
+// Text alignment (TA_*).
+inline constexpr std::uint32_t TaUpdateCp = 1;
+inline constexpr std::uint32_t TaHorizontalMask = 6;
+inline constexpr std::uint32_t TaRight = 2;
+inline constexpr std::uint32_t TaCenter = 6;
+inline constexpr std::uint32_t TaVerticalMask = 24;
+inline constexpr std::uint32_t TaBottom = 8;
+inline constexpr std::uint32_t TaBaseline = 24;
+// ExtTextOut options (ETO_*).
+inline constexpr std::uint32_t EtoOpaque = 2;
+inline constexpr std::uint32_t EtoClipped = 4;
+inline constexpr std::uint32_t EtoPdy = 0x2000;
+} // namespace gdi
+
+// Everything a GDI device context remembers, and what SaveDC saves.
+struct DcState {
+    int mapMode = gdi::MmText;
+    QPointF windowOrg;
+    QSizeF windowExt { 1, 1 };
+    QPointF viewportOrg;
+    QSizeF viewportExt { 1, 1 };
+    QTransform world; // EMF world transform, logical to page space
+
+    GdiPen pen;
+    GdiBrush brush;
+    GdiFont font;
+    GdiPalette palette;
+
+    GdiColor textColor;
+    GdiColor bkColor = GdiColor::rgb(255, 255, 255);
+    int bkMode = gdi::Opaque;
+    std::uint32_t textAlign = 0;
+    int polyFillMode = gdi::Alternate;
+    int rop2 = 13; // R2_COPYPEN
+    double miterLimit = 10;
+    bool arcClockwise = false;
+    double textCharExtra = 0;
+
+    std::optional<QPainterPath> clip; // image pixels; none: the whole picture
+    QPointF currentPosition; // logical units
+};
+
+// The shared device-context model: mapping, saved states, objects in use,
+// clipping and the GDI path, drawn onto a QPainter in image pixels.
+class DeviceContext {
+public:
+    // deviceToImage maps the file's device space onto the picture.
+    DeviceContext(QPainter &painter, QSize imageSize, const QTransform &deviceToImage,
+        double deviceUnitsPerMillimetre, WorkBudget &budget);
+
+    DcState &state() { return state_; }
+    const DcState &state() const { return state_; }
+    WorkBudget &budget() { return budget_; }
+
+    // Mapping.
+    void setMapMode(int mode);
+    void setWindowOrg(QPointF org);
+    void setWindowExt(QSizeF ext);
+    void setViewportOrg(QPointF org);
+    void setViewportExt(QSizeF ext);
+    void setWorldTransform(const QTransform &world);
+    const QTransform &logicalToImage() const { return logicalToImage_; }
+    const QTransform &deviceToImage() const { return deviceToImage_; }
+    QPointF toImage(QPointF logical) const { return logicalToImage_.map(logical); }
+    double lineScale() const; // image pixels per logical unit, for widths
+
+    // Saved states.
+    void saveState();
+    void restoreState(int which); // negative: relative to the top
+
+    // Colours as drawn, with palette indices resolved.
+    QColor color(GdiColor c) const;
+
+    // Shapes in logical units; inside BeginPath they go into the path instead.
+    void drawShape(const QPainterPath &logical, bool fill, bool stroke);
+    void drawPolyline(const QPolygonF &logical);
+    void moveTo(QPointF logical);
+    void lineTo(QPointF logical);
+    void polylineTo(const QPolygonF &logical);
+    void polyBezierTo(const QPolygonF &logical);
+    void fillImagePath(const QPainterPath &image, const GdiBrush &brush);
+    void strokeImagePath(const QPainterPath &image);
+    void fillGradient(const QPainterPath &image, const QGradient &gradient);
+
+    // The GDI path of EMF.
+    void beginPath();
+    void endPath();
+    void abortPath();
+    void closeFigure();
+    void fillPath(bool fill, bool stroke);
+    void widenPath();
+    void selectClipPath(int mode);
+
+    // Clipping, in logical units or image pixels.
+    void intersectClipRect(const QRectF &logical);
+    void excludeClipRect(const QRectF &logical);
+    void combineClip(const std::optional<QPainterPath> &image, int mode);
+    void offsetClip(QPointF logicalOffset);
+
+    // Text at a logical reference point; advances in logical units, may be empty.
+    void drawText(QPointF logical, const QString &text, const QVector<double> &advances,
+        std::uint32_t options, const std::optional<QRectF> &logicalRect);
+
+    // A bitmap onto a logical rectangle with a raster operation.
+    void drawBitmap(const QImage &bitmap, const QRectF &sourcePixels, const QRectF &logicalDest,
+        std::uint32_t rop, bool sourceHasAlpha = false);
+    // A rectangle filled by a raster operation with the brush alone (PatBlt).
+    void patternBlt(const QRectF &logicalDest, std::uint32_t rop);
+
+    QPainterPath arcShape(const QRectF &box, QPointF start, QPointF end, int kind) const;
+
+private:
+    void updateTransform();
+    QPen makePen(const GdiPen &pen) const;
+    QBrush makeBrush(const GdiBrush &brush) const;
+    QFont makeFont(const GdiFont &font, double pixelHeight) const;
+    bool applyRop2(QColor &color); // false: draw nothing
+    void applyClip();
+
+    QPainter &painter_;
+    QSize imageSize_;
+    QTransform deviceToImage_;
+    double deviceUnitsPerMm_;
+    WorkBudget &budget_;
+
+    DcState state_;
+    std::vector<DcState> saved_;
+    QTransform logicalToImage_;
+
+    bool inPath_ = false;
+    bool figureOpen_ = false;
+    QPainterPath path_; // image pixels
+};
+
+} // namespace pictures::metafile

@@ -1,0 +1,304 @@
+#include "dib.h"
+
+#include "playback_limits.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace pictures::metafile {
+
+namespace {
+
+enum Compression : std::uint32_t {
+    BiRgb = 0,
+    BiRle8 = 1,
+    BiRle4 = 2,
+    BiBitfields = 3,
+    BiJpeg = 4,
+    BiPng = 5,
+    BiAlphaBitfields = 6,
+};
+
+std::uint32_t read32(const char *p)
+{
+    return qFromLittleEndian<std::uint32_t>(p);
+}
+
+std::uint16_t read16(const char *p)
+{
+    return qFromLittleEndian<std::uint16_t>(p);
+}
+
+struct DibHeader {
+    std::uint32_t size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0; // positive: rows stored bottom-up
+    int bitCount = 0;
+    std::uint32_t compression = BiRgb;
+    std::uint32_t colorsUsed = 0;
+    std::uint32_t masks[4] = { 0, 0, 0, 0 }; // red, green, blue, alpha
+};
+
+DibHeader readHeader(const DibSpan &span)
+{
+    if (!span.header || span.headerBytes < 12)
+        refuseCorrupt(QStringLiteral("заголовок рисунка короче 12 байт"));
+    DibHeader h;
+    h.size = read32(span.header);
+    if (h.size == 12) {
+        h.width = read16(span.header + 4);
+        h.height = read16(span.header + 6);
+        h.bitCount = read16(span.header + 10);
+        return h;
+    }
+    if (h.size < 40 || h.size > 1024 || h.size > span.headerBytes)
+        refuseCorrupt(QStringLiteral("неверный размер заголовка рисунка (%1 байт)").arg(h.size));
+    h.width = qFromLittleEndian<std::int32_t>(span.header + 4);
+    h.height = qFromLittleEndian<std::int32_t>(span.header + 8);
+    h.bitCount = read16(span.header + 14);
+    h.compression = read32(span.header + 16);
+    h.colorsUsed = read32(span.header + 32);
+    if (h.size >= 52) {
+        for (int i = 0; i < (h.size >= 56 ? 4 : 3); ++i)
+            h.masks[i] = read32(span.header + 40 + 4 * i);
+    }
+    return h;
+}
+
+QColor colorFromQuad(const char *p, int entrySize)
+{
+    Q_UNUSED(entrySize);
+    return QColor(uchar(p[2]), uchar(p[1]), uchar(p[0]));
+}
+
+// Expands a channel mask's value to 0..255.
+int maskedChannel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t maximum = mask >> shift;
+    const std::uint32_t value = (pixel & mask) >> shift;
+    return int((std::uint64_t(value) * 255 + maximum / 2) / maximum);
+}
+
+// RLE8 and RLE4 pixels into one palette index per pixel, bottom-up rows.
+std::vector<std::uint8_t> expandRle(
+    const char *data, std::size_t bytes, int width, int height, bool fourBit)
+{
+    std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(height), 0);
+    std::size_t pos = 0;
+    int x = 0;
+    int y = 0;
+    auto put = [&](std::uint8_t index) {
+        if (x < width && y < height)
+            indices[std::size_t(y) * std::size_t(width) + std::size_t(x)] = index;
+        ++x;
+    };
+    while (pos + 1 < bytes && y < height) {
+        const std::uint8_t count = std::uint8_t(data[pos]);
+        const std::uint8_t value = std::uint8_t(data[pos + 1]);
+        pos += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < width; ++i)
+                put(fourBit ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // delta
+            if (pos + 1 >= bytes)
+                break;
+            x += std::uint8_t(data[pos]);
+            y += std::uint8_t(data[pos + 1]);
+            pos += 2;
+        } else { // a run of literal pixels, padded to a 16-bit boundary
+            const int literal = value;
+            const std::size_t literalBytes = fourBit ? std::size_t(literal + 1) / 2 : literal;
+            if (pos + literalBytes > bytes)
+                break;
+            for (int i = 0; i < literal && x < width; ++i) {
+                const std::uint8_t b = std::uint8_t(data[pos + (fourBit ? i / 2 : i)]);
+                put(fourBit ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
+            }
+            pos += (literalBytes + 1) & ~std::size_t(1);
+        }
+    }
+    return indices;
+}
+
+QImage decodeCompressedPicture(const char *data, std::size_t bytes)
+{
+    QByteArray encoded = QByteArray::fromRawData(data, qsizetype(bytes));
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide
+        || std::int64_t(size.width()) * size.height() > kMaxBitmapPixels)
+        return QImage();
+    return reader.read();
+}
+
+} // namespace
+
+QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palette, bool *bottomUp)
+{
+    const DibHeader h = readHeader(span);
+    const bool topDown = h.height < 0;
+    if (bottomUp)
+        *bottomUp = !topDown;
+    const std::int64_t width = h.width;
+    const std::int64_t height = topDown ? -h.height : h.height;
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
+        || width * height > kMaxBitmapPixels)
+        refuseCorrupt(QStringLiteral("рисунок размером %1 × %2").arg(width).arg(height));
+
+    if (h.compression == BiJpeg || h.compression == BiPng) {
+        if (span.bits)
+            return decodeCompressedPicture(span.bits, span.bitsBytes);
+        return decodeCompressedPicture(span.header + h.size, span.headerBytes - h.size);
+    }
+    const int bpp = h.bitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return QImage();
+    if (h.compression != BiRgb && h.compression != BiBitfields && h.compression != BiAlphaBitfields
+        && h.compression != BiRle8 && h.compression != BiRle4)
+        return QImage();
+    if ((h.compression == BiRle8 && bpp != 8) || (h.compression == BiRle4 && bpp != 4))
+        return QImage();
+
+    std::uint32_t masks[4] = { h.masks[0], h.masks[1], h.masks[2], h.masks[3] };
+    std::size_t tableOffset = h.size;
+    const bool bitfields = h.compression == BiBitfields || h.compression == BiAlphaBitfields;
+    if (bitfields && h.size == 40) { // the masks follow a short header
+        const int maskCount = h.compression == BiAlphaBitfields ? 4 : 3;
+        if (span.headerBytes < 40 + std::size_t(maskCount) * 4)
+            refuseCorrupt(QStringLiteral("маски цветов рисунка за концом записи"));
+        for (int i = 0; i < maskCount; ++i)
+            masks[i] = read32(span.header + 40 + 4 * i);
+        tableOffset += std::size_t(maskCount) * 4;
+    }
+    if (!bitfields) {
+        if (bpp == 16) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+        } else {
+            masks[0] = 0xFF0000;
+            masks[1] = 0x00FF00;
+            masks[2] = 0x0000FF;
+        }
+        masks[3] = 0;
+    }
+
+    const std::uint64_t storedColors
+        = h.colorsUsed != 0 ? h.colorsUsed : (bpp <= 8 ? (1u << bpp) : 0u);
+    if (storedColors > 65536)
+        refuseCorrupt(QStringLiteral("таблица из %1 цветов").arg(storedColors));
+    const std::size_t entrySize = h.size == 12 ? 3 : (colors == DibColors::PaletteIndices ? 2 : 4);
+    const std::uint64_t tableBytes = storedColors * entrySize;
+    if (tableOffset + tableBytes > span.headerBytes)
+        refuseCorrupt(QStringLiteral("таблица цветов рисунка за концом записи"));
+
+    QVector<QRgb> table;
+    if (bpp <= 8) {
+        table.resize(1 << bpp);
+        table.fill(qRgb(0, 0, 0));
+        const std::uint64_t usable = std::min<std::uint64_t>(storedColors, std::uint64_t(1) << bpp);
+        for (std::uint64_t i = 0; i < usable; ++i) {
+            const char *entry = span.header + tableOffset + i * entrySize;
+            if (colors == DibColors::PaletteIndices) {
+                const int index = read16(entry);
+                if (index < palette.entries.size())
+                    table[int(i)] = palette.entries[index].rgb();
+            } else {
+                table[int(i)] = colorFromQuad(entry, int(entrySize)).rgb();
+            }
+        }
+    }
+
+    const char *bits = span.bits;
+    std::size_t bitsBytes = span.bitsBytes;
+    if (!bits) {
+        bits = span.header + tableOffset + tableBytes;
+        bitsBytes = span.headerBytes - std::size_t(tableOffset + tableBytes);
+    }
+
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        refuseTooComplex(QStringLiteral("нет памяти для рисунка %1 × %2").arg(width).arg(height));
+    image.fill(Qt::black);
+
+    if (h.compression == BiRle8 || h.compression == BiRle4) {
+        const std::vector<std::uint8_t> indices
+            = expandRle(bits, bitsBytes, int(width), int(height), h.compression == BiRle4);
+        for (int row = 0; row < height; ++row) {
+            const int y = topDown ? row : int(height) - 1 - row;
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const std::uint8_t *in = indices.data() + std::size_t(row) * std::size_t(width);
+            for (int x = 0; x < width; ++x)
+                out[x] = table[in[x] & ((1 << bpp) - 1)];
+        }
+        return image;
+    }
+
+    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
+    const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, bitsBytes / stride);
+    for (std::uint64_t row = 0; row < rowsPresent; ++row) {
+        const int y = topDown ? int(row) : int(height - 1 - std::int64_t(row));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const auto *in = reinterpret_cast<const uchar *>(bits + row * stride);
+        for (int x = 0; x < width; ++x) {
+            switch (bpp) {
+            case 1:
+                out[x] = table[(in[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                out[x] = table[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+                break;
+            case 8:
+                out[x] = table[in[x]];
+                break;
+            case 16: {
+                const std::uint32_t px
+                    = std::uint32_t(in[2 * x]) | (std::uint32_t(in[2 * x + 1]) << 8);
+                out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
+                    maskedChannel(px, masks[2]));
+                break;
+            }
+            case 24:
+                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                break;
+            case 32: {
+                std::uint32_t px;
+                std::memcpy(&px, in + 4 * x, 4);
+                px = qFromLittleEndian(px);
+                out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
+                    maskedChannel(px, masks[2]));
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+QImage decodePackedDib(const char *data, std::size_t bytes, DibColors colors,
+    const GdiPalette &palette, bool *bottomUp)
+{
+    DibSpan span;
+    span.header = data;
+    span.headerBytes = bytes;
+    return decodeDib(span, colors, palette, bottomUp);
+}
+
+} // namespace pictures::metafile

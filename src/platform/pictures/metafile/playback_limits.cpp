@@ -1,0 +1,32 @@
+#include "playback_limits.h"
+
+#include "forms/runtime_error.h"
+
+namespace pictures::metafile {
+
+void refuseCorrupt(const QString &what)
+{
+    throw forms::RuntimeError(QStringLiteral("повреждённый метафайл: ") + what);
+}
+
+void refuseTooComplex(const QString &what)
+{
+    throw forms::RuntimeError(QStringLiteral("метафайл слишком сложный: ") + what);
+}
+
+void WorkBudget::spendPoints(std::int64_t count)
+{
+    if (count > kMaxPointsPerShape)
+        refuseTooComplex(QStringLiteral("фигура из %1 точек").arg(count));
+    points_ += count;
+    if (points_ > kMaxPointsPerFile)
+        refuseTooComplex(QStringLiteral("больше %1 точек").arg(kMaxPointsPerFile));
+}
+
+void WorkBudget::checkClock() const
+{
+    if (clock_.elapsed() > kMaxPlayMilliseconds)
+        refuseTooComplex(QStringLiteral("рисование заняло больше секунды"));
+}
+
+} // namespace pictures::metafile

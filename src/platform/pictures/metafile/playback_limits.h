@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pictures::metafile {
+
+// What a metafile may ask of the player. A file over these limits is refused
+// rather than drawn for minutes or allowed to exhaust memory.
+inline constexpr int kMaxImageSide = 16384; // pixels
+inline constexpr std::int64_t kMaxImagePixels = 64LL << 20; // 64 megapixels
+inline constexpr std::int64_t kMaxPointsPerShape = 500'000; // vertices in one record
+inline constexpr std::int64_t kMaxPointsPerFile = 4'000'000; // vertices in all records
+inline constexpr std::int64_t kMaxBitmapPixels = 64LL << 20; // one embedded bitmap
+inline constexpr int kMaxBitmapSide = 32768; // pixels
+inline constexpr int kMaxSavedStates = 4096; // SaveDC nesting
+inline constexpr qint64 kMaxPlayMilliseconds = 1000; // wall clock for one file
+// Zero bytes kept after the file's data: libuemf's decoders read a record's
+// fixed fields before anyone can check the record is long enough for them.
+inline constexpr std::size_t kReadPadding = 256;
+
+[[noreturn]] void refuseCorrupt(const QString &what);
+[[noreturn]] void refuseTooComplex(const QString &what);
+
+// Counts the work a file asks for and stops it once it is absurd.
+class WorkBudget {
+public:
+    WorkBudget() { clock_.start(); }
+
+    void spendPoints(std::int64_t count);
+    void checkClock() const;
+
+private:
+    std::int64_t points_ = 0;
+    QElapsedTimer clock_;
+};
+
+} // namespace pictures::metafile

@@ -1,0 +1,288 @@
+// Files that are broken or ask for absurd work are refused with a
+// RuntimeError that says why, never drawn for long, crashed on or read past.
+
+#include "dib_builder.h"
+#include "metafile_builders.h"
+#include "record_codes.h"
+
+#include "forms/runtime_error.h"
+#include "pictures/metafile/metafile.h"
+
+#include <QFile>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace metafile_test;
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(LUMARVO_FIXTURES_DIR "/metafile/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray truncatedMidRecord(const char *name)
+{
+    const QByteArray whole = fixture(name);
+    return whole.left(whole.size() * 2 / 3 + 1);
+}
+
+QByteArray wmfWithRecordSize(std::uint32_t words)
+{
+    WmfBuilder b;
+    b.record(wmf::SaveDC, {});
+    b.sized(words, wmf::Rectangle, QByteArray(8, '\0'));
+    return b.bytes();
+}
+
+// A poly-polygon of 16 polygons of 65 535 points each: over a million points.
+QByteArray wmfMillionPoints()
+{
+    constexpr int polygons = 16;
+    constexpr int each = 65535;
+    QByteArray params;
+    put16(params, polygons);
+    for (int i = 0; i < polygons; ++i)
+        put16(params, each);
+    QByteArray points(qsizetype(polygons) * each * 4, '\0');
+    for (qsizetype i = 0; i < points.size(); i += 4)
+        points[i] = char(i % 200);
+    WmfBuilder b;
+    b.raw(wmf::PolyPolygon, params + points);
+    return b.bytes();
+}
+
+QByteArray wmfStretchDib(const QByteArray &dib)
+{
+    QByteArray params;
+    put32(params, kSrcCopy);
+    for (int w : { 0, 2, 2, 0, 0, 100, 100, 0, 0 })
+        put16(params, std::uint16_t(w));
+    WmfBuilder b;
+    b.raw(wmf::StretchDib, params + dib);
+    return b.bytes();
+}
+
+QByteArray emfWithRecordSize(std::uint32_t size)
+{
+    EmfBuilder b;
+    b.record(emf::SaveDC, {});
+    b.sized(emf::Rectangle, size, QByteArray(16, '\0'));
+    return b.bytes();
+}
+
+QByteArray emfMillionPoints()
+{
+    constexpr int count = 1'000'000;
+    QByteArray p;
+    for (int v : { 0, 0, 100, 100 })
+        put32(p, std::uint32_t(v));
+    put32(p, count);
+    p.append(QByteArray(qsizetype(count) * 4, '\x05'));
+    EmfBuilder b;
+    b.raw(emf::Polygon16, p);
+    return b.bytes();
+}
+
+QByteArray emfStretchDibits(const QByteArray &dib)
+{
+    QByteArray p;
+    for (int v : { 0, 0, 100, 100, 0, 0, 0, 0, 2, 2 })
+        put32(p, std::uint32_t(v));
+    put32(p, 80);
+    put32(p, 40);
+    put32(p, 120);
+    put32(p, std::uint32_t(std::max<qsizetype>(0, dib.size() - 40)));
+    put32(p, 0);
+    put32(p, kSrcCopy);
+    put32(p, 100);
+    put32(p, 100);
+    EmfBuilder b;
+    b.raw(emf::StretchDIBits, p + dib);
+    return b.bytes();
+}
+
+QByteArray emfNestedSaves(int count)
+{
+    EmfBuilder b;
+    for (int i = 0; i < count; ++i)
+        b.record(emf::SaveDC, {});
+    return b.bytes();
+}
+
+QByteArray emfPlusOnly()
+{
+    QByteArray c;
+    put32(c, 32);
+    put32(c, 0x2B464D45u);
+    put16(c, 0x4001);
+    put16(c, 0); // not dual: the GDI records are no drawing
+    for (std::uint32_t v : { 28u, 16u, 0xDBC01002u, 0u, 96u, 96u })
+        put32(c, v);
+    EmfBuilder b;
+    b.raw(emf::Comment, c);
+    return b.bytes();
+}
+
+const QVector<QVector<QRgb>> kTwoByTwo = { { 0xFF0000FF, 0xFFFFFF00 }, { 0xFFFF0000, 0xFF00FF00 } };
+
+struct RefusalCase {
+    const char *name;
+    std::function<QByteArray()> file;
+    const char *reason; // a part of the message
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> { };
+
+TEST_P(Refusal, IsARuntimeErrorThatSaysWhy)
+{
+    const RefusalCase &c = GetParam();
+    const QByteArray data = c.file();
+    ASSERT_FALSE(data.isEmpty());
+    try {
+        pictures::renderMetafile(data);
+        FAIL() << c.name << " was drawn";
+    } catch (const forms::RuntimeError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
+    ::testing::Values(RefusalCase { "not_a_metafile", [] { return QByteArray(200, 'x'); },
+                          "не является метафайлом" },
+        RefusalCase {
+            "wmf_truncated", [] { return truncatedMidRecord("shapes-lo.wmf"); }, "за конец файла" },
+        RefusalCase { "wmf_header_only_half", [] { return fixture("shapes-lo.wmf").left(30); },
+            "за конец файла" },
+        RefusalCase { "wmf_record_size_0", [] { return wmfWithRecordSize(0); }, "нулевой длины" },
+        RefusalCase { "wmf_record_size_max", [] { return wmfWithRecordSize(0xFFFFFFFFu); },
+            "за конец файла" },
+        RefusalCase { "wmf_record_size_wraps", [] { return wmfWithRecordSize(0x80000007u); },
+            "за конец файла" },
+        RefusalCase { "wmf_million_points", wmfMillionPoints, "слишком сложный" },
+        RefusalCase { "wmf_bitmap_header_size_huge",
+            [] { return wmfStretchDib(packedDib(2, kTwoByTwo, 0xFFFFFFF0u)); },
+            "размер заголовка рисунка" },
+        RefusalCase { "wmf_bitmap_width_huge",
+            [] { return wmfStretchDib(packedDib(2, kTwoByTwo, 40, 0x7FFFFFF0)); }, "рисунок" },
+        RefusalCase { "wmf_zero_size", [] { return WmfBuilder(QRect(0, 0, 0, 500), 1000).bytes(); },
+            "нулевой размер" },
+        RefusalCase { "wmf_zero_units_per_inch",
+            [] { return WmfBuilder(QRect(0, 0, 500, 500), 0).bytes(); }, "ноль единиц" },
+        RefusalCase { "wmf_oversize",
+            [] { return WmfBuilder(QRect(0, 0, 30000, 100), 96).bytes(); }, "слишком большой" },
+        RefusalCase { "wmf_over_64_megapixels",
+            [] { return WmfBuilder(QRect(0, 0, 16000, 16000), 96).bytes(); }, "слишком большой" },
+        RefusalCase {
+            "emf_truncated", [] { return truncatedMidRecord("shapes-lo.emf"); }, "за конец файла" },
+        RefusalCase { "emf_record_size_0", [] { return emfWithRecordSize(0); }, "нулевой длины" },
+        RefusalCase { "emf_record_size_max", [] { return emfWithRecordSize(0xFFFFFFFFu); },
+            "за конец файла" },
+        RefusalCase { "emf_record_size_unaligned", [] { return emfWithRecordSize(26); },
+            "не кратна четырём" },
+        RefusalCase { "emf_million_points", emfMillionPoints, "слишком сложный" },
+        RefusalCase { "emf_bitmap_header_size_huge",
+            [] { return emfStretchDibits(packedDib(2, kTwoByTwo, 0xFFFFFFF0u)); },
+            "размер заголовка рисунка" },
+        RefusalCase { "emf_bitmap_width_huge",
+            [] { return emfStretchDibits(packedDib(2, kTwoByTwo, 40, 0x7FFFFFF0)); }, "рисунок" },
+        RefusalCase { "emf_plus_only", emfPlusOnly, "EMF+" },
+        RefusalCase { "emf_zero_frame",
+            [] { return EmfBuilder().frame(QRect(0, 0, 0, 2540)).bytes(); }, "нулевой размер" },
+        RefusalCase { "emf_oversize",
+            [] { return EmfBuilder().frame(QRect(0, 0, 1'000'000, 2540)).bytes(); },
+            "слишком большой" },
+        RefusalCase {
+            "emf_endless_save_dc", [] { return emfNestedSaves(5000); }, "сохранённых состояний" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Counts that claim more than their record holds are not believed: the record
+// is left out and the rest of the picture is drawn.
+struct LyingCountCase {
+    const char *name;
+    std::function<QByteArray()> file;
+};
+
+void PrintTo(const LyingCountCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LyingCount : public ::testing::TestWithParam<LyingCountCase> { };
+
+TEST_P(LyingCount, RecordIsSkippedAndTheRestDrawn)
+{
+    const QImage image = pictures::renderMetafile(GetParam().file());
+    ASSERT_FALSE(image.isNull());
+    // The lying record came first; the red square after it must still be there.
+    EXPECT_EQ(image.pixel(image.width() - 3, image.height() - 3) | 0xFF000000, 0xFFFF0000);
+}
+
+QByteArray withRedCorner(WmfBuilder b)
+{
+    b.record(wmf::CreatePenIndirect, { 5, 0, 0, 0, 0 }).record(wmf::SelectObject, { 0 });
+    b.record(wmf::CreateBrushIndirect, { 0, colorLow(0xFF0000), colorHigh(0xFF0000), 0 });
+    b.record(wmf::SelectObject, { 1 }).record(wmf::Rectangle, { 1000, 1000, 900, 900 });
+    return b.bytes();
+}
+
+QByteArray withRedCorner(EmfBuilder b)
+{
+    b.record(emf::SelectObject, { kNullPen });
+    b.record(emf::CreateBrushIndirect, { 1, 0, colorRef(0xFF0000), 0 })
+        .record(emf::SelectObject, { 1 });
+    b.record(emf::Rectangle, { 90, 90, 101, 101 });
+    return b.bytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(CountsBeyondTheRecord, LyingCount,
+    ::testing::Values(LyingCountCase { "wmf_polygon",
+                          [] {
+                              WmfBuilder b;
+                              b.record(wmf::Polygon, { 0xFFFF, 1, 2, 3, 4 });
+                              return withRedCorner(b);
+                          } },
+        LyingCountCase { "wmf_polypolygon",
+            [] {
+                WmfBuilder b;
+                b.record(wmf::PolyPolygon, { 2, 0xFFFF, 0xFFFF, 1, 2 });
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "wmf_text_length",
+            [] {
+                WmfBuilder b;
+                b.record(wmf::ExtTextOut, { 10, 10, 0x7FFF, 0, 'a', 'b' });
+                b.record(0x0521, { 0x7FFF, 'a' }); // TEXTOUT
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "emf_polygon_0xfffffff0_points",
+            [] {
+                EmfBuilder b;
+                b.record(emf::Polygon, { 0, 0, 10, 10, 0xFFFFFFF0, 1, 2, 3, 4 });
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "emf_polygon_count_wraps_32_bits",
+            [] {
+                EmfBuilder b;
+                b.record(emf::Polygon, { 0, 0, 10, 10, 0x20000001, 1, 2, 3, 4 });
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "emf_text_offsets",
+            [] {
+                EmfBuilder b;
+                b.record(84,
+                    { 0, 0, 10, 10, 1, 0, 0, 5, 5, 0x7FFFFFFF, 0x7FFFFFF0, 0x100,
+                        0x7FFFFFF0 }); // EXTTEXTOUTW
+                return withRedCorner(b);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

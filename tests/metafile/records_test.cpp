@@ -1,0 +1,316 @@
+// The player's drawing of single records and of the device-context state they
+// share, on small hand-built files. Colours are checked where no anti-aliased
+// edge is near.
+
+#include "dib_builder.h"
+#include "metafile_builders.h"
+#include "record_codes.h"
+
+#include "forms/runtime_error.h"
+#include "pictures/metafile/metafile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace metafile_test;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kYellow = 0xFFFFFF00;
+
+QRgb pixel(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000;
+}
+
+// A WMF brush record for a solid colour given as 0xRRGGBB.
+WmfBuilder &wmfSolidBrush(WmfBuilder &b, std::uint32_t rgb)
+{
+    return b.record(wmf::CreateBrushIndirect, { 0, colorLow(rgb), colorHigh(rgb), 0 });
+}
+
+WmfBuilder &wmfNullPen(WmfBuilder &b)
+{
+    return b.record(wmf::CreatePenIndirect, { 5, 0, 0, 0, 0 });
+}
+
+// WMF rectangle: the words run bottom, right, top, left.
+WmfBuilder &wmfRect(WmfBuilder &b, int left, int top, int right, int bottom)
+{
+    return b.record(wmf::Rectangle, { bottom, right, top, left });
+}
+
+TEST(WmfPlayback, PlaceableWindowIsStretchedOverThePicture)
+{
+    // 1000 units at 1000 per inch: 96 x 96 pixels. The window is 200 x 200, so a
+    // 100 x 100 rectangle at its origin fills the top-left quarter.
+    WmfBuilder b;
+    b.record(wmf::SetWindowOrg, { 0, 0 }).record(wmf::SetWindowExt, { 200, 200 });
+    wmfNullPen(b).record(wmf::SelectObject, { 0 });
+    wmfSolidBrush(b, 0xFF0000).record(wmf::SelectObject, { 1 });
+    wmfRect(b, 0, 0, 100, 100);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    ASSERT_EQ(image.size(), QSize(96, 96));
+    EXPECT_EQ(pixel(image, 20, 20), kRed);
+    EXPECT_EQ(pixel(image, 70, 20), kWhite);
+    EXPECT_EQ(pixel(image, 20, 70), kWhite);
+}
+
+TEST(WmfPlayback, NewObjectTakesTheLowestFreeSlot)
+{
+    WmfBuilder b;
+    wmfNullPen(b); // slot 0
+    wmfSolidBrush(b, 0xFF0000); // slot 1
+    wmfSolidBrush(b, 0x0000FF); // slot 2
+    b.record(wmf::DeleteObject, { 1 });
+    wmfSolidBrush(b, 0x00FF00); // takes slot 1 again
+    b.record(wmf::SelectObject, { 0 }).record(wmf::SelectObject, { 1 });
+    wmfRect(b, 0, 0, 1000, 1000);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 48, 48), kGreen);
+}
+
+TEST(WmfPlayback, SelectingADeletedOrMissingObjectChangesNothing)
+{
+    WmfBuilder b;
+    wmfNullPen(b).record(wmf::SelectObject, { 0 });
+    wmfSolidBrush(b, 0x0000FF).record(wmf::SelectObject, { 1 });
+    wmfSolidBrush(b, 0xFF0000).record(wmf::DeleteObject, { 2 });
+    b.record(wmf::SelectObject, { 2 }).record(wmf::SelectObject, { 999 });
+    wmfRect(b, 0, 0, 1000, 1000);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 48, 48), kBlue);
+}
+
+TEST(WmfPlayback, IntersectClipRectAndRestoreDc)
+{
+    WmfBuilder b;
+    wmfNullPen(b).record(wmf::SelectObject, { 0 });
+    wmfSolidBrush(b, 0xFF0000).record(wmf::SelectObject, { 1 });
+    b.record(wmf::SaveDC, {});
+    b.record(wmf::IntersectClipRect, { 500, 500, 0, 0 }); // bottom, right, top, left
+    wmfRect(b, 0, 0, 1000, 1000); // red, top-left quarter only
+    b.record(wmf::RestoreDC, { -1 });
+    wmfSolidBrush(b, 0x0000FF).record(wmf::SelectObject, { 2 });
+    wmfRect(b, 0, 750, 1000, 1000); // blue strip, no clip any more
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 20, 20), kRed);
+    EXPECT_EQ(pixel(image, 70, 20), kWhite);
+    EXPECT_EQ(pixel(image, 70, 90), kBlue);
+}
+
+TEST(WmfPlayback, DashedPenLeavesGaps)
+{
+    WmfBuilder b;
+    b.record(wmf::SetBkMode, { 1 }); // transparent: the gaps stay white
+    b.record(wmf::CreatePenIndirect, { 1, 0, 0, 0, 0 }).record(wmf::SelectObject, { 0 }); // PS_DASH
+    b.record(wmf::MoveTo, { 500, 0 }).record(wmf::LineTo, { 500, 1000 }); // y, x
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    int inked = 0;
+    int blank = 0;
+    for (int x = 2; x < 94; ++x)
+        (qGray(image.pixel(x, 48)) < 128 ? inked : blank)++;
+    EXPECT_GT(inked, 30);
+    EXPECT_GT(blank, 15);
+}
+
+TEST(WmfPlayback, StretchDibDrawsRowsTheRightWayUp)
+{
+    const QByteArray dib = packedDib(2, { { kBlue, kYellow }, { kRed, kGreen } });
+    QByteArray params;
+    put32(params, kSrcCopy);
+    for (int w : { 0, 2, 2, 0, 0, 1000, 1000, 0,
+             0 }) // usage, srcH, srcW, srcY, srcX, dstH, dstW, dstY, dstX
+        put16(params, std::uint16_t(w));
+    WmfBuilder b;
+    b.raw(wmf::StretchDib, params + dib);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 12, 12), kBlue);
+    EXPECT_EQ(pixel(image, 84, 12), kYellow);
+    EXPECT_EQ(pixel(image, 12, 84), kRed);
+    EXPECT_EQ(pixel(image, 84, 84), kGreen);
+}
+
+struct NaturalSizeCase {
+    const char *name;
+    bool placeable;
+    QRect bounds;
+    int unitsPerInch;
+    bool window;
+    QSize window_ext;
+    QSize expected;
+};
+
+class WmfNaturalSize : public ::testing::TestWithParam<NaturalSizeCase> { };
+
+TEST_P(WmfNaturalSize, FollowsTheHeaderOrTheFirstWindow)
+{
+    const NaturalSizeCase &c = GetParam();
+    WmfBuilder b(c.bounds, c.unitsPerInch, c.placeable);
+    if (c.window)
+        b.record(wmf::SetWindowExt, { c.window_ext.height(), c.window_ext.width() });
+    b.record(wmf::Polygon, { 3, 10, 20, 60, 20, 60, 50 }); // bounds 10..60 x 20..50
+
+    EXPECT_EQ(pictures::renderMetafile(b.bytes()).size(), c.expected);
+}
+
+// Placeable: bounds × 96 / units per inch. Plain: the first window at 1440 units
+// per inch, or else the drawing's bounds taken as pixels.
+INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
+    ::testing::Values(NaturalSizeCase { "placeable_inch", true, QRect(0, 0, 2540, 1270), 2540,
+                          false, {}, QSize(96, 48) },
+        NaturalSizeCase { "placeable_twips", true, QRect(100, 100, 2880, 1440), 1440, true,
+            QSize(50, 50), QSize(192, 96) },
+        NaturalSizeCase { "plain_window", false, {}, 0, true, QSize(1440, 720), QSize(96, 48) },
+        NaturalSizeCase {
+            "plain_window_flipped", false, {}, 0, true, QSize(2880, -1440), QSize(192, 96) },
+        NaturalSizeCase { "plain_no_window", false, {}, 0, false, {}, QSize(50, 30) }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An EMF with a stock null pen and a solid brush of 0xRRGGBB in handle 1.
+EmfBuilder &emfSolid(EmfBuilder &b, std::uint32_t rgb, std::uint32_t handle = 1)
+{
+    b.record(emf::SelectObject, { kNullPen });
+    b.record(emf::CreateBrushIndirect, { handle, 0, colorRef(rgb), 0 });
+    return b.record(emf::SelectObject, { handle });
+}
+
+TEST(EmfPlayback, PathClipKeepsDrawingInsideTheEllipse)
+{
+    EmfBuilder b;
+    b.record(emf::BeginPath, {}).record(emf::Ellipse, { 0, 0, 100, 100 }).record(emf::EndPath, {});
+    b.record(emf::SelectClipPath, { 5 }); // RGN_COPY
+    emfSolid(b, 0x0000FF).record(emf::Rectangle, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 50, 50), kBlue);
+    EXPECT_EQ(pixel(image, 4, 4), kWhite);
+    EXPECT_EQ(pixel(image, 95, 95), kWhite);
+}
+
+TEST(EmfPlayback, StrokedOpenPathIsNotClosed)
+{
+    EmfBuilder b;
+    b.record(emf::CreatePen, { 1, 0, 4, 0, 0 })
+        .record(emf::SelectObject, { 1 }); // solid, 4 wide, black
+    b.record(emf::BeginPath, {});
+    b.record(emf::MoveToEx, { 10, 80 });
+    QByteArray bezier;
+    for (int v : { 0, 0, 0, 0 })
+        put32(bezier, std::uint32_t(v));
+    put32(bezier, 3);
+    for (int v : { 30, 10, 70, 10, 90, 80 })
+        put16(bezier, std::uint16_t(v));
+    b.raw(emf::PolyBezierTo16, bezier);
+    b.record(emf::EndPath, {}).record(emf::StrokePath, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 50, 80), kWhite) << "the chord from end back to start was drawn";
+    EXPECT_LT(qGray(image.pixel(50, 28)), 100) << "the curve itself is missing";
+}
+
+TEST(EmfPlayback, IntersectClipRectInLogicalUnits)
+{
+    EmfBuilder b;
+    b.record(emf::IntersectClipRect, { 50, 0, 100, 100 });
+    emfSolid(b, 0x00FF00).record(emf::Rectangle, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 25, 50), kWhite);
+    EXPECT_EQ(pixel(image, 75, 50), kGreen);
+}
+
+TEST(EmfPlayback, WorldTransformScalesTheDrawing)
+{
+    EmfBuilder b;
+    QByteArray xform;
+    for (float f : { 0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f })
+        putFloat(xform, f);
+    b.raw(emf::SetWorldTransform, xform);
+    emfSolid(b, 0xFF0000).record(emf::Rectangle, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 25, 25), kRed);
+    EXPECT_EQ(pixel(image, 75, 75), kWhite);
+}
+
+TEST(EmfPlayback, StretchDibitsDrawsRowsTheRightWayUp)
+{
+    const QByteArray dib = packedDib(2, { { kBlue, kYellow }, { kRed, kGreen } });
+    QByteArray p;
+    for (int v : { 0, 0, 100, 100, 0, 0, 0, 0, 2, 2 }) // bounds, dest x y, src x y, src w h
+        put32(p, std::uint32_t(v));
+    put32(p, 80); // offBmiSrc
+    put32(p, 40); // cbBmiSrc
+    put32(p, 120); // offBitsSrc
+    put32(p, std::uint32_t(dib.size() - 40));
+    put32(p, 0); // DIB_RGB_COLORS
+    put32(p, kSrcCopy);
+    put32(p, 100); // dest w, h
+    put32(p, 100);
+    EmfBuilder b;
+    b.raw(emf::StretchDIBits, p + dib);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 12, 12), kBlue);
+    EXPECT_EQ(pixel(image, 88, 12), kYellow);
+    EXPECT_EQ(pixel(image, 12, 88), kRed);
+    EXPECT_EQ(pixel(image, 88, 88), kGreen);
+}
+
+// An EMF+ comment: "EMF+" then an EMF+ header record with the given flags.
+QByteArray emfPlusHeader(std::uint16_t flags)
+{
+    QByteArray c;
+    put32(c, 32); // cbData
+    put32(c, 0x2B464D45u); // "EMF+"
+    put16(c, 0x4001); // EmfPlusHeader
+    put16(c, flags); // bit 0: the GDI records draw the picture too
+    put32(c, 28);
+    put32(c, 16);
+    put32(c, 0xDBC01002u);
+    put32(c, 0);
+    put32(c, 96);
+    put32(c, 96);
+    return c;
+}
+
+TEST(EmfPlayback, DualEmfPlusFileIsDrawnFromItsGdiRecords)
+{
+    EmfBuilder b;
+    b.raw(emf::Comment, emfPlusHeader(1));
+    emfSolid(b, 0x0000FF).record(emf::Rectangle, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 50, 50), kBlue);
+}
+
+TEST(EmfPlayback, EmfPlusOnlyFileIsRefused)
+{
+    EmfBuilder b;
+    b.raw(emf::Comment, emfPlusHeader(0));
+    EXPECT_THROW(pictures::renderMetafile(b.bytes()), forms::RuntimeError);
+}
+
+} // namespace
