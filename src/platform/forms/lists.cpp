@@ -55,7 +55,8 @@ bool wildcardMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
-// The pattern's wildcards, case-folded once for the whole folder.
+// The pattern's wildcards, case-folded once for the whole folder. The usual
+// "*.ext" wildcards are matched as plain suffixes.
 class CompiledPattern {
 public:
     explicit CompiledPattern(const QString &pattern)
@@ -65,17 +66,31 @@ public:
             if (wildcard.isEmpty())
                 continue;
             // "*.*" is every name, with or without a dot, as on Windows.
-            wildcards_ << (wildcard == QStringLiteral("*.*") ? QStringLiteral("*") : wildcard);
+            if (wildcard == QStringLiteral("*.*") || wildcard == QStringLiteral("*"))
+                wildcards_ << QStringLiteral("*");
+            else if (isSuffixWildcard(wildcard))
+                suffixes_ << wildcard.mid(1);
+            else
+                wildcards_ << wildcard;
         }
     }
 
     bool matchesFolded(QStringView foldedName) const
     {
-        return std::any_of(wildcards_.begin(), wildcards_.end(),
-            [&](const QString &w) { return wildcardMatch(foldedName, w); });
+        return std::any_of(suffixes_.begin(), suffixes_.end(),
+                   [&](const QString &s) { return foldedName.endsWith(s); })
+            || std::any_of(wildcards_.begin(), wildcards_.end(),
+                [&](const QString &w) { return wildcardMatch(foldedName, w); });
     }
 
 private:
+    static bool isSuffixWildcard(QStringView wildcard)
+    {
+        return wildcard.startsWith(u'*') && !wildcard.mid(1).contains(u'*')
+            && !wildcard.mid(1).contains(u'?');
+    }
+
+    QStringList suffixes_;
     QStringList wildcards_;
 };
 
@@ -89,15 +104,26 @@ bool isInside(const QString &path, const QString &root)
     return path == root || path.startsWith(withTrailingSeparator(root));
 }
 
+// The case-folded form of a name, with a quick path for ASCII names.
+QString foldedName(const QString &text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80)
+            return text.toCaseFolded();
+        out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    return folded;
+}
+
 // Case-insensitive order by a key folded once per entry, then by the raw
 // bytes so that two names that look alike still have a fixed order.
-template <typename Entry, typename TextOf, typename BytesOf>
-void sortByFoldedText(std::vector<Entry> &entries, TextOf textOf, BytesOf bytesOf)
+template <typename Entry, typename BytesOf>
+void sortByKeys(std::vector<Entry> &entries, const std::vector<QString> &keys, BytesOf bytesOf)
 {
-    std::vector<QString> keys;
-    keys.reserve(entries.size());
-    for (const Entry &e : entries)
-        keys.push_back(textOf(e).toCaseFolded());
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -111,10 +137,23 @@ void sortByFoldedText(std::vector<Entry> &entries, TextOf textOf, BytesOf bytesO
     entries = std::move(sorted);
 }
 
+template <typename Entry, typename TextOf, typename BytesOf>
+void sortByFoldedText(std::vector<Entry> &entries, TextOf textOf, BytesOf bytesOf)
+{
+    std::vector<QString> keys;
+    keys.reserve(entries.size());
+    for (const Entry &e : entries)
+        keys.push_back(foldedName(textOf(e)));
+    sortByKeys(entries, keys, bytesOf);
+}
+
 // --- UTF-8 with the bytes that are not UTF-8 kept apart ---------------------
 
 template <typename InvalidByte> QString decodeUtf8(QByteArrayView bytes, InvalidByte invalidByte)
 {
+    // Most names are plain ASCII: one fast conversion.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+        return QString::fromLatin1(bytes);
     QString out;
     out.reserve(bytes.size());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -398,15 +437,21 @@ void FileList::load(const QString &path, const QString &pattern, bool hidden)
 {
     std::vector<FolderEntry> all = fileSystemOf(*this).files(path);
     const CompiledPattern wildcards(pattern);
+    // Each name is folded once, for the match and for the sort.
     std::vector<FolderEntry> kept;
+    std::vector<QString> keys;
     kept.reserve(all.size());
+    keys.reserve(all.size());
     for (FolderEntry &entry : all) {
-        if ((hidden || !entry.hidden) && wildcards.matchesFolded(entry.text.toCaseFolded()))
+        if (!hidden && entry.hidden)
+            continue;
+        QString folded = foldedName(entry.text);
+        if (wildcards.matchesFolded(folded)) {
             kept.push_back(std::move(entry));
+            keys.push_back(std::move(folded));
+        }
     }
-    sortByFoldedText(
-        kept, [](const FolderEntry &f) -> const QString & { return f.text; },
-        [](const FolderEntry &f) -> const QByteArray & { return f.nativeName; });
+    sortByKeys(kept, keys, [](const FolderEntry &f) -> const QByteArray & { return f.nativeName; });
     truncated_ = kept.size() > size_t(maxEntries);
     if (truncated_)
         kept.resize(maxEntries);
