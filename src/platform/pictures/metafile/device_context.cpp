@@ -278,12 +278,27 @@ bool DeviceContext::applyRop2(QColor &color)
     return true;
 }
 
+// Dashing a long path with tiny or very wide dashes makes QPainter fill a
+// polygon per dash; past these counts the line is drawn solid instead.
+bool DeviceContext::tooManyDashes(const QPainterPath &image, const QPen &pen) const
+{
+    double period = 0;
+    for (qreal d : pen.dashPattern())
+        period += d;
+    period *= pen.widthF();
+    if (period <= 0)
+        return true;
+    const double dashes = image.length() / period;
+    return dashes > 20000 || dashes * pen.widthF() > 2e7;
+}
+
 QPen DeviceContext::makePen(const GdiPen &gp) const
 {
     const std::uint32_t style = gp.style & gdi::PsStyleMask;
-    double width = gp.width * lineScale();
-    if (width < 1.0)
-        width = 1.0; // GDI never draws a line thinner than a pixel
+    // GDI never draws a line thinner than a pixel; one wider than twice the
+    // picture's diagonal covers it all anyway.
+    const double diagonal = std::hypot(imageSize_.width(), imageSize_.height());
+    const double width = std::clamp(gp.width * lineScale(), 1.0, 2 * diagonal + 2);
     QPen pen(color(gp.color), width);
     switch (gp.style & gdi::PsEndCapMask) {
     case gdi::PsEndCapSquare:
@@ -368,10 +383,28 @@ QBrush DeviceContext::makeBrush(const GdiBrush &brush) const
     }
 }
 
-void DeviceContext::fillImagePath(const QPainterPath &image, const GdiBrush &brush)
+QRectF DeviceContext::guardRect() const
+{
+    const double margin = std::max(imageSize_.width(), imageSize_.height()) + 16.0;
+    return QRectF(QPointF(0, 0), QSizeF(imageSize_)).adjusted(-margin, -margin, margin, margin);
+}
+
+// QPainter slows to seconds on shapes millions of pixels off the picture, so
+// such a shape is cut down to a frame around the picture first.
+QPainterPath DeviceContext::withinGuard(const QPainterPath &image) const
+{
+    const QRectF guard = guardRect();
+    if (guard.contains(image.controlPointRect()))
+        return image;
+    budget_.spendPoints(image.elementCount());
+    return image.intersected(rectPath(guard));
+}
+
+void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &brush)
 {
     if (brush.style == gdi::BsNull)
         return;
+    const QPainterPath image = withinGuard(shape);
     QColor c = color(brush.color);
     if (!applyRop2(c))
         return;
@@ -394,16 +427,33 @@ void DeviceContext::fillGradient(const QPainterPath &image, const QGradient &gra
     painter_.fillPath(image, QBrush(gradient));
 }
 
-void DeviceContext::strokeImagePath(const QPainterPath &image)
+void DeviceContext::strokeImagePath(const QPainterPath &shape)
 {
     const GdiPen &gp = state_.pen;
     if ((gp.style & gdi::PsStyleMask) == gdi::PsNull)
         return;
+    QPainterPath image = shape;
     QPen pen = makePen(gp);
     QColor c = pen.color();
     if (!applyRop2(c))
         return;
     pen.setColor(c);
+    if (pen.widthF() <= 1.5) {
+        // A one-pixel GDI line lights the pixels whose top-left corner it passes
+        // through; centring it on them keeps it crisp instead of two grey rows.
+        image.translate(0.5, 0.5);
+    }
+    if (pen.style() == Qt::CustomDashLine && tooManyDashes(image, pen))
+        pen.setStyle(Qt::SolidLine);
+    if (!guardRect().contains(image.controlPointRect())) {
+        // Far off the picture: fill the stroke's outline, cut down to the guard frame.
+        QPainterPathStroker stroker(pen);
+        QPainterPath outline = withinGuard(stroker.createStroke(image));
+        outline.setFillRule(Qt::WindingFill);
+        painter_.fillPath(outline, c);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
     if (pen.style() == Qt::CustomDashLine && state_.bkMode == gdi::Opaque) {
         // An opaque background fills the gaps between dashes.
         QPen gaps = pen;
@@ -411,13 +461,7 @@ void DeviceContext::strokeImagePath(const QPainterPath &image)
         gaps.setColor(color(state_.bkColor));
         painter_.strokePath(image, gaps);
     }
-    if (pen.widthF() <= 1.5) {
-        // A one-pixel GDI line lights the pixels whose top-left corner it passes
-        // through; centring it on them keeps it crisp instead of two grey rows.
-        painter_.strokePath(image.translated(0.5, 0.5), pen);
-    } else {
-        painter_.strokePath(image, pen);
-    }
+    painter_.strokePath(image, pen);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -746,6 +790,7 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
             int length = 1;
             if (text.at(i).isHighSurrogate() && i + 1 < text.size())
                 length = 2;
+            budget_.checkClock();
             painter_.drawText(QPointF(x, y), text.mid(i, length));
             for (int k = 0; k < length; ++k)
                 x += steps[i + k];

@@ -168,6 +168,9 @@ public:
 private:
     void updateTransform();
     QPen makePen(const GdiPen &pen) const;
+    bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
+    QRectF guardRect() const;
+    QPainterPath withinGuard(const QPainterPath &image) const;
     QBrush makeBrush(const GdiBrush &brush) const;
     QFont makeFont(const GdiFont &font, double pixelHeight) const;
     bool applyRop2(QColor &color); // false: draw nothing

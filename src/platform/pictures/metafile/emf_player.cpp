@@ -88,6 +88,14 @@ bool carriesBitmap(std::uint32_t type)
     }
 }
 
+// Types libuemf has no safety check for (it warns on stderr when asked); the
+// player draws nothing for any of them, so they are passed over unread.
+bool uncheckedByLibuemf(std::uint32_t type)
+{
+    return type == 69 || type == 96 || type == 97 || (type >= 102 && type <= 107)
+        || (type >= 109 && type <= 113) || type == 117 || (type >= 119 && type <= 121);
+}
+
 struct Record {
     const char *data;
     std::size_t size;
@@ -1167,7 +1175,7 @@ void playEmf(const char *data, std::size_t size, const EmfLayout &layout, Device
         }
         // libuemf checks the record's own counts and offsets against its size;
         // a record it finds unsafe is skipped, not drawn.
-        if (type >= U_EMR_MIN && type <= U_EMR_MAX) {
+        if (type >= U_EMR_MIN && type <= U_EMR_MAX && !uncheckedByLibuemf(type)) {
             if (U_emf_record_safe(record))
                 player.play(Record { record, std::size_t(bytes), type });
             else if (carriesBitmap(type))
