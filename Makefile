@@ -28,6 +28,30 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (clang, Debug); any report fails the run.
+# tests/lsan.supp silences leaks inside third-party libraries only.
+ASAN_BUILD ?= build-asan
+test-asan: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMARVO_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (fuzz/), each run for FUZZ_SECONDS side by side with
+# FUZZ_FORKS workers; findings are copied into fuzz/corpus/<fuzzer>/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FORKS ?= 1
+FUZZERS ?= picture_loader wmf emf
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMARVO_FUZZ=ON -DLUMARVO_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
+	@FUZZ_FORKS=$(FUZZ_FORKS) fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
+
 # Benchmarks in Release; the fixtures are made in a temporary folder.
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMARVO_BENCH=ON -DLUMARVO_TESTS=OFF >/dev/null

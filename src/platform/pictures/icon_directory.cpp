@@ -10,6 +10,13 @@ namespace {
 
 constexpr qint64 directoryHeaderSize = 6;
 constexpr qint64 directoryEntrySize = 16;
+// The BITMAPINFOHEADER, the only header an icon image has when it is no PNG.
+constexpr quint32 bitmapInfoHeaderSize = 40;
+
+bool isBitmapBitCount(quint16 bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
 
 int pngBitsPerPixel(quint8 bitDepth, quint8 colourType)
 {
@@ -53,8 +60,16 @@ IconImageInfo describeEntry(const ByteReader &in, int index)
         // colour rows and the mask rows together.
         const auto headerWidth = in.s32le(*offset + 4);
         const auto headerHeight = in.s32le(*offset + 8);
+        const auto headerSize = in.u32le(*offset);
         const auto headerBitCount = in.u16le(*offset + 14);
-        if (!headerWidth || !headerHeight || !headerBitCount)
+        if (!headerSize || !headerWidth || !headerHeight || !headerBitCount)
+            return info;
+        // The decoder lays the pixels out by the directory's size, so a header
+        // that is no BITMAPINFOHEADER or disagrees with its entry marks a
+        // damaged image.
+        if (*headerSize != bitmapInfoHeaderSize || !isBitmapBitCount(*headerBitCount)
+            || (*entryWidth != 0 && *headerWidth != *entryWidth)
+            || (*entryHeight != 0 && *headerHeight != 2 * *entryHeight))
             return info;
         // The decoder takes the directory's size and falls back on the header's
         // for a 0 (256 or more) there; do the same so the size is the one decoded.

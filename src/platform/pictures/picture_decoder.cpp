@@ -78,8 +78,8 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
     if (kind == "bmp")
         return bmpIsComplete(data);
     if (kind == "gif")
-        return gifFirstFrameIsComplete(data);
-    return true; // the icon decoder reports a cut-off file itself
+        return gifIsComplete(data);
+    return iconIsComplete(data); // ico and cur
 }
 
 forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName)

@@ -138,7 +138,10 @@ bool bmpIsComplete(const QByteArray &data)
     if (compression == compressionRle8 || compression == compressionRle4)
         return rleStreamIsComplete(in, *pixelOffset, compression == compressionRle4);
     const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-    return in.has(*pixelOffset, rowBytes * height);
+    // Compared by division: a damaged header's width, height and bit count
+    // multiply past 64 bits.
+    const qint64 available = in.size() - qint64(*pixelOffset);
+    return available >= 0 && (height == 0 || rowBytes <= available / height);
 }
 
 namespace {
@@ -164,17 +167,18 @@ qint64 colourTableBytes(quint8 packedFields)
 
 } // namespace
 
-bool gifFirstFrameIsComplete(const QByteArray &data)
+bool gifIsComplete(const QByteArray &data)
 {
     const ByteReader in(data);
     const auto screenFields = in.u8(10);
     if (!screenFields)
         return false;
     qint64 pos = 13 + colourTableBytes(*screenFields);
+    bool sawImage = false;
     for (;;) {
         const auto introducer = in.u8(pos);
-        if (!introducer)
-            return false;
+        if (!introducer || *introducer == 0x3B) // the end, or the trailer
+            return sawImage;
         if (*introducer == 0x21) { // extension: label, then sub-blocks
             pos = skipSubBlocks(in, pos + 2);
         } else if (*introducer == 0x2C) { // image: descriptor, table, code size, data
@@ -182,13 +186,37 @@ bool gifFirstFrameIsComplete(const QByteArray &data)
             if (!imageFields)
                 return false;
             pos += 10 + colourTableBytes(*imageFields) + 1;
-            return skipSubBlocks(in, pos) >= 0;
-        } else { // the trailer, or garbage, before any image
-            return false;
+            // LZW data always holds at least its end code, so an image whose
+            // first block is the terminator has lost its pixels.
+            const auto firstBlock = in.u8(pos);
+            if (!firstBlock || *firstBlock == 0)
+                return false;
+            pos = skipSubBlocks(in, pos);
+            sawImage = true;
+        } else { // garbage: before any image the file is no GIF, after one Qt stops there
+            return sawImage;
         }
         if (pos < 0)
             return false;
     }
+}
+
+bool iconIsComplete(const QByteArray &data)
+{
+    constexpr qint64 directoryHeaderSize = 6;
+    constexpr qint64 directoryEntrySize = 16;
+    const ByteReader in(data);
+    const auto count = in.u16le(4);
+    if (!count || !in.has(directoryHeaderSize, *count * directoryEntrySize))
+        return false;
+    for (int i = 0; i < *count; ++i) {
+        const qint64 entry = directoryHeaderSize + i * directoryEntrySize;
+        const quint32 bytes = *in.u32le(entry + 8);
+        const quint32 offset = *in.u32le(entry + 12);
+        if (!in.has(offset, bytes))
+            return false;
+    }
+    return true;
 }
 
 } // namespace pictures

@@ -4,8 +4,9 @@
 
 namespace pictures {
 
-// Qt decodes a cut-off JPEG, BMP or GIF without an error and fills the missing
-// part grey or transparent; these tell a complete file from a cut-off one before it is shown.
+// Qt decodes a cut-off JPEG, BMP, GIF or icon without an error and fills the
+// missing part grey or transparent, or shows another image of the file; these
+// tell a complete file from a cut-off one before it is shown.
 
 // True when the JPEG's first scan is followed by an end-of-image marker.
 bool jpegIsComplete(const QByteArray &data);
@@ -14,7 +15,14 @@ bool jpegIsComplete(const QByteArray &data);
 // compression: when its pixel stream reaches the end-of-bitmap code).
 bool bmpIsComplete(const QByteArray &data);
 
-// True when the GIF's first image, the one shown, has all its data blocks.
-bool gifFirstFrameIsComplete(const QByteArray &data);
+// True when every image of the GIF has pixel data and all its data blocks, up
+// to the trailer or to the end of the last whole block (some encoders leave
+// the trailer out). Only the first image is shown, but a later one cut off
+// means the file is.
+bool gifIsComplete(const QByteArray &data);
+
+// True when the data of every image an ICO or CUR directory lists lies inside
+// the file.
+bool iconIsComplete(const QByteArray &data);
 
 } // namespace pictures
