@@ -241,6 +241,8 @@ void printTable(const std::map<std::string, double> &ms, double memory,
         {"5  list 20,000 / plain C++", "list/program", "list/plain", 1.50},
         {"8  open in fit mode / TurboJPEG", "open-fit/program", "open/turbojpeg", 0.40},
     };
+    if (tiny)
+        std::printf("\n(tiny sizes: a check that everything runs; these figures mean nothing)");
     std::printf("\n%-34s %12s %12s %8s %8s  %s\n", "figure", "program ms", "floor ms", "ratio",
         "target", "");
     auto line = [](const std::string &figure, double a, double b, double target) {
