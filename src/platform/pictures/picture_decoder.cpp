@@ -2,6 +2,7 @@
 
 #include "byte_reader.h"
 #include "icon_directory.h"
+#include "jpeg_decoder.h"
 #include "picture_error.h"
 #include "picture_limits.h"
 #include "pictures/metafile/metafile.h"
@@ -119,7 +120,10 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
     if (!isComplete(kind, data))
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
 
-    QImage image;
+    // A JPEG decodes fastest straight into the paint format.
+    QImage image = kind == "jpeg" ? decodeJpegUpright(data) : QImage();
+    if (!image.isNull())
+        return std::make_shared<const forms::Picture>(image, image.size());
     if (!reader.read(&image) || image.isNull())
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
     image = toPaintFormat(std::move(image));
