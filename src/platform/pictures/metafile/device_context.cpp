@@ -682,14 +682,17 @@ QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight) const
     font.setUnderline(gf.underline);
     font.setStrikeOut(gf.strikeOut);
     const double dpi = painter_.device() ? painter_.device()->logicalDpiY() : 96.0;
-    double pixels = std::clamp(pixelHeight, 0.5, 4096.0);
+    // Sizes are kept to 1/16 pixel: finer differences only come from rounding
+    // in the mapping, and would give one size two slightly different renderings.
+    auto sixteenths = [](double v) { return std::round(v * 16) / 16; };
+    double pixels = sixteenths(std::clamp(pixelHeight, 0.5, 4096.0));
     font.setPointSizeF(pixels * 72.0 / dpi);
     if (gf.height > 0) {
         // A positive height is the cell height: ascent plus descent.
         const QFontMetricsF metrics(font, painter_.device());
         const double cell = metrics.ascent() + metrics.descent();
         if (cell > 0) {
-            pixels = std::clamp(pixels * pixels / cell, 0.5, 4096.0);
+            pixels = sixteenths(std::clamp(pixels * pixels / cell, 0.5, 4096.0));
             font.setPointSizeF(pixels * 72.0 / dpi);
         }
     }

@@ -1,0 +1,119 @@
+// Text: 8-bit WMF text is read in its font's character set, so Russian text
+// in CP1251 comes out as the same picture as the same words in UTF-16 (EMF).
+
+#include "metafile_builders.h"
+#include "record_codes.h"
+
+#include "pictures/metafile/metafile.h"
+
+#include <QStringEncoder>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace metafile_test;
+
+constexpr int kTaBaseline = 24;
+constexpr int kFontHeight = -24; // the em size in logical units (= pixels here)
+const char *const kFace = "DejaVu Sans";
+
+QByteArray wmfFontRecordParams(std::uint8_t charSet)
+{
+    QByteArray p;
+    for (int v : { kFontHeight, 0, 0, 0, 400 })
+        put16(p, std::uint16_t(v));
+    p.append('\0'); // italic
+    p.append('\0'); // underline
+    p.append('\0'); // strike-out
+    p.append(char(charSet));
+    p.append(QByteArray(4, '\0'));
+    p.append(kFace);
+    p.append('\0');
+    return p;
+}
+
+// "Пример" at (10, 60), 120 × 100 pixels, in a WMF with the given charset byte.
+QByteArray wmfText(const QByteArray &bytes, std::uint8_t charSet)
+{
+    WmfBuilder b(QRect(0, 0, 120, 100), 96);
+    b.raw(wmf::CreateFontIndirect, wmfFontRecordParams(charSet)).record(wmf::SelectObject, { 0 });
+    b.record(0x012E, { kTaBaseline }); // SETTEXTALIGN
+    b.record(wmf::SetBkMode, { 1 });
+    QByteArray params;
+    for (int v : { 60, 10, int(bytes.size()), 0 }) // y, x, length, options
+        put16(params, std::uint16_t(v));
+    params.append(wmfString(bytes));
+    b.raw(wmf::ExtTextOut, params);
+    return b.bytes();
+}
+
+QByteArray emfText(const QString &text)
+{
+    EmfBuilder b(QSize(120, 100));
+    QByteArray font;
+    put32(font, 1); // handle
+    for (int v : { kFontHeight, 0, 0, 0, 400 })
+        put32(font, std::uint32_t(v));
+    font.append(QByteArray(8, '\0'));
+    font[4 + 20 + 3] = char(1); // DEFAULT_CHARSET
+    QByteArray face(64, '\0');
+    const QString faceName = QString::fromLatin1(kFace);
+    for (int i = 0; i < faceName.size(); ++i)
+        face[2 * i] = char(faceName.at(i).unicode());
+    font.append(face);
+    font.append(QByteArray(320 - font.size() + 4, '\0')); // the rest of a LOGFONT_PANOSE
+    b.raw(82, font).record(emf::SelectObject, { 1 }); // EXTCREATEFONTINDIRECTW
+    b.record(22, { kTaBaseline }); // SETTEXTALIGN
+    b.record(emf::SetBkMode, { 1 });
+    QByteArray t;
+    for (int v : { 0, 0, 120, 100, 1 }) // bounds, GM_COMPATIBLE
+        put32(t, std::uint32_t(v));
+    putFloat(t, 1);
+    putFloat(t, 1);
+    const int stringOffset = 8 + 28 + 40; // record head, the fields above, the EMRTEXT
+    for (int v : { 10, 60, int(text.size()), stringOffset, 0, 0, 0, 0, 0, 0 })
+        put32(t, std::uint32_t(v)); // reference, count, offset, options, rectangle, no dx
+    for (QChar c : text)
+        put16(t, c.unicode());
+    if (t.size() % 4)
+        put16(t, 0);
+    b.raw(84, t); // EXTTEXTOUTW
+    return b.bytes();
+}
+
+// Pixels whose grey differs by more than half the range: a glyph placed a
+// fraction of a pixel apart changes only a few, a different letter many.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 128)
+                ++count;
+    return count;
+}
+
+TEST(CharSetText, RussianWmfTextDrawsLikeTheSameWordsInUnicode)
+{
+    const QString word = QStringLiteral("Пример");
+    const QByteArray cp1251 = QStringEncoder("windows-1251").encode(word);
+    ASSERT_EQ(cp1251.size(), word.size());
+
+    const QImage unicode = pictures::renderMetafile(emfText(word));
+    const QImage russian = pictures::renderMetafile(wmfText(cp1251, 204));
+    const QImage western = pictures::renderMetafile(wmfText(cp1251, 0));
+
+    ASSERT_EQ(unicode.size(), russian.size());
+    QImage blank(unicode.size(), unicode.format());
+    blank.fill(Qt::white);
+    EXPECT_GT(differingPixels(unicode, blank), 100) << "no text was drawn";
+    // The two formats map their origins through different arithmetic, so a glyph
+    // may land a fraction of a pixel apart; a wrong code page changes whole letters.
+    EXPECT_LT(differingPixels(russian, unicode), 20);
+    EXPECT_GT(differingPixels(western, unicode), 100) << "the charset byte was not looked at";
+}
+
+} // namespace
