@@ -146,6 +146,32 @@ TEST(WmfPlayback, StretchDibDrawsRowsTheRightWayUp)
     EXPECT_EQ(pixel(image, 84, 84), kGreen);
 }
 
+TEST(WmfPlayback, MonochromeStretchBltUsesTextAndBackgroundColours)
+{
+    // A 2 x 2 BITMAP16, one bit a pixel: 0 bits take the text colour, 1 bits the background.
+    QByteArray params;
+    put32(params, kSrcCopy);
+    for (int w : { 2, 2, 0, 0, 1000, 1000, 0, 0 }) // srcH, srcW, srcY, srcX, dstH, dstW, dstY, dstX
+        put16(params, std::uint16_t(w));
+    for (int w : { 0, 2, 2, 2 }) // type, width, height, bytes a row
+        put16(params, std::uint16_t(w));
+    params.append(char(1)); // planes
+    params.append(char(1)); // bits a pixel
+    params.append(char(0x40)).append(char(0)); // row 0: ink, paper
+    params.append(char(0x80)).append(char(0)); // row 1: paper, ink
+    WmfBuilder b;
+    b.record(wmf::SetTextColor, { colorLow(0xFF0000), colorHigh(0xFF0000) });
+    b.record(0x0201, { colorLow(0x0000FF), colorHigh(0x0000FF) }); // SETBKCOLOR
+    b.raw(0x0B23, params); // STRETCHBLT
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(pixel(image, 12, 12), kRed);
+    EXPECT_EQ(pixel(image, 84, 12), kBlue);
+    EXPECT_EQ(pixel(image, 12, 84), kBlue);
+    EXPECT_EQ(pixel(image, 84, 84), kRed);
+}
+
 struct NaturalSizeCase {
     const char *name;
     bool placeable;

@@ -155,6 +155,7 @@ private:
     void drawText(const Record &r, bool extended);
     void drawBitmap(const Record &r);
     void createFont(const Record &r);
+    QImage decodeBitmap16(const U_BITMAP16 &bitmap, const char *bits, std::size_t available) const;
     void createRegion(const Record &r);
     void regionRecord(const Record &r);
     QPainterPath regionInImage(unsigned index) const;
@@ -655,7 +656,7 @@ void WmfPlayer::drawBitmap(const Record &r)
     }
     case U_WMR_BITBLT:
     case U_WMR_STRETCHBLT: {
-        // Device-dependent bitmaps: only their raster operation without a source is drawn.
+        // The old records carry a device-dependent bitmap (BITMAP16) instead of a DIB.
         U_BITMAP16 bitmap;
         const char *pixels = nullptr;
         if (r.type == U_WMR_BITBLT) {
@@ -665,8 +666,19 @@ void WmfPlayer::drawBitmap(const Record &r)
                        p, &dst, &dstSize, &src, &srcSize, &rop, &bitmap, &pixels)) {
             return;
         }
-        if (!pixels)
-            dc_.patternBlt(QRectF(dst.x, dst.y, dstSize.x, dstSize.y), rop);
+        const QRectF dest(dst.x, dst.y, dstSize.x, dstSize.y);
+        if (!pixels) {
+            dc_.patternBlt(dest, rop);
+            return;
+        }
+        if (pixels < p + kRecordHead || pixels > p + r.size)
+            return;
+        const QImage image = decodeBitmap16(bitmap, pixels, std::size_t(p + r.size - pixels));
+        if (image.isNull())
+            return;
+        if (r.type == U_WMR_BITBLT)
+            srcSize = dstSize;
+        dc_.drawBitmap(image, QRectF(src.x, src.y, srcSize.x, srcSize.y), dest, rop);
         return;
     }
     default:
@@ -686,6 +698,50 @@ void WmfPlayer::drawBitmap(const Record &r)
     if (!sized)
         srcSize = dstSize;
     dc_.drawBitmap(image, QRectF(src.x, src.y, srcSize.x, srcSize.y), dest, rop);
+}
+
+// A BITMAP16: rows top first, WidthBytes apart. A monochrome one draws its 0
+// bits in the text colour and its 1 bits in the background colour.
+QImage WmfPlayer::decodeBitmap16(
+    const U_BITMAP16 &bitmap, const char *bits, std::size_t available) const
+{
+    const int width = bitmap.Width;
+    const int height = bitmap.Height;
+    const int depth = bitmap.BitsPixel;
+    if (width <= 0 || height <= 0 || bitmap.Planes != 1
+        || (depth != 1 && depth != 8 && depth != 24 && depth != 32))
+        return QImage();
+    const std::uint64_t rowBytes = std::uint64_t(std::uint16_t(bitmap.WidthBytes));
+    if (rowBytes * 8 < std::uint64_t(width) * depth)
+        refuseBitmapRecord();
+    if (rowBytes * std::uint64_t(height) > available)
+        refuseBitmapRecord();
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const QRgb ink = dc_.color(dc_.state().textColor).rgb();
+    const QRgb paper = dc_.color(dc_.state().bkColor).rgb();
+    for (int y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const uchar *>(bits + rowBytes * std::uint64_t(y));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            switch (depth) {
+            case 1:
+                out[x] = ((in[x >> 3] >> (7 - (x & 7))) & 1) ? paper : ink;
+                break;
+            case 8:
+                out[x] = qRgb(in[x], in[x], in[x]);
+                break;
+            case 24:
+                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                break;
+            default:
+                out[x] = qRgb(in[4 * x + 2], in[4 * x + 1], in[4 * x]);
+                break;
+            }
+        }
+    }
+    return image;
 }
 
 void WmfPlayer::createFont(const Record &r)
