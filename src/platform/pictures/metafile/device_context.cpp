@@ -72,24 +72,24 @@ QImage hatchImage(std::uint32_t hatch, QColor color)
         for (int x = 0; x < 8; ++x) {
             bool on = false;
             switch (hatch) {
-            case 0:
+            case 0: // HS_HORIZONTAL
                 on = y == 7;
-                break; // HS_HORIZONTAL
-            case 1:
+                break;
+            case 1: // HS_VERTICAL
                 on = x == 0;
-                break; // HS_VERTICAL
-            case 2:
+                break;
+            case 2: // HS_FDIAGONAL
                 on = x == y;
-                break; // HS_FDIAGONAL
-            case 3:
+                break;
+            case 3: // HS_BDIAGONAL
                 on = x + y == 7;
-                break; // HS_BDIAGONAL
-            case 4:
+                break;
+            case 4: // HS_CROSS
                 on = x == 0 || y == 7;
-                break; // HS_CROSS
-            default:
+                break;
+            default: // HS_DIAGCROSS
                 on = x == y || x + y == 7;
-                break; // HS_DIAGCROSS
+                break;
             }
             if (on)
                 image.setPixel(x, y, rgb);
@@ -247,30 +247,30 @@ bool DeviceContext::applyRop2(QColor &color)
 {
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (state_.rop2) {
-    case 1:
+    case 1: // R2_BLACK
         color = Qt::black;
-        break; // R2_BLACK
-    case 4:
+        break;
+    case 4: // R2_NOTCOPYPEN
         mode = QPainter::RasterOp_NotSource;
-        break; // R2_NOTCOPYPEN
-    case 6:
+        break;
+    case 6: // R2_NOT
         color = Qt::white;
         mode = QPainter::RasterOp_SourceXorDestination;
-        break; // R2_NOT
-    case 7:
+        break;
+    case 7: // R2_XORPEN
         mode = QPainter::RasterOp_SourceXorDestination;
-        break; // R2_XORPEN
-    case 9:
+        break;
+    case 9: // R2_MASKPEN
         mode = QPainter::RasterOp_SourceAndDestination;
-        break; // R2_MASKPEN
-    case 11:
-        return false; // R2_NOP
-    case 15:
+        break;
+    case 11: // R2_NOP
+        return false;
+    case 15: // R2_MERGEPEN
         mode = QPainter::RasterOp_SourceOrDestination;
-        break; // R2_MERGEPEN
-    case 16:
+        break;
+    case 16: // R2_WHITE
         color = Qt::white;
-        break; // R2_WHITE
+        break;
     default:
         break;
     }
@@ -843,8 +843,8 @@ void DeviceContext::drawBitmap(const QImage &bitmap, const QRectF &sourcePixels,
     case kMergePaint:
         mode = QPainter::RasterOp_NotSourceOrDestination;
         break;
-    default:
-        break; // others are drawn as a plain copy
+    default: // others are drawn as a plain copy
+        break;
     }
     QImage drawn = sourceHasAlpha ? bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                   : bitmap.convertToFormat(QImage::Format_RGB32);

@@ -708,9 +708,9 @@ void EmfPlayer::polyDraw(const Record &r, bool small)
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t t = std::uint8_t(types[i]);
         switch (t & 0x06) {
-        case 0x06:
+        case 0x06: // PT_MOVETO
             dc_.moveTo(pts[qsizetype(i)]);
-            break; // PT_MOVETO
+            break;
         case 0x04: // PT_BEZIERTO
             if (i + 2 < count) {
                 dc_.polyBezierTo(
@@ -718,9 +718,9 @@ void EmfPlayer::polyDraw(const Record &r, bool small)
                 i += 2;
             }
             break;
-        default:
+        default: // PT_LINETO
             dc_.lineTo(pts[qsizetype(i)]);
-            break; // PT_LINETO
+            break;
         }
         if (std::uint8_t(types[i]) & 0x01) // PT_CLOSEFIGURE
             dc_.closeFigure();
@@ -889,18 +889,18 @@ void EmfPlayer::play(const Record &r)
         if (!mode)
             break;
         switch (*mode) {
-        case 1:
+        case 1: // MWT_IDENTITY
             dc_.setWorldTransform(QTransform());
-            break; // MWT_IDENTITY
-        case 2:
+            break;
+        case 2: // MWT_LEFTMULTIPLY
             dc_.setWorldTransform(x * s.world);
-            break; // MWT_LEFTMULTIPLY
-        case 3:
+            break;
+        case 3: // MWT_RIGHTMULTIPLY
             dc_.setWorldTransform(s.world * x);
-            break; // MWT_RIGHTMULTIPLY
-        case 4:
+            break;
+        case 4: // MWT_SET
             dc_.setWorldTransform(x);
-            break; // MWT_SET
+            break;
         default:
             break;
         }
@@ -1046,8 +1046,8 @@ void EmfPlayer::play(const Record &r)
     case U_EMR_CLOSEFIGURE:
         dc_.closeFigure();
         break;
-    case U_EMR_FLATTENPATH:
-        break; // curves stay curves; QPainter flattens as it draws
+    case U_EMR_FLATTENPATH: // curves stay curves; QPainter flattens as it draws
+        break;
     case U_EMR_WIDENPATH:
         dc_.widenPath();
         break;
@@ -1096,8 +1096,8 @@ void EmfPlayer::play(const Record &r)
         if (fits(12, 4, r.size) && u32(p + 12) == kEmfPlusSignature)
             emfPlus_ = true; // EMF+ records: their GDI twins follow and are drawn instead
         break;
-    default:
-        break; // colour management, OpenGL, escapes and the like draw nothing
+    default: // colour management, OpenGL, escapes and the like draw nothing
+        break;
     }
 }
 

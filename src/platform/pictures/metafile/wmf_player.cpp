@@ -483,9 +483,9 @@ bool WmfPlayer::play(const Record &r)
         addObject(made);
         break;
     }
-    case U_WMR_CREATEPATTERNBRUSH:
+    case U_WMR_CREATEPATTERNBRUSH: // obsolete, but it takes its slot
         addObject(GdiBrush());
-        break; // obsolete; takes its slot
+        break;
     case U_WMR_CREATEFONTINDIRECT:
         createFont(r);
         break;
@@ -530,11 +530,11 @@ bool WmfPlayer::play(const Record &r)
         regionRecord(r);
         break;
     case U_WMR_CREATEBITMAPINDIRECT:
-    case U_WMR_CREATEBITMAP:
+    case U_WMR_CREATEBITMAP: // never selected into a metafile DC
         addObject(GdiBrush());
-        break; // never selected into a metafile DC
-    default:
-        break; // escapes, palette animation, flood fills: nothing to draw
+        break;
+    default: // escapes, palette animation, flood fills: nothing to draw
+        break;
     }
     return true;
 }
@@ -691,13 +691,19 @@ void WmfPlayer::drawBitmap(const Record &r)
     }
     if (dib < p + kRecordHead || dib >= p + r.size)
         return;
+    bool bottomUp = false;
     const QImage image = decodePackedDib(dib, std::size_t(p + r.size - dib),
-        usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, dc_.state().palette);
+        usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, dc_.state().palette, &bottomUp);
     if (image.isNull())
         return;
     if (!sized)
         srcSize = dstSize;
-    dc_.drawBitmap(image, QRectF(src.x, src.y, srcSize.x, srcSize.y), dest, rop);
+    QRectF source(src.x, src.y, srcSize.x, srcSize.y);
+    // StretchDIBits and SetDIBitsToDevice count the source from the DIB's own
+    // first row, which for a bottom-up DIB is the bottom one.
+    if (bottomUp && (r.type == U_WMR_STRETCHDIB || r.type == U_WMR_SETDIBTODEV))
+        source.moveTop(image.height() - source.top() - source.height());
+    dc_.drawBitmap(image, source, dest, rop);
 }
 
 // A BITMAP16: rows top first, WidthBytes apart. A monochrome one draws its 0
