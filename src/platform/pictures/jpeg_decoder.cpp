@@ -1,6 +1,7 @@
 #include "jpeg_decoder.h"
 
 #include "byte_reader.h"
+#include "picture_memory.h"
 
 #include <QTransform>
 
@@ -102,7 +103,7 @@ QImage decodeJpegUpright(const QByteArray &data)
             != 0
         || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
         return {};
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = newPictureImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     // A little-endian RGB32 pixel is B, G, R, 0xFF in memory.
