@@ -22,6 +22,9 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
+
 namespace qtui {
 
 using forms::Element;
@@ -86,6 +89,16 @@ int16_t modifierCode(Qt::KeyboardModifiers m)
     return code;
 }
 
+// The element is the frame or lies in it, at any depth.
+bool within(const Element &element, const Element &frame)
+{
+    for (const Element *e = &element; e; e = e->container()) {
+        if (e == &frame)
+            return true;
+    }
+    return false;
+}
+
 int windowStateOf(Qt::WindowStates states)
 {
     if (states & Qt::WindowMinimized)
@@ -136,6 +149,8 @@ WindowView::WindowView(Presenter &presenter, forms::Window &window)
         setWindowIcon(programIcon());
 
     area_ = new ContainerWidget(*this, nullptr, this);
+    createTimers();
+    chooseDeferred();
     buildChildren(nullptr, area_);
     for (Element *e : window.elements())
         applyAll(*e);
@@ -168,11 +183,22 @@ void WindowView::modelWindowGone()
     widgets_.clear();
     elements_.clear();
     timers_.clear();
+    deferred_.clear();
     hide();
     deleteLater();
 }
 
-QWidget *WindowView::widgetFor(const Element &element) const
+QWidget *WindowView::widgetFor(const Element &element)
+{
+    QWidget *widget = builtWidget(element);
+    if (!widget && !deferred_.empty() && element.kind() != ElementKind::Timer) {
+        buildDeferred();
+        widget = builtWidget(element);
+    }
+    return widget;
+}
+
+QWidget *WindowView::builtWidget(const Element &element) const
 {
     auto found = widgets_.find(&element);
     return found == widgets_.end() ? nullptr : found->second;
@@ -190,30 +216,108 @@ Element *WindowView::elementFor(const QWidget *widget) const
 
 // --- building ----------------------------------------------------------------
 
+void WindowView::createTimers()
+{
+    for (Element *e : window_->elements()) {
+        if (e->kind() != ElementKind::Timer)
+            continue;
+        auto *timer = new QTimer(this);
+        auto *model = static_cast<forms::Timer *>(e);
+        connect(timer, &QTimer::timeout, this, [this, model] {
+            if (window_)
+                presenter_.run([model] { model->tick(); });
+        });
+        timers_[e] = timer;
+    }
+}
+
+// The first view shows none of what hidden frames hold (the file panel and
+// the toolbar with their lists and combo boxes), and building those widgets
+// costs more than the rest of the start-up: they are built once the window
+// has been painted. Qt chains Tab through the widgets in the order they are
+// made, so a hidden frame waits only when no focusable element built at
+// once comes after it; then the late widgets join the chain in design order.
+void WindowView::chooseDeferred()
+{
+    std::vector<Element *> order;
+    const std::function<void(Element *)> collect = [&](Element *container) {
+        for (Element *e : window_->stackingOrder(container)) {
+            if (e->kind() == ElementKind::Timer)
+                continue;
+            order.push_back(e);
+            if (e->kind() == ElementKind::Frame)
+                collect(e);
+        }
+    };
+    collect(nullptr);
+
+    // The outermost hidden frame an element lies in (or is), if any.
+    const auto hiddenFrameOf = [](Element *e) {
+        Element *outermost = nullptr;
+        for (Element *c = e; c; c = c->container()) {
+            if (c->kind() == ElementKind::Frame && !c->Visible())
+                outermost = c;
+        }
+        return outermost;
+    };
+    std::ptrdiff_t lastFocusableOutside = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i]->focusable() && !hiddenFrameOf(order[i]))
+            lastFocusableOutside = std::ptrdiff_t(i);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (std::ptrdiff_t(i) > lastFocusableOutside && hiddenFrameOf(order[i]) == order[i])
+            deferred_.push_back(order[i]);
+    }
+}
+
 void WindowView::buildChildren(Element *container, QWidget *parent)
 {
-    const std::vector<Element *> order = window_->stackingOrder(container);
-    for (Element *e : order) {
-        if (e->kind() == ElementKind::Timer) {
-            auto *timer = new QTimer(this);
-            auto *model = static_cast<forms::Timer *>(e);
-            connect(timer, &QTimer::timeout, this, [this, model] {
-                if (window_)
-                    presenter_.run([model] { model->tick(); });
-            });
-            timers_[e] = timer;
+    for (Element *e : window_->stackingOrder(container)) {
+        if (e->kind() == ElementKind::Timer
+            || std::find(deferred_.begin(), deferred_.end(), e) != deferred_.end())
             continue;
-        }
-        QWidget *widget = createWidget(*e, parent);
-        widgets_[e] = widget;
-        elements_[widget] = e;
-        if (e->kind() == ElementKind::Frame)
-            buildChildren(e, widget);
+        buildElement(*e, parent);
     }
+    restack(container);
+}
+
+void WindowView::buildElement(Element &e, QWidget *parent)
+{
+    QWidget *widget = createWidget(e, parent);
+    widgets_[&e] = widget;
+    elements_[widget] = &e;
+    if (e.kind() == ElementKind::Frame)
+        buildChildren(&e, widget);
+}
+
+void WindowView::restack(const Element *container)
+{
+    const std::vector<Element *> order = window_->stackingOrder(container);
     // Topmost first: raising from the lowest up leaves the first on top.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (QWidget *w = widgetFor(**it))
+        if (QWidget *w = builtWidget(**it))
             w->raise();
+    }
+}
+
+void WindowView::buildDeferred()
+{
+    if (!window_ || deferred_.empty())
+        return;
+    const std::vector<Element *> frames = std::move(deferred_);
+    deferred_.clear();
+    for (Element *frame : frames) {
+        Element *container = frame->container();
+        buildElement(*frame, container ? builtWidget(*container) : area_);
+        restack(container);
+    }
+    // Mirrored in design order, as at the start.
+    for (Element *e : window_->elements()) {
+        const bool late = std::any_of(
+            frames.begin(), frames.end(), [e](const Element *frame) { return within(*e, *frame); });
+        if (late)
+            applyAll(*e);
     }
 }
 
@@ -384,7 +488,7 @@ void WindowView::applyAll(Element &e)
         applyTimer(static_cast<forms::Timer &>(e), Property::Interval);
         return;
     }
-    QWidget *w = widgetFor(e);
+    QWidget *w = builtWidget(e);
     if (!w)
         return;
     Syncing sync(syncing_);
@@ -533,9 +637,14 @@ void WindowView::elementChanged(Element &e, Property p)
             applyTimer(static_cast<forms::Timer &>(e), p);
         return;
     }
-    QWidget *w = widgetFor(e);
-    if (!w)
+    QWidget *w = builtWidget(e);
+    if (!w) {
+        // A hidden frame left for later is shown: its widgets are needed now.
+        if (p == Property::Visible && e.Visible()
+            && std::find(deferred_.begin(), deferred_.end(), &e) != deferred_.end())
+            buildDeferred();
         return;
+    }
     Syncing sync(syncing_);
     switch (p) {
     case Property::Geometry:
@@ -678,7 +787,8 @@ void WindowView::syncFocusFromModel()
     Element *focused = window_->focused();
     QWidget *current = focusWidget();
     if (focused) {
-        QWidget *target = widgetFor(*focused);
+        // An element not built yet lies in a hidden frame and cannot take the focus.
+        QWidget *target = builtWidget(*focused);
         if (target && target->isVisible() && elementFor(current) != focused)
             target->setFocus(Qt::OtherFocusReason);
     } else if (!current || elementFor(current)) {
@@ -690,6 +800,10 @@ void WindowView::syncFocusFromModel()
 
 void WindowView::paintEvent(QPaintEvent *)
 {
+    if (!deferred_.empty() && !deferredQueued_) {
+        deferredQueued_ = true;
+        QTimer::singleShot(0, this, [this] { buildDeferred(); });
+    }
     if (framePixels_ <= 0)
         return;
     QPainter painter(this);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <unordered_map>
+#include <vector>
 
 class QHelpEvent;
 class QMouseEvent;
@@ -32,7 +33,9 @@ public:
     void modelWindowGone();
 
     ContainerWidget *drawingArea() const { return area_; }
-    QWidget *widgetFor(const forms::Element &element) const;
+    // The element's widget; the contents of hidden frames, left for after
+    // the first paint, are built at once when one of them is asked for.
+    QWidget *widgetFor(const forms::Element &element);
     // The element a widget (or one of its inner widgets) shows.
     forms::Element *elementFor(const QWidget *widget) const;
     bool frameless() const { return frameless_; }
@@ -56,7 +59,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void chooseDeferred();
     void buildChildren(forms::Element *container, QWidget *parent);
+    void buildElement(forms::Element &element, QWidget *parent);
+    void buildDeferred();
+    void restack(const forms::Element *container);
+    void createTimers();
+    QWidget *builtWidget(const forms::Element &element) const;
     QWidget *createWidget(forms::Element &element, QWidget *parent);
     void watchInput(forms::Element &element, QWidget &widget);
     void connectUserInput(forms::Element &element, QWidget &widget);
@@ -89,6 +98,10 @@ private:
     std::unordered_map<const forms::Element *, QWidget *> widgets_;
     std::unordered_map<const QWidget *, forms::Element *> elements_;
     std::unordered_map<const forms::Element *, QTimer *> timers_;
+    // Hidden frames whose widgets are built after the first paint (or when
+    // first shown or asked for), in build order.
+    std::vector<forms::Element *> deferred_;
+    bool deferredQueued_ = false;
     bool syncing_ = false; // mirroring the model: no input goes back
     bool applyingState_ = false; // a window-state change asked by the model
     bool placed_ = false;
