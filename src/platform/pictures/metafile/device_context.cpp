@@ -400,14 +400,42 @@ QPainterPath DeviceContext::withinGuard(const QPainterPath &image) const
     return image.intersected(rectPath(guard));
 }
 
+// Counts what a shape costs the rasteriser and says whether it may be drawn
+// anti-aliased; a file whose shapes together cost too much is refused.
+bool DeviceContext::admitShape(const QPainterPath &image, double strokeWidth)
+{
+    const double w = imageSize_.width() + 2.0;
+    const double h = imageSize_.height() + 2.0;
+    double outline = 0;
+    double crossings = 0;
+    QPointF last;
+    for (int i = 0; i < image.elementCount(); ++i) {
+        const QPainterPath::Element e = image.elementAt(i);
+        const QPointF at(std::clamp(e.x, -2.0, w), std::clamp(e.y, -2.0, h));
+        if (!e.isMoveTo()) {
+            outline += std::abs(at.x() - last.x()) + std::abs(at.y() - last.y());
+            crossings += std::abs(at.y() - last.y());
+        }
+        last = at;
+    }
+    if (strokeWidth > 0) { // a stroke is filled as its outline, both sides of the line
+        const double width = std::min(strokeWidth, h);
+        outline = 2 * outline + image.elementCount() * width;
+        crossings = 2 * crossings + image.elementCount() * width;
+    }
+    budget_.spendCrossings(crossings);
+    return outline <= kMaxSmoothOutline && crossings / h <= kMaxSmoothEdgesPerRow;
+}
+
 void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &brush)
 {
     if (brush.style == gdi::BsNull)
         return;
-    const QPainterPath image = withinGuard(shape);
     QColor c = color(brush.color);
     if (!applyRop2(c))
         return;
+    const QPainterPath image = withinGuard(shape);
+    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, 0));
     if (brush.style == gdi::BsHatched && state_.bkMode == gdi::Opaque)
         painter_.fillPath(image, color(state_.bkColor));
     GdiBrush drawn = brush;
@@ -418,13 +446,16 @@ void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &bru
         qbrush.setColor(c);
     painter_.fillPath(image, qbrush);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void DeviceContext::fillGradient(const QPainterPath &image, const QGradient &gradient)
 {
     if (inPath_)
         return;
+    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, 0));
     painter_.fillPath(image, QBrush(gradient));
+    painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void DeviceContext::strokeImagePath(const QPainterPath &shape)
@@ -450,10 +481,13 @@ void DeviceContext::strokeImagePath(const QPainterPath &shape)
         QPainterPathStroker stroker(pen);
         QPainterPath outline = withinGuard(stroker.createStroke(image));
         outline.setFillRule(Qt::WindingFill);
+        painter_.setRenderHint(QPainter::Antialiasing, admitShape(outline, 0));
         painter_.fillPath(outline, c);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
         return;
     }
+    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, pen.widthF()));
     if (pen.style() == Qt::CustomDashLine && state_.bkMode == gdi::Opaque) {
         // An opaque background fills the gaps between dashes.
         QPen gaps = pen;
@@ -463,6 +497,7 @@ void DeviceContext::strokeImagePath(const QPainterPath &shape)
     }
     painter_.strokePath(image, pen);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void DeviceContext::drawShape(const QPainterPath &logical, bool fill, bool stroke)

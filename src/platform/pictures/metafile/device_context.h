@@ -170,6 +170,7 @@ private:
     QPen makePen(const GdiPen &pen) const;
     bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
     QRectF guardRect() const;
+    bool admitShape(const QPainterPath &image, double strokeWidth);
     QPainterPath withinGuard(const QPainterPath &image) const;
     QBrush makeBrush(const GdiBrush &brush) const;
     QFont makeFont(const GdiFont &font, double pixelHeight) const;

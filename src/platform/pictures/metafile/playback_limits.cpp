@@ -23,6 +23,14 @@ void WorkBudget::spendPoints(std::int64_t count)
         refuseTooComplex(QStringLiteral("больше %1 точек").arg(kMaxPointsPerFile));
 }
 
+void WorkBudget::spendCrossings(double count)
+{
+    crossings_ += count;
+    if (crossings_ > kMaxCrossingsPerFile)
+        refuseTooComplex(QStringLiteral("фигуры пересекают строки рисунка больше %1 раз")
+                             .arg(kMaxCrossingsPerFile, 0, 'g', 3));
+}
+
 void WorkBudget::checkClock() const
 {
     if (clock_.elapsed() > kMaxPlayMilliseconds)

@@ -18,6 +18,12 @@ inline constexpr std::int64_t kMaxBitmapPixels = 64LL << 20; // one embedded bit
 inline constexpr int kMaxBitmapSide = 32768; // pixels
 inline constexpr int kMaxSavedStates = 4096; // SaveDC nesting
 inline constexpr qint64 kMaxPlayMilliseconds = 1000; // wall clock for one file
+// QPainter's anti-aliasing rasteriser slows down sharply on shapes with long
+// outlines or many edges across each row; such shapes are filled without it
+// (the scanline rasteriser does about 15 million edge-row crossings a second).
+inline constexpr double kMaxSmoothOutline = 150'000; // pixels of outline in one shape
+inline constexpr double kMaxSmoothEdgesPerRow = 64; // average edges crossing a row
+inline constexpr double kMaxCrossingsPerFile = 15e6; // edge-row crossings of all shapes
 // Zero bytes kept after the file's data: libuemf's decoders read a record's
 // fixed fields before anyone can check the record is long enough for them.
 inline constexpr std::size_t kReadPadding = 256;
@@ -31,10 +37,12 @@ public:
     WorkBudget() { clock_.start(); }
 
     void spendPoints(std::int64_t count);
+    void spendCrossings(double count);
     void checkClock() const;
 
 private:
     std::int64_t points_ = 0;
+    double crossings_ = 0;
     QElapsedTimer clock_;
 };
 
