@@ -87,6 +87,25 @@ QByteArray emfMillionPoints()
     return b.bytes();
 }
 
+// A black polygon zigzagging from the top of a 1000-pixel picture to its
+// bottom: every edge crosses every row.
+QByteArray emfZigzag(int points)
+{
+    QByteArray p;
+    for (int v : { 0, 0, 1000, 1000 })
+        put32(p, std::uint32_t(v));
+    put32(p, std::uint32_t(points));
+    for (int i = 0; i < points; ++i) {
+        put16(p, std::uint16_t((i * 37) % 997)); // 997 is odd: no edge is drawn twice
+        put16(p, std::uint16_t(i % 2 ? 0 : 999));
+    }
+    EmfBuilder b(QSize(1000, 1000));
+    b.record(emf::SelectObject, { kNullPen })
+        .record(emf::SelectObject, { 0x80000004u }); // BLACK_BRUSH
+    b.raw(emf::Polygon16, p);
+    return b.bytes();
+}
+
 QByteArray emfStretchDibits(const QByteArray &dib)
 {
     QByteArray p;
@@ -189,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
         RefusalCase { "emf_record_size_unaligned", [] { return emfWithRecordSize(26); },
             "не кратна четырём" },
         RefusalCase { "emf_million_points", emfMillionPoints, "слишком сложный" },
+        RefusalCase {
+            "emf_edges_across_every_row", [] { return emfZigzag(30000); }, "пересекают строки" },
         RefusalCase { "emf_bitmap_header_size_huge",
             [] { return emfStretchDibits(packedDib(2, kTwoByTwo, 0xFFFFFFF0u)); },
             "размер заголовка рисунка" },
@@ -284,5 +305,25 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheRecord, LyingCount,
                 return withRedCorner(b);
             } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A shape too costly for the anti-aliasing rasteriser is still drawn, only
+// without anti-aliasing: every pixel is the fill colour or the background.
+TEST(CostlyShape, IsFilledWithoutAntiAliasing)
+{
+    const QImage image = pictures::renderMetafile(emfZigzag(2000));
+    int black = 0;
+    int blended = 0;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb c = image.pixel(x, y) | 0xFF000000;
+            if (c == 0xFF000000)
+                ++black;
+            else if (c != 0xFFFFFFFF)
+                ++blended;
+        }
+    }
+    EXPECT_GT(black, 1000);
+    EXPECT_EQ(blended, 0);
+}
 
 } // namespace
