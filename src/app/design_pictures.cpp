@@ -1,5 +1,6 @@
 #include "app/design_pictures.h"
 
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QString>
@@ -23,6 +24,19 @@ QImage readIcon16(QImageReader &reader)
     return best;
 }
 
+QImage decodeDesignPicture(const QString &path, bool icon)
+{
+    QImageReader reader(path);
+    QImage image;
+    if (icon)
+        image = readIcon16(reader);
+    if (image.isNull()) {
+        reader.setFileName(path);
+        image = reader.read();
+    }
+    return image;
+}
+
 } // namespace
 
 forms::PicturePtr designPicture(const char *name)
@@ -32,17 +46,16 @@ forms::PicturePtr designPicture(const char *name)
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
 
-    QImageReader reader(QStringLiteral(":/assets/") + key);
-    QImage image;
-    if (key == QLatin1String("window.ico"))
-        image = readIcon16(reader);
-    if (image.isNull()) {
-        reader.setFileName(QStringLiteral(":/assets/") + key);
-        image = reader.read();
-    }
+    // Decoded when first shown or measured: most of these pictures sit on
+    // the hidden toolbar, and one of them alone would load the JPEG decoder
+    // before the window could map.
+    const QString path = QStringLiteral(":/assets/") + key;
     forms::PicturePtr picture;
-    if (!image.isNull())
-        picture = std::make_shared<const forms::Picture>(std::move(image));
+    if (QFile::exists(path)) {
+        const bool icon = key == QLatin1String("window.ico");
+        picture = std::make_shared<const forms::Picture>(
+            std::function<QImage()>([path, icon] { return decodeDesignPicture(path, icon); }));
+    }
     cache.insert(key, picture);
     return picture;
 }
