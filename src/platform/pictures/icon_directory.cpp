@@ -64,12 +64,9 @@ IconImageInfo describeEntry(const ByteReader &in, int index)
         const auto headerBitCount = in.u16le(*offset + 14);
         if (!headerSize || !headerWidth || !headerHeight || !headerBitCount)
             return info;
-        // The decoder lays the pixels out by the directory's size, so a header
-        // that is no BITMAPINFOHEADER or disagrees with its entry marks a
-        // damaged image.
-        if (*headerSize != bitmapInfoHeaderSize || !isBitmapBitCount(*headerBitCount)
-            || (*entryWidth != 0 && *headerWidth != *entryWidth)
-            || (*entryHeight != 0 && *headerHeight != 2 * *entryHeight))
+        // Icon images carry a BITMAPINFOHEADER and one of the bitmap bit
+        // counts; anything else is a damaged image the decoder would misread.
+        if (*headerSize != bitmapInfoHeaderSize || !isBitmapBitCount(*headerBitCount))
             return info;
         // The decoder takes the directory's size and falls back on the header's
         // for a 0 (256 or more) there; do the same so the size is the one decoded.
