@@ -145,8 +145,6 @@ WindowView::WindowView(Presenter &presenter, forms::Window &window)
     // With no element holding the focus the window itself takes the keys.
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(window.Caption());
-    if (window.Icon())
-        setWindowIcon(programIcon());
 
     area_ = new ContainerWidget(*this, nullptr, this);
     createTimers();
@@ -684,7 +682,7 @@ void WindowView::windowChanged(WindowProperty p)
         area_->update();
         break;
     case WindowProperty::Icon:
-        setWindowIcon(window_->Icon() ? programIcon() : QIcon());
+        applyWindowIcon();
         break;
     case WindowProperty::Shown:
         if (window_->shown())
@@ -775,9 +773,19 @@ void WindowView::showModelWindow()
         break;
     }
     applyingState_ = false;
+    // The icon file holds several sizes, each decoded and converted for the
+    // window system: that waits until the window has been asked to map.
+    if (!iconApplied_ && window_->Icon())
+        applyWindowIcon();
     raise();
     activateWindow();
     syncFocusFromModel();
+}
+
+void WindowView::applyWindowIcon()
+{
+    iconApplied_ = true;
+    setWindowIcon(window_->Icon() ? programIcon() : QIcon());
 }
 
 void WindowView::syncFocusFromModel()

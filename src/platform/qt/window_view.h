@@ -79,6 +79,7 @@ private:
     void applyWindowSize();
     void applyWindowState();
     void showModelWindow();
+    void applyWindowIcon();
     void placeAtFirstShow();
 
     // Input from a heavyweight element's own widget; true consumes it.
@@ -102,6 +103,7 @@ private:
     // first shown or asked for), in build order.
     std::vector<forms::Element *> deferred_;
     bool deferredQueued_ = false;
+    bool iconApplied_ = false;
     bool syncing_ = false; // mirroring the model: no input goes back
     bool applyingState_ = false; // a window-state change asked by the model
     bool placed_ = false;
