@@ -2,10 +2,11 @@
 // ratio of two measurements made in the same process and run, so that it
 // holds on a noisy machine.
 //
-//   lumarvo_bench [--tiny] [google benchmark flags]
+//   lumarvo_bench [--tiny] [--start-only] [google benchmark flags]
 //
 // --tiny (or LUMARVO_BENCH_TINY=1) uses small fixtures: CI runs it that way
 // only to keep the benchmark building and running; its figures mean nothing.
+// --start-only measures the start figure alone (7 runs of each program).
 
 #include "fixtures.h"
 #include "floors.h"
@@ -31,6 +32,7 @@ namespace {
 
 BenchFixtures fixtures;
 bool tiny = false;
+bool startOnly = false;
 
 // Collects every run's mean real time (ms) while printing as usual.
 class Collector : public benchmark::ConsoleReporter {
@@ -230,7 +232,7 @@ struct Row {
 };
 
 void printTable(const std::map<std::string, double> &ms, double memory,
-    const std::optional<StartFigures> &start)
+    const std::optional<StartFigures> &start, bool startOnly = false)
 {
     const Row rows[] = {
         {"1  open 24 MP / TurboJPEG", "open/program", "open/turbojpeg", 1.10},
@@ -251,14 +253,17 @@ void printTable(const std::map<std::string, double> &ms, double memory,
             ratio <= target ? "met" : "MISSED");
     };
     for (const Row &row : rows) {
+        if (startOnly)
+            break;
         auto a = ms.find(row.numerator), b = ms.find(row.denominator);
         if (a != ms.end() && b != ms.end())
             line(row.figure, a->second, b->second, row.target);
         else
             std::printf("%-34s not measured\n", row.figure.c_str());
     }
-    std::printf("%-34s %12s %12s %8.2f %8.2f  %s\n", "6  memory growth / decoded size", "", "",
-        memory, 1.25, memory <= 1.25 ? "met" : "MISSED");
+    if (!startOnly)
+        std::printf("%-34s %12s %12s %8.2f %8.2f  %s\n", "6  memory growth / decoded size", "", "",
+            memory, 1.25, memory <= 1.25 ? "met" : "MISSED");
     if (start) {
         line("7  start / bare Qt window", start->program, start->bare, 1.20);
         if (start->feh > 0)
@@ -277,6 +282,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--tiny")
             tiny = true;
+        else if (std::string(argv[i]) == "--start-only")
+            startOnly = true;
         else
             args.push_back(argv[i]);
     }
@@ -291,7 +298,13 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     std::printf("making fixtures in %s ...\n", qPrintable(dir.path()));
     std::fflush(stdout);
-    fixtures = makeBenchFixtures(dir.path(), tiny);
+    // The start figure needs only the small picture feh opens.
+    fixtures = makeBenchFixtures(dir.path(), tiny || startOnly);
+    if (startOnly) {
+        const auto start = startFigures(binDir);
+        printTable({}, 0, start, true);
+        return 0;
+    }
 
     registerTimed("open/program", openProgram);
     registerTimed("open/turbojpeg", openTurboJpeg);
