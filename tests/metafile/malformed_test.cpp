@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
     ::testing::Values(RefusalCase { "not_a_metafile", [] { return QByteArray(200, 'x'); },
                           "не является метафайлом" },
         RefusalCase {
-            "wmf_truncated", [] { return truncatedMidRecord("shapes-lo.wmf"); }, "за конец файла" },
+            "wmf_truncated", [] { return truncatedMidRecord("shapes-lo.wmf"); }, "короче" },
         RefusalCase { "wmf_header_only_half", [] { return fixture("shapes-lo.wmf").left(30); },
             "за конец файла" },
         RefusalCase { "wmf_record_size_0", [] { return wmfWithRecordSize(0); }, "нулевой длины" },
@@ -201,7 +201,17 @@ INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
         RefusalCase { "wmf_over_64_megapixels",
             [] { return WmfBuilder(QRect(0, 0, 16000, 16000), 96).bytes(); }, "слишком большой" },
         RefusalCase {
-            "emf_truncated", [] { return truncatedMidRecord("shapes-lo.emf"); }, "за конец файла" },
+            "emf_truncated", [] { return truncatedMidRecord("shapes-lo.emf"); }, "короче" },
+        RefusalCase {
+            "emf_header_only", [] { return fixture("shapes-lo.emf").left(108); }, "короче" },
+        RefusalCase { "emf_description_past_end",
+            [] {
+                QByteArray emf = EmfBuilder().bytes();
+                emf[60] = char(200); // 200 UTF-16 characters of description in a 108-byte header
+                emf[64] = char(100);
+                return emf;
+            },
+            "описание" },
         RefusalCase { "emf_record_size_0", [] { return emfWithRecordSize(0); }, "нулевой длины" },
         RefusalCase { "emf_record_size_max", [] { return emfWithRecordSize(0xFFFFFFFFu); },
             "за конец файла" },

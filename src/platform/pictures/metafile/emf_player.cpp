@@ -1114,6 +1114,17 @@ EmfLayout readEmfLayout(const char *data, std::size_t size)
         refuseCorrupt(QStringLiteral("неверный размер заголовка EMF"));
     if (!U_emf_record_safe(data))
         refuseCorrupt(QStringLiteral("неверный заголовок EMF"));
+    // nBytes is the file's length; a shorter file ended early.
+    if (u32(data + 48) > size)
+        refuseCorrupt(QStringLiteral("файл короче, чем сказано в заголовке"));
+    // The description (UTF-16) and the pixel format lie inside the header record.
+    const std::uint64_t descriptionChars = u32(data + 60);
+    if (descriptionChars != 0
+        && !fits(u32(data + 64), descriptionChars * 2, std::size_t(headerSize)))
+        refuseCorrupt(QStringLiteral("описание в заголовке EMF выходит за его конец"));
+    if (headerSize >= 100 && u32(data + 88) != 0
+        && !fits(u32(data + 92), u32(data + 88), std::size_t(headerSize)))
+        refuseCorrupt(QStringLiteral("формат пикселей в заголовке EMF выходит за его конец"));
     EmfLayout layout;
     layout.frame
         = QRect(QPoint(i32(data + 24), i32(data + 28)), QPoint(i32(data + 32), i32(data + 36)));

@@ -6,7 +6,18 @@
 namespace pictures {
 
 // Windows metafiles (placeable and plain WMF) and enhanced metafiles (EMF),
-// played onto a QPainter at their natural size.
+// played onto a QPainter at their natural size by the player in this folder:
+// libuemf checks and decodes the records, DeviceContext draws them.
+//
+// The natural size, at 96 pixels an inch:
+//   placeable WMF  the header's bounding box × 96 / its units per inch;
+//   EMF            rclFrame (0.01 mm): width × 96 / 2540, height likewise;
+//   plain WMF      its first SetWindowExt, as a placeable file of 1440 units
+//                  per inch would be; without one, the bounds of what it
+//                  draws, one logical unit a pixel.
+// The picture is opaque white behind the drawing, as office suites show
+// metafiles. EMF+ records are passed over (the GDI records that dual files
+// carry are drawn); a file of EMF+ alone is refused.
 
 bool looksLikeWmf(const QByteArray &data);
 bool looksLikeEmf(const QByteArray &data);

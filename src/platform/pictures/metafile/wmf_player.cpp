@@ -883,6 +883,12 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
         refuseCorrupt(QStringLiteral("заголовок WMF выходит за конец файла"));
     if (header.Size16w != 9)
         refuseCorrupt(QStringLiteral("неверный размер заголовка WMF"));
+    // The header gives the file's length in 16-bit words (some writers count the
+    // placeable header in, some do not); a file shorter than that ended early.
+    const std::uint64_t declaredBytes
+        = 2 * (std::uint64_t(header.Sizew[0]) | (std::uint64_t(header.Sizew[1]) << 16));
+    if (declaredBytes > end)
+        refuseCorrupt(QStringLiteral("файл короче, чем сказано в заголовке"));
     layout.firstRecord = headerStart + kHeaderBytes;
     layout.objectCount = header.nObjects;
 
