@@ -84,4 +84,16 @@ TEST(BadFileCorpus, HoldsEveryDamageOfEveryFormat)
         EXPECT_TRUE(folder.exists(QLatin1String(mismatch))) << mismatch;
 }
 
+// Some encoders leave out the GIF trailer; a file that ends right after its
+// last whole block is complete all the same, while one cut inside a later
+// frame (gif-truncated-90.gif above) is not.
+TEST(CutGif, WithoutOnlyItsTrailerStillLoads)
+{
+    QByteArray gif = robustness::readWholeFile(robustness::goodFixturesDir + "/picture.gif");
+    ASSERT_EQ(gif.back(), ';');
+    gif.chop(1);
+    EXPECT_EQ(pictures::decodePicture(gif, QStringLiteral("no-trailer.gif"))->naturalSize(),
+        QSize(37, 23));
+}
+
 } // namespace
