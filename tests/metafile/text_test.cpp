@@ -50,9 +50,9 @@ QByteArray wmfText(const QByteArray &bytes, std::uint8_t charSet)
     return b.bytes();
 }
 
-QByteArray emfText(const QString &text)
+// Font and ExtTextOutW records for `text` at (10, 60), added to `b`.
+void addEmfText(EmfBuilder &b, const QString &text)
 {
-    EmfBuilder b(QSize(120, 100));
     QByteArray font;
     put32(font, 1); // handle
     for (int v : { kFontHeight, 0, 0, 0, 400 })
@@ -81,11 +81,15 @@ QByteArray emfText(const QString &text)
     if (t.size() % 4)
         put16(t, 0);
     b.raw(84, t); // EXTTEXTOUTW
+}
+
+QByteArray emfText(const QString &text)
+{
+    EmfBuilder b(QSize(120, 100));
+    addEmfText(b, text);
     return b.bytes();
 }
 
-// Pixels whose grey differs by more than half the range: a glyph placed a
-// fraction of a pixel apart changes only a few, a different letter many.
 int differingPixels(const QImage &a, const QImage &b)
 {
     int count = 0;
@@ -114,6 +118,35 @@ TEST(CharSetText, RussianWmfTextDrawsLikeTheSameWordsInUnicode)
     // may land a fraction of a pixel apart; a wrong code page changes whole letters.
     EXPECT_LT(differingPixels(russian, unicode), 20);
     EXPECT_GT(differingPixels(western, unicode), 100) << "the charset byte was not looked at";
+}
+
+// Text between BeginPath and EndPath adds its outlines to the path, which the
+// path's own fill then paints: red here, not the black text colour.
+TEST(TextInPath, OutlinesAreFilledWithTheBrush)
+{
+    EmfBuilder b(QSize(120, 100));
+    b.record(59, {}); // BEGINPATH
+    addEmfText(b, QStringLiteral("ЖЖ"));
+    b.record(60, {}); // ENDPATH
+    b.record(emf::SelectObject, { kNullPen });
+    b.record(emf::CreateBrushIndirect, { 2, 0, colorRef(0xFF0000), 0 })
+        .record(emf::SelectObject, { 2 });
+    b.record(62, { 0, 0, 120, 100 }); // FILLPATH
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    int red = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 60)
+                ++red;
+            if (qRed(c) < 60 && qGreen(c) < 60)
+                ++dark;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(dark, 0);
 }
 
 } // namespace

@@ -740,19 +740,20 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     budget_.spendPoints(8 + text.size() * 8);
     if (state_.textAlign & gdi::TaUpdateCp)
         logical = state_.currentPosition;
-    if (inPath_)
-        return; // text outlines in a path are not drawn
-
-    painter_.save();
-    if (logicalRect && (options & gdi::EtoOpaque))
-        painter_.fillPath(
-            logicalToImage_.map(rectPath(logicalRect->normalized())), color(state_.bkColor));
-    if (logicalRect && (options & gdi::EtoClipped))
-        painter_.setClipPath(logicalToImage_.map(rectPath(logicalRect->normalized())),
-            painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (text.isEmpty()) {
-        painter_.restore();
+    if (text.isEmpty() && inPath_)
         return;
+    if (!inPath_) {
+        painter_.save();
+        if (logicalRect && (options & gdi::EtoOpaque))
+            painter_.fillPath(
+                logicalToImage_.map(rectPath(logicalRect->normalized())), color(state_.bkColor));
+        if (logicalRect && (options & gdi::EtoClipped))
+            painter_.setClipPath(logicalToImage_.map(rectPath(logicalRect->normalized())),
+                painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (text.isEmpty()) {
+            painter_.restore();
+            return;
+        }
     }
 
     const GdiFont &gf = state_.font;
@@ -814,28 +815,43 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         break;
     }
 
-    painter_.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle), false);
-    if (state_.bkMode == gdi::Opaque && !(logicalRect && (options & gdi::EtoOpaque)))
-        painter_.fillRect(
-            QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
-            color(state_.bkColor));
-    painter_.setFont(font);
-    painter_.setPen(color(state_.textColor));
-    if (steps.isEmpty()) {
-        painter_.drawText(QPointF(x, y), text);
-    } else {
+    // Each character at its own advance when the file gives them, else the run as one.
+    auto forEachRun = [&](const auto &draw) {
+        if (steps.isEmpty()) {
+            draw(QPointF(x, y), text);
+            return;
+        }
+        double at = x;
         for (int i = 0; i < text.size(); ++i) {
             int length = 1;
             if (text.at(i).isHighSurrogate() && i + 1 < text.size())
                 length = 2;
             budget_.checkClock();
-            painter_.drawText(QPointF(x, y), text.mid(i, length));
+            draw(QPointF(at, y), text.mid(i, length));
             for (int k = 0; k < length; ++k)
-                x += steps[i + k];
+                at += steps[i + k];
             i += length - 1;
         }
+    };
+    const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
+    if (inPath_) {
+        // Inside BeginPath the text adds its outlines to the path.
+        QPainterPath outlines;
+        forEachRun([&](QPointF at, const QString &run) { outlines.addText(at, font, run); });
+        budget_.spendPoints(outlines.elementCount());
+        path_.addPath(place.map(outlines));
+        figureOpen_ = false;
+    } else {
+        painter_.setTransform(place, false);
+        if (state_.bkMode == gdi::Opaque && !(logicalRect && (options & gdi::EtoOpaque)))
+            painter_.fillRect(
+                QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
+                color(state_.bkColor));
+        painter_.setFont(font);
+        painter_.setPen(color(state_.textColor));
+        forEachRun([&](QPointF at, const QString &run) { painter_.drawText(at, run); });
+        painter_.restore();
     }
-    painter_.restore();
 
     if ((state_.textAlign & gdi::TaUpdateCp) && xScale > 0)
         state_.currentPosition = logical + QPointF(total / xScale, 0);
