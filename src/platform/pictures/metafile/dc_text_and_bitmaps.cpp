@@ -1,0 +1,295 @@
+// Text (ExtTextOut) and bitmaps (the BitBlt family) in the device context.
+#include "device_context.h"
+
+#include "path_helpers.h"
+
+#include <QFontMetricsF>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictures::metafile {
+
+namespace {
+
+// Raster operations with a source (BitBlt and friends) that QPainter can do.
+constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kSrcPaint = 0x00EE0086;
+constexpr std::uint32_t kSrcAnd = 0x008800C6;
+constexpr std::uint32_t kSrcInvert = 0x00660046;
+constexpr std::uint32_t kSrcErase = 0x00440328;
+constexpr std::uint32_t kNotSrcCopy = 0x00330008;
+constexpr std::uint32_t kNotSrcErase = 0x001100A6;
+constexpr std::uint32_t kMergePaint = 0x00BB0226;
+// Raster operations without a source.
+constexpr std::uint32_t kPatCopy = 0x00F00021;
+constexpr std::uint32_t kPatInvert = 0x005A0049;
+constexpr std::uint32_t kDstInvert = 0x00550009;
+constexpr std::uint32_t kBlackness = 0x00000042;
+constexpr std::uint32_t kWhiteness = 0x00FF0062;
+constexpr std::uint32_t kDstCopy = 0x00AA0029;
+
+bool usesSource(std::uint32_t rop)
+{
+    // A ternary raster operation uses the source when its result differs
+    // between source 0 and source 1 (bits 0xCC vs 0x33 of the operation index).
+    const std::uint32_t index = (rop >> 16) & 0xFF;
+    return ((index >> 2) & 0x33) != (index & 0x33);
+}
+
+} // namespace
+
+QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight) const
+{
+    QFont font(gf.face.isEmpty() ? QStringLiteral("Liberation Sans") : gf.face);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setWeight(QFont::Weight(std::clamp(gf.weight == 0 ? 400 : gf.weight, 1, 1000)));
+    font.setItalic(gf.italic);
+    font.setUnderline(gf.underline);
+    font.setStrikeOut(gf.strikeOut);
+    const double dpi = painter_.device() ? painter_.device()->logicalDpiY() : 96.0;
+    // Sizes are kept to 1/16 pixel: finer differences only come from rounding
+    // in the mapping, and would give one size two slightly different renderings.
+    auto sixteenths = [](double v) { return std::round(v * 16) / 16; };
+    double pixels = sixteenths(std::clamp(pixelHeight, 0.5, 4096.0));
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    if (gf.height > 0) {
+        // A positive height is the cell height: ascent plus descent.
+        const QFontMetricsF metrics(font, painter_.device());
+        const double cell = metrics.ascent() + metrics.descent();
+        if (cell > 0) {
+            pixels = sixteenths(std::clamp(pixels * pixels / cell, 0.5, 4096.0));
+            font.setPointSizeF(pixels * 72.0 / dpi);
+        }
+    }
+    return font;
+}
+
+void DeviceContext::drawText(QPointF logical, const QString &text, const QVector<double> &advances,
+    std::uint32_t options, const std::optional<QRectF> &logicalRect)
+{
+    budget_.spendPoints(8 + text.size() * 8);
+    if (state_.textAlign & gdi::TaUpdateCp)
+        logical = state_.currentPosition;
+    if (text.isEmpty() && inPath_)
+        return;
+    if (!inPath_) {
+        painter_.save();
+        if (logicalRect && (options & gdi::EtoOpaque))
+            painter_.fillPath(
+                logicalToImage_.map(rectPath(logicalRect->normalized())), color(state_.bkColor));
+        if (logicalRect && (options & gdi::EtoClipped))
+            painter_.setClipPath(logicalToImage_.map(rectPath(logicalRect->normalized())),
+                painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (text.isEmpty()) {
+            painter_.restore();
+            return;
+        }
+    }
+
+    const GdiFont &gf = state_.font;
+    const QPointF origin = toImage(logical);
+    const QPointF xAxis = toImage(logical + QPointF(1, 0)) - origin;
+    const QPointF yAxis = toImage(logical + QPointF(0, 1)) - origin;
+    const double xScale = std::hypot(xAxis.x(), xAxis.y());
+    const double yScale = std::hypot(yAxis.x(), yAxis.y());
+    const double pixelHeight = gf.height != 0
+        ? std::abs(gf.height) * yScale
+        : 16.0 * std::sqrt(std::abs(deviceToImage_.determinant()));
+    QFont font = makeFont(gf, pixelHeight);
+    if (gf.width != 0) {
+        const double natural = QFontMetricsF(font, painter_.device()).averageCharWidth();
+        if (natural > 0)
+            font.setStretch(std::clamp(
+                int(std::lround(100.0 * std::abs(gf.width) * xScale / natural)), 1, 4000));
+    }
+    const QFontMetricsF metrics(font, painter_.device());
+
+    QVector<double> steps;
+    double total = 0;
+    const double extra = state_.textCharExtra * xScale;
+    if (!advances.isEmpty() || extra != 0) {
+        steps.resize(text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            double step = i < advances.size() ? advances[i] * xScale
+                                              : metrics.horizontalAdvance(text.at(i)) + extra;
+            steps[i] = step;
+            total += step;
+        }
+    } else {
+        total = metrics.horizontalAdvance(text);
+    }
+
+    double angle = -gf.escapement / 10.0;
+    if (xAxis.x() > 0)
+        angle += qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
+    double x = 0;
+    switch (state_.textAlign & gdi::TaHorizontalMask) {
+    case gdi::TaRight:
+        x = -total;
+        break;
+    case gdi::TaCenter:
+        x = -total / 2;
+        break;
+    default:
+        break;
+    }
+    double y = 0;
+    switch (state_.textAlign & gdi::TaVerticalMask) {
+    case gdi::TaBaseline:
+        break;
+    case gdi::TaBottom:
+        y = -metrics.descent();
+        break;
+    default:
+        y = metrics.ascent();
+        break;
+    }
+
+    // Each character at its own advance when the file gives them, else the run as one.
+    auto forEachRun = [&](const auto &draw) {
+        if (steps.isEmpty()) {
+            draw(QPointF(x, y), text);
+            return;
+        }
+        double at = x;
+        for (int i = 0; i < text.size(); ++i) {
+            int length = 1;
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+                length = 2;
+            budget_.checkClock();
+            draw(QPointF(at, y), text.mid(i, length));
+            for (int k = 0; k < length; ++k)
+                at += steps[i + k];
+            i += length - 1;
+        }
+    };
+    const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
+    if (inPath_) {
+        // Inside BeginPath the text adds its outlines to the path.
+        QPainterPath outlines;
+        forEachRun([&](QPointF at, const QString &run) { outlines.addText(at, font, run); });
+        budget_.spendPoints(outlines.elementCount());
+        path_.addPath(place.map(outlines));
+        figureOpen_ = false;
+    } else {
+        painter_.setTransform(place, false);
+        if (state_.bkMode == gdi::Opaque && !(logicalRect && (options & gdi::EtoOpaque)))
+            painter_.fillRect(
+                QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
+                color(state_.bkColor));
+        painter_.setFont(font);
+        painter_.setPen(color(state_.textColor));
+        forEachRun([&](QPointF at, const QString &run) { painter_.drawText(at, run); });
+        painter_.restore();
+    }
+
+    if ((state_.textAlign & gdi::TaUpdateCp) && xScale > 0)
+        state_.currentPosition = logical + QPointF(total / xScale, 0);
+}
+
+void DeviceContext::drawBitmap(const QImage &bitmap, const QRectF &sourcePixels,
+    const QRectF &logicalDest, std::uint32_t rop, bool sourceHasAlpha)
+{
+    if (!usesSource(rop)) {
+        patternBlt(logicalDest, rop);
+        return;
+    }
+    if (bitmap.isNull() || inPath_)
+        return;
+    const QRectF source = sourcePixels.normalized().intersected(QRectF(bitmap.rect()));
+    if (source.isEmpty())
+        return;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop) {
+    case kSrcCopy:
+        break;
+    case kSrcAnd:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case kSrcPaint:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case kSrcInvert:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case kNotSrcCopy:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case kSrcErase:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case kNotSrcErase:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case kMergePaint:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    default: // others are drawn as a plain copy
+        break;
+    }
+    QImage drawn = sourceHasAlpha ? bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                  : bitmap.convertToFormat(QImage::Format_RGB32);
+    painter_.save();
+    painter_.setCompositionMode(mode);
+    painter_.setRenderHint(
+        QPainter::SmoothPixmapTransform, mode == QPainter::CompositionMode_SourceOver);
+    const QTransform &t = logicalToImage_;
+    if (t.m12() == 0 && t.m21() == 0) {
+        const QRectF target(toImage(logicalDest.topLeft()), toImage(logicalDest.bottomRight()));
+        const bool mirrorX = target.width() < 0;
+        const bool mirrorY = target.height() < 0;
+        if (mirrorX || mirrorY) {
+            const QRect whole = source.toAlignedRect();
+            drawn = drawn.copy(whole).mirrored(mirrorX, mirrorY);
+            painter_.drawImage(
+                target.normalized(), drawn, QRectF(QPointF(0, 0), QSizeF(whole.size())));
+        } else {
+            painter_.drawImage(target, drawn, source);
+        }
+    } else {
+        painter_.setTransform(t, false);
+        painter_.drawImage(logicalDest.normalized(), drawn, source);
+    }
+    painter_.restore();
+}
+
+void DeviceContext::patternBlt(const QRectF &logicalDest, std::uint32_t rop)
+{
+    if (inPath_)
+        return;
+    const QPainterPath target = logicalToImage_.map(rectPath(logicalDest.normalized()));
+    painter_.save();
+    switch (rop) {
+    case kPatCopy: {
+        GdiBrush brush = state_.brush;
+        painter_.restore();
+        const int rop2 = state_.rop2;
+        state_.rop2 = 13;
+        fillImagePath(target, brush);
+        state_.rop2 = rop2;
+        return;
+    }
+    case kPatInvert:
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter_.fillPath(target, makeBrush(state_.brush));
+        break;
+    case kDstInvert:
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter_.fillPath(target, Qt::white);
+        break;
+    case kBlackness:
+        painter_.fillPath(target, Qt::black);
+        break;
+    case kWhiteness:
+        painter_.fillPath(target, Qt::white);
+        break;
+    case kDstCopy:
+    default:
+        break;
+    }
+    painter_.restore();
+}
+
+} // namespace pictures::metafile
