@@ -1,0 +1,386 @@
+// WMF records that make objects, and those that draw poly-polygons, text,
+// bitmaps and regions.
+
+#include "wmf_records.h"
+#include "dib.h"
+#include "text_decoding.h"
+
+#include <QPainterPathStroker>
+
+#include <cstring>
+
+namespace pictures::metafile::wmf {
+
+void WmfPlayer::addObject(GdiObject object)
+{
+    // A new object takes the lowest free slot of the table.
+    for (GdiObject &slot : objects_) {
+        if (std::holds_alternative<std::monostate>(slot)) {
+            slot = std::move(object);
+            return;
+        }
+    }
+    if (objects_.size() < 65535)
+        objects_.push_back(std::move(object));
+}
+
+const GdiObject *WmfPlayer::object(unsigned index) const
+{
+    if (index >= objects_.size() || std::holds_alternative<std::monostate>(objects_[index]))
+        return nullptr;
+    return &objects_[index];
+}
+
+void WmfPlayer::selectObject(unsigned index)
+{
+    const GdiObject *o = object(index);
+    if (!o)
+        return;
+    DcState &s = dc_.state();
+    if (auto *pen = std::get_if<GdiPen>(o))
+        s.pen = *pen;
+    else if (auto *brush = std::get_if<GdiBrush>(o))
+        s.brush = *brush;
+    else if (auto *font = std::get_if<GdiFont>(o))
+        s.font = *font;
+    else if (auto *palette = std::get_if<GdiPalette>(o))
+        s.palette = *palette;
+    else if (std::holds_alternative<GdiRegion>(*o))
+        dc_.combineClip(regionInImage(index), gdi::RgnCopy);
+}
+
+QPainterPath WmfPlayer::regionInImage(unsigned index) const
+{
+    const GdiObject *o = object(index);
+    if (!o)
+        return QPainterPath();
+    if (auto *region = std::get_if<GdiRegion>(o))
+        return dc_.logicalToImage().map(region->path);
+    return QPainterPath();
+}
+
+void WmfPlayer::drawPolyPolygon(const Record &r)
+{
+    uint16_t polygons = 0;
+    const uint16_t *counts = nullptr;
+    const char *points = nullptr;
+    if (!U_WMRPOLYPOLYGON_get(r.data, &polygons, &counts, &points))
+        return;
+    const std::size_t countsEnd = kRecordHead + 2 + std::size_t(polygons) * 2;
+    if (countsEnd > r.size)
+        return;
+    const char *countBytes = r.data + kRecordHead + 2;
+    std::uint64_t total = 0;
+    for (int i = 0; i < polygons; ++i)
+        total += u16(countBytes + 2 * i);
+    if (countsEnd + total * 4 > r.size)
+        return;
+    dc_.budget().spendPoints(std::int64_t(total));
+    QPainterPath path;
+    const char *at = r.data + countsEnd;
+    for (int i = 0; i < polygons; ++i) {
+        const int n = u16(countBytes + 2 * i);
+        if (n >= 2) {
+            path.addPolygon(readPoints(at, n));
+            path.closeSubpath();
+        }
+        at += std::size_t(n) * 4;
+    }
+    dc_.drawShape(path, true, true);
+}
+
+void WmfPlayer::drawText(const Record &r, bool extended)
+{
+    U_POINT16 at;
+    int16_t length = 0;
+    const char *string = nullptr;
+    QVector<double> advances;
+    std::uint32_t options = 0;
+    std::optional<QRectF> rect;
+    if (!extended) {
+        // The decoder reads the position after the string, so check the length first.
+        if (r.size < kRecordHead + 2)
+            return;
+        const int declared = s16(r.data + kRecordHead);
+        if (declared < 0
+            || kRecordHead + 2 + ((std::size_t(declared) + 1) & ~std::size_t(1)) + 4 > r.size)
+            return;
+        if (!U_WMRTEXTOUT_get(r.data, &at, &length, &string) || length != declared)
+            return;
+    } else {
+        uint16_t opts = 0;
+        const int16_t *dx = nullptr;
+        U_RECT16 box;
+        if (!U_WMREXTTEXTOUT_get(r.data, &at, &length, &opts, &string, &dx, &box) || length < 0)
+            return;
+        options = opts;
+        std::size_t offset = 14;
+        if (opts & (gdi::EtoOpaque | gdi::EtoClipped)) {
+            offset += 8;
+            if (offset > r.size)
+                return;
+            rect = rectOf(box);
+        }
+        const std::size_t stringBytes = (std::size_t(length) + 1) & ~std::size_t(1);
+        if (offset + stringBytes > r.size)
+            return;
+        const std::size_t dxOffset = offset + stringBytes;
+        if (length > 0 && dxOffset + std::size_t(length) * 2 <= r.size) {
+            for (int i = 0; i < length; ++i)
+                advances.append(s16(r.data + dxOffset + 2 * i));
+        }
+    }
+    const QByteArray bytes(string, length);
+    const std::uint8_t charSet = dc_.state().font.charSet;
+    const QString text = decodeCharSetText(bytes, charSet);
+    if (isMultiByteCharSet(charSet) || text.size() != advances.size()) {
+        // Advances count bytes; for double-byte text give each character its bytes' sum.
+        if (!advances.isEmpty() && text.size() != advances.size())
+            advances.clear();
+    }
+    dc_.drawText(QPointF(at.x, at.y), text, advances, options, rect);
+}
+
+void WmfPlayer::drawBitmap(const Record &r)
+{
+    const char *p = r.data;
+    U_POINT16 dst { 0, 0 };
+    U_POINT16 dstSize { 0, 0 };
+    U_POINT16 src { 0, 0 };
+    U_POINT16 srcSize { 0, 0 };
+    uint32_t rop = 0x00CC0020;
+    const char *dib = nullptr;
+    uint16_t usage = 0;
+    bool sized = true;
+    switch (r.type) {
+    case U_WMR_STRETCHDIB:
+        if (!U_WMRSTRETCHDIB_get(p, &dst, &dstSize, &src, &srcSize, &usage, &rop, &dib))
+            refuseBitmapRecord();
+        break;
+    case U_WMR_DIBSTRETCHBLT:
+        if (!U_WMRDIBSTRETCHBLT_get(p, &dst, &dstSize, &src, &srcSize, &rop, &dib))
+            refuseBitmapRecord();
+        break;
+    case U_WMR_DIBBITBLT:
+        if (!U_WMRDIBBITBLT_get(p, &dst, &dstSize, &src, &rop, &dib))
+            refuseBitmapRecord();
+        sized = false;
+        break;
+    case U_WMR_SETDIBTODEV: {
+        uint16_t scans = 0;
+        uint16_t start = 0;
+        if (!U_WMRSETDIBTODEV_get(p, &dst, &dstSize, &src, &usage, &scans, &start, &dib))
+            refuseBitmapRecord();
+        sized = false;
+        break;
+    }
+    case U_WMR_BITBLT:
+    case U_WMR_STRETCHBLT: {
+        // The old records carry a device-dependent bitmap (BITMAP16) instead of a DIB.
+        U_BITMAP16 bitmap;
+        const char *pixels = nullptr;
+        if (r.type == U_WMR_BITBLT) {
+            if (!U_WMRBITBLT_get(p, &dst, &dstSize, &src, &rop, &bitmap, &pixels))
+                return;
+        } else if (!U_WMRSTRETCHBLT_get(
+                       p, &dst, &dstSize, &src, &srcSize, &rop, &bitmap, &pixels)) {
+            return;
+        }
+        const QRectF dest(dst.x, dst.y, dstSize.x, dstSize.y);
+        if (!pixels) {
+            dc_.patternBlt(dest, rop);
+            return;
+        }
+        if (pixels < p + kRecordHead || pixels > p + r.size)
+            return;
+        const QImage image = decodeBitmap16(bitmap, pixels, std::size_t(p + r.size - pixels));
+        if (image.isNull())
+            return;
+        if (r.type == U_WMR_BITBLT)
+            srcSize = dstSize;
+        dc_.drawBitmap(image, QRectF(src.x, src.y, srcSize.x, srcSize.y), dest, rop);
+        return;
+    }
+    default:
+        return;
+    }
+    const QRectF dest(dst.x, dst.y, dstSize.x, dstSize.y);
+    if (!dib) {
+        dc_.patternBlt(dest, rop);
+        return;
+    }
+    if (dib < p + kRecordHead || dib >= p + r.size)
+        return;
+    bool bottomUp = false;
+    const QImage image = decodePackedDib(dib, std::size_t(p + r.size - dib),
+        usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, dc_.state().palette, &bottomUp);
+    if (image.isNull())
+        return;
+    if (!sized)
+        srcSize = dstSize;
+    QRectF source(src.x, src.y, srcSize.x, srcSize.y);
+    // StretchDIBits and SetDIBitsToDevice count the source from the DIB's own
+    // first row, which for a bottom-up DIB is the bottom one.
+    if (bottomUp && (r.type == U_WMR_STRETCHDIB || r.type == U_WMR_SETDIBTODEV))
+        source.moveTop(image.height() - source.top() - source.height());
+    dc_.drawBitmap(image, source, dest, rop);
+}
+
+// A BITMAP16: rows top first, WidthBytes apart. A monochrome one draws its 0
+// bits in the text colour and its 1 bits in the background colour.
+QImage WmfPlayer::decodeBitmap16(
+    const U_BITMAP16 &bitmap, const char *bits, std::size_t available) const
+{
+    const int width = bitmap.Width;
+    const int height = bitmap.Height;
+    const int depth = bitmap.BitsPixel;
+    if (width <= 0 || height <= 0 || bitmap.Planes != 1
+        || (depth != 1 && depth != 8 && depth != 24 && depth != 32))
+        return QImage();
+    const std::uint64_t rowBytes = std::uint64_t(std::uint16_t(bitmap.WidthBytes));
+    if (rowBytes * 8 < std::uint64_t(width) * depth)
+        refuseBitmapRecord();
+    if (rowBytes * std::uint64_t(height) > available)
+        refuseBitmapRecord();
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const QRgb ink = dc_.color(dc_.state().textColor).rgb();
+    const QRgb paper = dc_.color(dc_.state().bkColor).rgb();
+    for (int y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const uchar *>(bits + rowBytes * std::uint64_t(y));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            switch (depth) {
+            case 1:
+                out[x] = ((in[x >> 3] >> (7 - (x & 7))) & 1) ? paper : ink;
+                break;
+            case 8:
+                out[x] = qRgb(in[x], in[x], in[x]);
+                break;
+            case 24:
+                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                break;
+            default:
+                out[x] = qRgb(in[4 * x + 2], in[4 * x + 1], in[4 * x]);
+                break;
+            }
+        }
+    }
+    return image;
+}
+
+void WmfPlayer::createFont(const Record &r)
+{
+    const char *font = nullptr;
+    GdiFont made;
+    if (U_WMRCREATEFONTINDIRECT_get(r.data, &font) && r.size >= kRecordHead + U_SIZE_FONT_CORE) {
+        made.height = s16(font);
+        made.width = s16(font + 2);
+        made.escapement = s16(font + 4);
+        made.weight = s16(font + 8);
+        made.italic = font[10] != 0;
+        made.underline = font[11] != 0;
+        made.strikeOut = font[12] != 0;
+        made.charSet = std::uint8_t(font[13]);
+        const std::size_t faceBytes
+            = std::min<std::size_t>(32, r.size - kRecordHead - U_SIZE_FONT_CORE);
+        const char *face = font + U_SIZE_FONT_CORE;
+        const std::size_t length = strnlen(face, faceBytes);
+        made.face = decodeCharSetText(QByteArray(face, qsizetype(length)), made.charSet);
+    }
+    addObject(made);
+}
+
+void WmfPlayer::createRegion(const Record &r)
+{
+    const char *region = nullptr;
+    GdiRegion made;
+    // The region: a 10-byte head, its bounds, then scans of (count, top, bottom,
+    // count / 2 pairs of left and right, count).
+    if (U_WMRCREATEREGION_get(r.data, &region) && region && kRecordHead + U_SIZE_REGION <= r.size) {
+        const int scans = s16(region + 8);
+        const char *end = r.data + r.size;
+        const char *at = region + U_SIZE_REGION;
+        for (int i = 0; i < scans; ++i) {
+            if (end - at < 6)
+                break;
+            const int count = u16(at);
+            const int top = s16(at + 2);
+            const int bottom = s16(at + 4);
+            if (std::size_t(end - at) < 6 + std::size_t(count) * 2 + 2)
+                break;
+            dc_.budget().spendPoints(count * 2);
+            for (int k = 0; k + 1 < count; k += 2) {
+                const int left = s16(at + 6 + 2 * k);
+                const int right = s16(at + 8 + 2 * k);
+                made.path.addRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+            }
+            at += 6 + std::size_t(count) * 2 + 2;
+        }
+        if (scans == 0) {
+            U_RECT16 bounds;
+            std::memcpy(&bounds, region + 12, sizeof bounds);
+            made.path.addRect(rectOf(bounds).normalized());
+        }
+        made.path.setFillRule(Qt::WindingFill);
+    }
+    addObject(made);
+}
+
+void WmfPlayer::regionRecord(const Record &r)
+{
+    uint16_t region = 0;
+    uint16_t brush = 0;
+    int16_t height = 0;
+    int16_t width = 0;
+    std::optional<GdiBrush> fill;
+    switch (r.type) {
+    case U_WMR_FILLREGION:
+        if (!U_WMRFILLREGION_get(r.data, &region, &brush))
+            return;
+        break;
+    case U_WMR_FRAMEREGION:
+        if (!U_WMRFRAMEREGION_get(r.data, &region, &brush, &height, &width))
+            return;
+        break;
+    case U_WMR_PAINTREGION:
+        if (!U_WMRPAINTREGION_get(r.data, &region))
+            return;
+        fill = dc_.state().brush;
+        break;
+    case U_WMR_INVERTREGION:
+        if (!U_WMRINVERTREGION_get(r.data, &region))
+            return;
+        break;
+    default:
+        return;
+    }
+    if (!fill) {
+        if (const GdiObject *o = object(brush))
+            if (auto *b = std::get_if<GdiBrush>(o))
+                fill = *b;
+    }
+    const QPainterPath path = regionInImage(region);
+    if (path.isEmpty())
+        return;
+    if (r.type == U_WMR_INVERTREGION) {
+        const int rop2 = dc_.state().rop2;
+        dc_.state().rop2 = 6; // R2_NOT
+        GdiBrush white;
+        dc_.fillImagePath(path, white);
+        dc_.state().rop2 = rop2;
+        return;
+    }
+    if (!fill)
+        return;
+    if (r.type == U_WMR_FRAMEREGION) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.0 * std::max<double>(1, std::abs(width)) * dc_.lineScale());
+        dc_.fillImagePath(stroker.createStroke(path).intersected(path), *fill);
+        return;
+    }
+    dc_.fillImagePath(path, *fill);
+}
+
+} // namespace pictures::metafile::wmf

@@ -1,0 +1,93 @@
+#pragma once
+
+// The WMF player's record decoding, shared by wmf_player.cpp (the record loop
+// and the state records) and wmf_records.cpp (objects, shapes, text, bitmaps
+// and regions).
+
+#include "device_context.h"
+#include "playback_limits.h"
+
+#include <uwmf.h>
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pictures::metafile::wmf {
+
+constexpr std::size_t kRecordHead = 6; // size (32 bits) and function (16 bits)
+
+inline std::int16_t s16(const char *p)
+{
+    return qFromLittleEndian<std::int16_t>(p);
+}
+
+inline std::uint16_t u16(const char *p)
+{
+    return qFromLittleEndian<std::uint16_t>(p);
+}
+
+inline GdiColor colorOf(const U_COLORREF &c)
+{
+    return { std::uint32_t(c.Red) | (std::uint32_t(c.Green) << 8) | (std::uint32_t(c.Blue) << 16)
+        | (std::uint32_t(c.Reserved) << 24) };
+}
+
+inline QRectF rectOf(const U_RECT16 &r)
+{
+    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
+
+struct Record {
+    const char *data;
+    std::size_t size;
+    int type; // the low byte of the function number: U_WMR_*
+};
+
+// A bitmap whose header does not fit its record is how files stall other
+// players; such a file is refused, not skipped past.
+[[noreturn]] inline void refuseBitmapRecord()
+{
+    refuseCorrupt(QStringLiteral("рисунок не помещается в свою запись"));
+}
+
+inline QPolygonF readPoints(const char *points, int count)
+{
+    QPolygonF polygon;
+    polygon.reserve(count);
+    for (int i = 0; i < count; ++i)
+        polygon.append(QPointF(s16(points + 4 * i), s16(points + 4 * i + 2)));
+    return polygon;
+}
+
+class WmfPlayer {
+public:
+    WmfPlayer(DeviceContext &dc, int objectCount)
+        : dc_(dc)
+    {
+        objects_.resize(std::size_t(std::clamp(objectCount, 0, 65535)));
+    }
+
+    bool play(const Record &r);
+
+private:
+    void addObject(GdiObject object);
+    const GdiObject *object(unsigned index) const;
+    void selectObject(unsigned index);
+    void drawPolyPolygon(const Record &r);
+    void drawText(const Record &r, bool extended);
+    void drawBitmap(const Record &r);
+    void createFont(const Record &r);
+    QImage decodeBitmap16(const U_BITMAP16 &bitmap, const char *bits, std::size_t available) const;
+    void createRegion(const Record &r);
+    void regionRecord(const Record &r);
+    QPainterPath regionInImage(unsigned index) const;
+
+    DeviceContext &dc_;
+    std::vector<GdiObject> objects_;
+};
+
+} // namespace pictures::metafile::wmf
