@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int spaceKey = 32;
+// Under the sanitizers the resident size means nothing; the steps run all
+// the same, for LeakSanitizer to look at when the test binary ends.
 constexpr int steps = 1000;
 constexpr double allowedGrowth = 0.10;
 
@@ -40,13 +42,13 @@ protected:
 
 TEST_F(MemoryFlatness, AThousandStepsWithSpaceKeepTheResidentSizeOfTheFirstPass)
 {
-    if (!robustness::residentSizeIsMeaningful)
-        GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident";
     // glibc raises its mmap threshold the first time a large block is freed,
     // after which decoded pictures come from the heap and a few megabytes stay
     // there for good (a step of about 12 % in the second pass, then flat). A
     // fixed threshold lets the test see what the viewer holds, not that step.
-    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 128 * 1024), 1);
+    if (robustness::residentSizeIsMeaningful) {
+        ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 128 * 1024), 1);
+    }
     const int files = copySamples();
     ASSERT_GE(files, 5);
     Form1 &f = start();
@@ -65,6 +67,8 @@ TEST_F(MemoryFlatness, AThousandStepsWithSpaceKeepTheResidentSizeOfTheFirstPass)
     // Every file is a good picture, so no step may have failed.
     EXPECT_TRUE(s.messages.shown.empty())
         << (s.messages.shown.empty() ? "" : s.messages.shown[0].text.toStdString());
+    if (!robustness::residentSizeIsMeaningful)
+        return; // the sanitizer's quarantine keeps freed memory resident
     EXPECT_LE(double(atTheEnd), double(afterFirstPass) * (1 + allowedGrowth))
         << "resident " << afterFirstPass / 1024 << " KiB after the first pass, " << atTheEnd / 1024
         << " KiB after " << steps << " steps";
