@@ -132,12 +132,10 @@ void shrinkProgram(benchmark::State &state)
 {
     Viewer viewer;
     viewer.openFolder(fixtures.root);
-    viewer.open(0);
     for (auto _ : state) {
         state.PauseTiming();
-        // Back to the natural size, so that every shrink has work to do.
-        viewer.form().Image1.setStretch(false);
-        viewer.repaint();
+        // A fresh load each time, so that no scaled copy is left from before.
+        viewer.open(0);
         state.ResumeTiming();
         viewer.shrink();
     }

@@ -130,6 +130,7 @@ public:
     void Spravka_Click();
 
 private:
+    forms::PicturePtr loadSelectedPicture();
     void applyDesign();
     void startLists(forms::FileSystem &files);
     void wireEvents();

@@ -37,6 +37,19 @@ QString pathLine(const forms::FileList &files)
 
 } // namespace
 
+// In fit mode the picture is about to be shrunk to the window: the loader
+// may decode it only as finely as the window shows it (its natural size
+// stays the full one, and the full decode follows when a zoom needs it).
+forms::PicturePtr Form1::loadSelectedPicture()
+{
+    forms::PictureLoader &loader = *runtime().pictures;
+    if (fit.Tag() == QStringLiteral("1")) {
+        const QSize window(int(Width() / forms::twipsPerPixel), int(Height() / forms::twipsPerPixel));
+        return loader.loadToShowWithin(File1.nativeFileName(), window);
+    }
+    return loader.load(File1.nativeFileName());
+}
+
 void Form1::ShowSelectedPicture()
 {
     LoadX.setVisible(true);
@@ -53,7 +66,7 @@ void Form1::ShowSelectedPicture()
     try {
         // The file system's own spelling of the name, resolved against the
         // current folder, which the folder list keeps at the listed folder.
-        Image1.setPicture(runtime().pictures->load(File1.nativeFileName()));
+        Image1.setPicture(loadSelectedPicture());
         Label1.setCaption(informationLine(*this));
         Label2.setCaption(pathLine(File1));
 

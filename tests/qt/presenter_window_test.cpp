@@ -114,6 +114,36 @@ TEST_F(PresenterTest, PictureBoxPaintsItsPictureNaturalOrStretched)
     EXPECT_EQ(QColor(shot.pixel(70, 20)), QColor(0, 0, 255));
 }
 
+// A picture decoded at a reduced scale (fit mode) is decoded in full only
+// when the box shows it larger than the reduced pixels.
+TEST_F(PresenterTest, AReducedPictureIsDecodedInFullOnlyWhenShownLarger)
+{
+    form->X13.setVisible(false);
+    int fullDecodes = 0;
+    QImage reduced(20, 10, QImage::Format_RGB32);
+    reduced.fill(Qt::red);
+    auto picture = std::make_shared<const forms::Picture>(reduced, QSize(160, 80), [&] {
+        ++fullDecodes;
+        QImage full(160, 80, QImage::Format_RGB32);
+        full.fill(Qt::blue);
+        return full;
+    });
+    form->Image1.setStretch(true);
+    form->Image1.move(0, 0, 20 * 15, 10 * 15);
+    form->Image1.setPicture(picture);
+    QImage shot = widget(form->Image1).grab().toImage();
+    EXPECT_EQ(fullDecodes, 0) << "shrunk: the reduced pixels cover it";
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::red));
+
+    form->Image1.setStretch(false); // the natural size again: 160 x 80
+    shot = widget(form->Image1).grab().toImage();
+    EXPECT_EQ(fullDecodes, 1);
+    EXPECT_EQ(shot.size(), QSize(160, 80));
+    EXPECT_EQ(QColor(shot.pixel(100, 50)), QColor(Qt::blue));
+    widget(form->Image1).grab();
+    EXPECT_EQ(fullDecodes, 1) << "decoded once";
+}
+
 TEST_F(PresenterTest, TransparentLabelLetsWhatLiesBelowShowThrough)
 {
     form->Frame2.setVisible(true);

@@ -20,6 +20,12 @@ namespace fakes {
 class PictureLoader : public forms::PictureLoader {
 public:
     forms::PicturePtr load(const QByteArray &nativeName) override;
+    // Records the view size asked for, then loads as load() does.
+    forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override
+    {
+        shownWithin.push_back(pixels);
+        return load(nativeName);
+    }
     // A picture of w × h pixels under that name.
     forms::PicturePtr add(const QString &name, int width, int height);
     void remove(const QString &name) { pictures.remove(name); }
@@ -28,6 +34,7 @@ public:
 
     QHash<QString, forms::PicturePtr> pictures;
     QStringList loaded; // every name asked for, in order
+    std::vector<QSize> shownWithin; // the view sizes of loadToShowWithin, in order
 };
 
 struct Message {

@@ -336,3 +336,24 @@ TEST_F(ViewTest, FolderOrPatternChangeShowsTheWindowIconAndKeepsTheLines)
 }
 
 } // namespace
+
+namespace viewtest {
+
+// In fit mode the loader learns that the picture will be shrunk into the
+// window, so that it may decode only as finely as the window shows it.
+TEST_F(ViewTest, FitModeAsksTheLoaderForAPictureToShowWithinTheWindow)
+{
+    startAt(8085, 4470);
+    listFiles(QStringLiteral("/pics"), {{QStringLiteral("a.jpg"), 6000, 4000}});
+    press(0);
+    EXPECT_TRUE(s.pictures.shownWithin.empty()) << "without fit mode the picture is shown whole";
+
+    form.fit_Click();
+    press(0);
+    ASSERT_EQ(s.pictures.shownWithin.size(), 1u);
+    EXPECT_EQ(s.pictures.shownWithin[0], QSize(539, 298));
+    EXPECT_FLOAT_EQ(form.Image1.Height(), 4470) << "shrunk to the window";
+    EXPECT_EQ(s.pictures.loaded.size(), 2);
+}
+
+} // namespace viewtest

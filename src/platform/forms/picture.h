@@ -29,8 +29,39 @@ public:
     {
     }
 
-    const QImage &image() const { return deferred_ ? decoded() : image_; }
-    QSize naturalSize() const { return deferred_ ? decoded().size() : naturalSize_; }
+    // A picture decoded at a reduced scale, for a view that shows it shrunk:
+    // its natural size is the full one, and the full decode waits until a
+    // view needs more pixels than the reduced image holds.
+    Picture(QImage reduced, QSize naturalSize, std::function<QImage()> decodeFull)
+        : image_(std::move(reduced))
+        , naturalSize_(naturalSize)
+        , full_(std::make_shared<Deferred>(std::move(decodeFull)))
+    {
+    }
+
+    // The pixels decoded so far: the reduced image until the full decode.
+    const QImage &image() const
+    {
+        if (deferred_)
+            return decoded(*deferred_);
+        return full_ && full_->done ? full_->image : image_;
+    }
+    QSize naturalSize() const { return deferred_ ? decoded(*deferred_).size() : naturalSize_; }
+    // Whether a view at the natural size would need the full decode.
+    bool reduced() const { return full_ && !full_->done; }
+    // The picture at its full scale, decoded the first time it is asked for.
+    // Where that decode fails (it works from the same bytes, so it should
+    // not), the reduced image stays.
+    const QImage &fullImage() const
+    {
+        if (!full_)
+            return image();
+        decoded(*full_);
+        if (full_->image.isNull())
+            return image_;
+        image_ = QImage(); // the reduced pixels are not needed any more
+        return full_->image;
+    }
 
 private:
     struct Deferred {
@@ -38,20 +69,22 @@ private:
         std::function<QImage()> decode;
         std::once_flag once;
         QImage image;
+        bool done = false;
     };
-    const QImage &decoded() const
+    static const QImage &decoded(Deferred &d)
     {
-        Deferred &d = *deferred_;
         std::call_once(d.once, [&d] {
             d.image = d.decode();
             d.decode = nullptr;
+            d.done = !d.image.isNull();
         });
         return d.image;
     }
 
-    QImage image_;
+    mutable QImage image_;
     QSize naturalSize_;
     std::shared_ptr<Deferred> deferred_;
+    std::shared_ptr<Deferred> full_;
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

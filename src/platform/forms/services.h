@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,14 @@ class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
     virtual PicturePtr load(const QByteArray &nativeName) = 0;
+    // The same, for a picture that will be shown shrunk to fit within this
+    // many pixels: a loader may decode it at a reduced scale that still
+    // covers that size, its natural size staying the full one.
+    virtual PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels)
+    {
+        (void)pixels;
+        return load(nativeName);
+    }
 };
 
 // The modal message box with the exclamation icon and one OK button; returns

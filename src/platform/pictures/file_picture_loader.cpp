@@ -139,4 +139,10 @@ forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
     return decodePicture(data, displayNameOf(nativeName));
 }
 
+forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
+{
+    const QByteArray data = readPictureFile(nativeName);
+    return decodePicture(data, displayNameOf(nativeName), pixels);
+}
+
 } // namespace pictures

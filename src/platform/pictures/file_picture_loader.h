@@ -10,6 +10,7 @@ namespace pictures {
 class FilePictureLoader : public forms::PictureLoader {
 public:
     forms::PicturePtr load(const QByteArray &nativeName) override;
+    forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
 };
 
 // Reads a whole regular file by its native name; every failure is a

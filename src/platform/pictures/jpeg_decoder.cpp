@@ -5,6 +5,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <memory>
 #include <turbojpeg.h>
 
@@ -91,26 +92,88 @@ int jpegExifOrientation(const QByteArray &data)
     return 1;
 }
 
+namespace {
+
+bool turnsAQuarter(int orientation) { return orientation >= 5; }
+
+// Decodes at the scale that gives width × height (one of TurboJPEG's own
+// scaled sizes), straight into the paint format.
+QImage decodeAt(void *handle, const QByteArray &data, int width, int height)
+{
+    QImage image = newPictureImage(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    // A little-endian RGB32 pixel is B, G, R, 0xFF in memory.
+    if (tjDecompress2(handle, bytes, static_cast<unsigned long>(data.size()), image.bits(), width,
+            int(image.bytesPerLine()), height, TJPF_BGRX, 0)
+        != 0)
+        return {}; // also for a warning about corrupt data: the general way judges it
+    return image;
+}
+
+// The width and height of the stored (not yet upright) picture, or an empty
+// size where TurboJPEG will not decode it.
+QSize storedSize(void *handle, const QByteArray &data)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, bytes, static_cast<unsigned long>(data.size()), &width, &height,
+            &subsampling, &colorspace)
+            != 0
+        || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
+        return {};
+    return {width, height};
+}
+
+} // namespace
+
+ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view)
+{
+    std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
+    if (!handle || view.isEmpty())
+        return {};
+    const QSize stored = storedSize(handle.get(), data);
+    if (stored.isEmpty())
+        return {};
+    const int orientation = jpegExifOrientation(data);
+    const QSize full = turnsAQuarter(orientation) ? stored.transposed() : stored;
+    // The view shows the picture at s = min(view / full) of its size.
+    const double shown
+        = std::min(double(view.width()) / full.width(), double(view.height()) / full.height());
+    if (shown >= 1)
+        return {};
+
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    const tjscalingfactor *best = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const double f = double(factors[i].num) / factors[i].denom;
+        if (f >= shown && f < 1 && (!best || f < double(best->num) / best->denom))
+            best = &factors[i];
+    }
+    if (!best)
+        return {};
+    const tjscalingfactor factor = *best;
+    const int width = TJSCALED(stored.width(), factor);
+    const int height = TJSCALED(stored.height(), factor);
+    QImage image = decodeAt(handle.get(), data, width, height);
+    if (image.isNull())
+        return {};
+    return {upright(std::move(image), orientation), full};
+}
+
 QImage decodeJpegUpright(const QByteArray &data)
 {
     std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
     if (!handle)
         return {};
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    const auto size = static_cast<unsigned long>(data.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colorspace)
-            != 0
-        || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
+    const QSize stored = storedSize(handle.get(), data);
+    if (stored.isEmpty())
         return {};
-    QImage image = newPictureImage(width, height, QImage::Format_RGB32);
+    QImage image = decodeAt(handle.get(), data, stored.width(), stored.height());
     if (image.isNull())
         return {};
-    // A little-endian RGB32 pixel is B, G, R, 0xFF in memory.
-    if (tjDecompress2(handle.get(), bytes, size, image.bits(), width, int(image.bytesPerLine()),
-            height, TJPF_BGRX, 0)
-        != 0)
-        return {}; // also for a warning about corrupt data: the general way judges it
     return upright(std::move(image), jpegExifOrientation(data));
 }
 

@@ -83,7 +83,8 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
     return iconIsComplete(data); // ico and cur
 }
 
-forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName)
+forms::PicturePtr decodeRaster(
+    const QByteArray &data, const QString &displayName, QSize shownWithin)
 {
     QByteArray bytes = data; // shared, not copied: QBuffer only reads it
     QBuffer buffer(&bytes);
@@ -120,7 +121,14 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
     if (!isComplete(kind, data))
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
 
-    // A JPEG decodes fastest straight into the paint format.
+    // A JPEG decodes fastest straight into the paint format; shown shrunk,
+    // at the smallest DCT scale that still covers the view.
+    if (kind == "jpeg" && shownWithin.isValid()) {
+        if (ReducedJpeg reduced = decodeJpegReduced(data, shownWithin); !reduced.image.isNull()) {
+            return std::make_shared<const forms::Picture>(std::move(reduced.image),
+                reduced.fullSize, [data] { return decodeJpegUpright(data); });
+        }
+    }
     QImage image = kind == "jpeg" ? decodeJpegUpright(data) : QImage();
     if (!image.isNull())
         return std::make_shared<const forms::Picture>(image, image.size());
@@ -135,11 +143,17 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
 
 forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayName)
 {
+    return decodePicture(data, displayName, QSize());
+}
+
+forms::PicturePtr decodePicture(
+    const QByteArray &data, const QString &displayName, QSize shownWithin)
+{
     if (data.isEmpty())
         throw pictureError(displayName, QStringLiteral("файл пуст"));
     if (looksLikeWmf(data) || looksLikeEmf(data))
         return decodeMetafile(data, displayName);
-    return decodeRaster(data, displayName);
+    return decodeRaster(data, displayName, shownWithin);
 }
 
 } // namespace pictures

@@ -3,6 +3,7 @@
 #include "forms/picture.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 namespace pictures {
@@ -16,5 +17,12 @@ namespace pictures {
 // Anything else — empty, truncated or damaged data, another picture kind, a
 // picture too large to hold — is a forms::RuntimeError naming displayName.
 forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayName);
+
+// The same for a picture that will be shown shrunk to fit within shownWithin
+// pixels: a JPEG much larger than that is decoded at the reduced DCT scale
+// that still covers it, its natural size staying the full one, and decodes
+// at full scale when a view first needs more pixels.
+forms::PicturePtr decodePicture(
+    const QByteArray &data, const QString &displayName, QSize shownWithin);
 
 } // namespace pictures

@@ -82,13 +82,22 @@ void PictureWidget::pictureChanged()
     update();
 }
 
-const QImage &PictureWidget::scaledFor(QSize size)
+// A picture decoded at a reduced scale is decoded in full once it is shown
+// larger than its reduced pixels (a zoom, the natural size again).
+static const QImage &pixelsFor(const forms::Picture &picture, QSize target)
+{
+    const QImage &image = picture.image();
+    if (picture.reduced() && (target.width() > image.width() || target.height() > image.height()))
+        return picture.fullImage();
+    return image;
+}
+
+const QImage &PictureWidget::scaledFor(const QImage &image, QSize size)
 {
     if (cachedPicture_ != box_.Picture() || cachedSize_ != size || cachedScaled_.isNull()) {
         cachedPicture_ = box_.Picture();
         cachedSize_ = size;
-        cachedScaled_
-            = cachedPicture_->image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        cachedScaled_ = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return cachedScaled_;
 }
@@ -98,12 +107,12 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     const forms::PicturePtr &picture = box_.Picture();
     if (!picture || picture->image().isNull())
         return;
-    const QImage &image = picture->image();
     // Without Stretch the box shows the picture at its natural size from the
     // top-left; the box may be larger or smaller than that.
     const QSize target = box_.Stretch() ? size() : picture->naturalSize();
     if (target.isEmpty())
         return;
+    const QImage &image = pixelsFor(*picture, target);
     QPainter painter(this);
     const QRect exposed = event->rect() & QRect(QPoint(0, 0), target);
     if (exposed.isEmpty())
@@ -113,7 +122,7 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         return;
     }
     if (qint64(target.width()) * target.height() <= maxCachedPixels) {
-        painter.drawImage(exposed, scaledFor(target), exposed);
+        painter.drawImage(exposed, scaledFor(image, target), exposed);
         return;
     }
     const double sx = double(image.width()) / target.width();

@@ -52,7 +52,7 @@ private:
     // scaled at each paint, so no screen-sized-times-zoom buffer is made.
     static constexpr qint64 maxCachedPixels = 4096LL * 4096LL;
 
-    const QImage &scaledFor(QSize size);
+    const QImage &scaledFor(const QImage &image, QSize size);
 
     forms::PictureBox &box_;
     forms::PicturePtr cachedPicture_;
