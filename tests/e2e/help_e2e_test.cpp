@@ -162,9 +162,8 @@ TEST_F(HelpWindowOnScreen, CloseButtonClosesItAndF1MakesItAfresh)
 {
     const QString first = openHelpWithF1();
     ASSERT_FALSE(first.isEmpty()) << "no help window";
-    // The window manager's close (as its title bar button does).
-    session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), first });
-    session.key(QStringLiteral("alt+F4"));
+    // The window manager's close, as its title bar button does.
+    session.closeWindow(first);
     ASSERT_TRUE(waitFor([&] { return helpWindows().isEmpty(); })) << "not closed";
     EXPECT_TRUE(session.programRunning()) << "closing the help window ended the program";
 

@@ -17,6 +17,7 @@ const QStringList requiredTools = {
     QStringLiteral("Xvfb"),
     QStringLiteral("openbox"),
     QStringLiteral("xdotool"),
+    QStringLiteral("wmctrl"),
     QStringLiteral("import"),
 };
 
@@ -206,6 +207,14 @@ QStringList XSession::visibleWindows(const QString &className) const
 QString XSession::xdotool(const QStringList &args, int timeoutMs) const
 {
     return QString::fromLocal8Bit(run(QStringLiteral("xdotool"), args, timeoutMs));
+}
+
+void XSession::closeWindow(const QString &id) const
+{
+    // _NET_CLOSE_WINDOW to the window manager, which asks the window to
+    // close (WM_DELETE_WINDOW) as its title bar's close button does. Unlike
+    // a key such as alt+F4 it cannot reach another window by mistake.
+    run(QStringLiteral("wmctrl"), { QStringLiteral("-i"), QStringLiteral("-c"), id }, 5000);
 }
 
 QRect XSession::windowGeometry() const

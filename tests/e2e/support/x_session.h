@@ -69,6 +69,9 @@ public:
     // Saves a screenshot for a person to look at; returns the path.
     QString saveScreenshot(const QString &name) const;
 
+    // Closes a window through the window manager, as its close button does.
+    void closeWindow(const QString &id) const;
+
     // Runs xdotool with the given arguments on this display; its stdout.
     QString xdotool(const QStringList &args, int timeoutMs = 5000) const;
 
