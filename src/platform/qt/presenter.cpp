@@ -20,8 +20,13 @@ Presenter::Presenter(const forms::Runtime &runtime)
 
 Presenter::~Presenter()
 {
+    // A window being destroyed hands its focus on; by then it is no longer a
+    // WindowView, so nothing may look it up any more.
+    disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
-    for (auto &[window, view] : views_)
+    auto views = std::move(views_);
+    views_.clear();
+    for (auto &[window, view] : views)
         delete view.data();
 }
 
