@@ -1,0 +1,108 @@
+// The file panel that comes and goes with the pointer, and the keys that
+// step through the folder, on a real screen.
+
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr int framePixels = 4; // the 60-twip sizing frame
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        e2e::sleepMs(30);
+    }
+    return true;
+}
+
+class PanelsAndKeysOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
+            << session.error().toStdString();
+        session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+            session.windowId() });
+        e2e::sleepMs(2300); // the splash has gone
+    }
+
+    // A point of the drawing area, in pixels, on the screen.
+    QPoint at(int x, int y) const
+    {
+        return session.windowGeometry().topLeft() + QPoint(framePixels + x, framePixels + y);
+    }
+    QRgb pixelAt(int x, int y) const
+    {
+        const QPoint p = at(x, y);
+        return session.screenshot().pixel(p);
+    }
+    // The part of the screen where the first sample (Balloons.bmp, 360 x 240)
+    // lies and the second (an icon of 128 x 128) does not.
+    QImage pictureArea() const
+    {
+        const QPoint p = at(200, 140);
+        return session.screenshot().copy(QRect(p, QSize(120, 80)));
+    }
+
+    e2e::XSession session;
+};
+
+// The empty lower part of the file list shows its pale yellow.
+bool isFileListColour(QRgb c)
+{
+    return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 100 && qBlue(c) < 160;
+}
+
+TEST_F(PanelsAndKeysOnScreen, TheFilePanelShowsAtTheLeftEdgeAndHidesOverThePicture)
+{
+    session.key(QStringLiteral("space")); // the first picture, under the pointer's way
+    e2e::sleepMs(400);
+    EXPECT_FALSE(isFileListColour(pixelAt(130, 250)));
+
+    session.mouseMove(at(10, 150));
+    ASSERT_TRUE(waitFor([&] { return isFileListColour(pixelAt(130, 250)); }))
+        << "the file panel did not come";
+    session.saveScreenshot(QStringLiteral("panel-shown"));
+
+    // Across the file list onto the picture: the panel goes at once.
+    session.mouseMove(at(100, 150));
+    e2e::sleepMs(100);
+    session.mouseMove(at(250, 150));
+    ASSERT_TRUE(waitFor([&] { return !isFileListColour(pixelAt(130, 250)); }, 1000))
+        << "the file panel stayed over the picture";
+}
+
+TEST_F(PanelsAndKeysOnScreen, SpaceAndBackSpaceStepThroughTheFolderAndF4Ends)
+{
+    session.mouseMove(at(450, 280)); // out of the way of the hot strip
+    session.key(QStringLiteral("space"));
+    e2e::sleepMs(500);
+    const QImage first = pictureArea();
+    session.key(QStringLiteral("space"));
+    e2e::sleepMs(500);
+    const QImage second = pictureArea();
+    session.key(QStringLiteral("BackSpace"));
+    e2e::sleepMs(500);
+    const QImage back = pictureArea();
+
+    EXPECT_NE(first, second) << "Space showed the next picture";
+    EXPECT_EQ(first, back) << "BackSpace showed the first picture again";
+    session.saveScreenshot(QStringLiteral("keys-back"));
+
+    session.key(QStringLiteral("F4"));
+    EXPECT_TRUE(session.waitForExit(3000).has_value()) << "F4 did not end the program";
+}
+
+} // namespace
