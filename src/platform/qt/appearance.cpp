@@ -12,15 +12,14 @@ constexpr const char *designFamily = "MS Sans Serif";
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(
-        QString::fromLatin1(designFamily), QString::fromLatin1(fallbackFamily));
+    QFont::insertSubstitutions(QString::fromLatin1(designFamily), fallbackFamilies());
 }
 
 QFont qtFont(const forms::Font &font)
 {
     QFont f;
     const QString family = font.family.isEmpty() ? QString::fromLatin1(designFamily) : font.family;
-    f.setFamilies({ family, QString::fromLatin1(fallbackFamily) });
+    f.setFamilies(QStringList { family } + fallbackFamilies());
     f.setPointSizeF(font.pointSize > 0 ? font.pointSize : defaultPointSize);
     f.setBold(font.bold);
     return f;

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QStringList>
 
 namespace qtui {
 
@@ -14,8 +15,15 @@ inline QColor toQColor(forms::Color c)
     return QColor(forms::redOf(c), forms::greenOf(c), forms::blueOf(c));
 }
 
-// The sans family that stands in for the design font where it is missing.
-inline constexpr const char *fallbackFamily = "DejaVu Sans";
+// The sans families that stand in for the design font where it is missing:
+// Liberation Sans keeps to Arial's narrow widths, close to the design font's,
+// so the help window's lines fit as laid out; DejaVu Sans is on every
+// machine.
+inline const QStringList &fallbackFamilies()
+{
+    static const QStringList families { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") };
+    return families;
+}
 
 // Registers the fallback for the design font once per application.
 void installFontSubstitutions();
