@@ -32,6 +32,7 @@ TEST_P(BadFile, IsRefusedCleanlyQuicklyAndWithoutAMemoryBurst)
 
     bool loaded = false;
     QString failure;
+    const robustness::HangGuard guard(30, GetParam());
     try {
         const forms::PicturePtr picture = pictures::decodePicture(data, name);
         loaded = picture && !picture->image().isNull();

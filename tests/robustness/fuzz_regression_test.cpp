@@ -46,13 +46,14 @@ std::function<fuzzing::Outcome(const QByteArray &)> entryOf(const std::string &f
 class RegressionInput : public testing::TestWithParam<CorpusInput> { };
 
 // A crash or a sanitizer report ends the test binary; a hang is caught by
-// the guard below, well before CTest's own timeout.
+// the guards below, well before CTest's own timeout.
 TEST_P(RegressionInput, GivesAPictureOrACleanRefusal)
 {
     const CorpusInput &input = GetParam();
     const QByteArray data = robustness::readWholeFile(
         corpusDir + u'/' + QString::fromStdString(input.fuzzer + '/' + input.file));
     const auto start = std::chrono::steady_clock::now();
+    const robustness::HangGuard guard(30, input.fuzzer + '/' + input.file);
     const fuzzing::Outcome outcome = entryOf(input.fuzzer)(data);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     if (input.fuzzer == "picture_loader") {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -71,6 +73,41 @@ inline std::string testNameOf(const std::string &file)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
+
+// --- hangs ----------------------------------------------------------------------
+
+// Ends the test's process when the guarded work has not finished in time: a
+// single call into Qt cannot be interrupted, and waiting for a hang to end
+// would hold CI for minutes. CTest runs every test in a process of its own,
+// so only the hanging one fails, with the name of what hung.
+class HangGuard {
+public:
+    HangGuard(unsigned seconds, const std::string &what)
+    {
+        std::snprintf(message(), messageSize, "\nhung for %u s: %s\n", seconds, what.c_str());
+        std::signal(SIGALRM, [](int) {
+            [[maybe_unused]] const ssize_t written
+                = ::write(STDERR_FILENO, message(), std::strlen(message()));
+            ::_exit(1);
+        });
+        ::alarm(seconds);
+    }
+    ~HangGuard()
+    {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+    }
+    HangGuard(const HangGuard &) = delete;
+    HangGuard &operator=(const HangGuard &) = delete;
+
+private:
+    static constexpr size_t messageSize = 512;
+    static char *message()
+    {
+        static char text[messageSize];
+        return text;
+    }
+};
 
 // --- memory ---------------------------------------------------------------------
 
