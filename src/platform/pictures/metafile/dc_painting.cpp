@@ -48,6 +48,21 @@ QImage hatchImage(std::uint32_t hatch, QColor color)
     return image;
 }
 
+// An upper bound of a path's length in one pass: a Bezier curve is never
+// longer than its control polygon. QPainterPath::length() subdivides the
+// curves instead, which takes minutes for far-off control points.
+double lengthBound(const QPainterPath &path)
+{
+    double length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &to = path.elementAt(i);
+        const QPainterPath::Element &from = path.elementAt(i - 1);
+        if (!to.isMoveTo())
+            length += std::hypot(to.x - from.x, to.y - from.y);
+    }
+    return length;
+}
+
 } // namespace
 
 bool DeviceContext::applyRop2(QColor &color)
@@ -95,7 +110,7 @@ bool DeviceContext::tooManyDashes(const QPainterPath &image, const QPen &pen) co
     period *= pen.widthF();
     if (period <= 0)
         return true;
-    const double dashes = image.length() / period;
+    const double dashes = lengthBound(image) / period;
     return dashes > 20000 || dashes * pen.widthF() > 2e7;
 }
 

@@ -82,8 +82,8 @@ QImage renderEmf(const char *bytes, std::size_t size)
         throw forms::RuntimeError(QStringLiteral("рисунок EMF+ без записей GDI не поддерживается"));
     // rclFrame's right and bottom are where the picture ends, not its last unit.
     const QSize natural
-        = checkedNaturalSize((layout.frame.right() - layout.frame.left()) * 96.0 / 2540,
-            (layout.frame.bottom() - layout.frame.top()) * 96.0 / 2540);
+        = checkedNaturalSize((double(layout.frame.right()) - layout.frame.left()) * 96.0 / 2540,
+            (double(layout.frame.bottom()) - layout.frame.top()) * 96.0 / 2540);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
     QImage image = blankCanvas(natural);
