@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -289,6 +290,7 @@ int main(int argc, char **argv)
         tiny = true;
     int benchArgc = int(args.size());
 
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // as the program's main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString binDir = QCoreApplication::applicationDirPath();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -32,6 +33,12 @@ int main(int argc, char **argv)
             "lumarvo: нет дисплея (не задан DISPLAY) / no display (DISPLAY is not set)\n", stderr);
         return 1;
     }
+    // Every picture's pixels come from mmap and go back to the system when
+    // the next picture replaces it; left to itself glibc raises that
+    // threshold after the first large free and keeps the freed pages in its
+    // heap, so stepping through a folder would hold on to more memory.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     QApplication::setApplicationName(QStringLiteral("lumarvo"));
     QApplication::setDesktopFileName(QStringLiteral("lumarvo"));
     // The program takes no arguments; Qt's own (-display, -style) still work.
