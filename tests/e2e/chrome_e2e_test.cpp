@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
-#include <functional>
-
 namespace {
 
 // Where things are in the drawing area, in twips, as the layout puts them for
@@ -30,28 +26,10 @@ QPoint onScreen(const QRect &window, double xTwips, double yTwips)
         + QPoint(int(framePixels + xTwips / 15), int(framePixels + yTwips / 15));
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        e2e::sleepMs(30);
-    }
-    return true;
-}
+using e2e::waitFor;
 
-class WindowChromeOnScreen : public ::testing::Test {
+class WindowChromeOnScreen : public e2e::SamplesOnScreen {
 protected:
-    void SetUp() override
-    {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
-        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
-            << session.error().toStdString();
-    }
-
     double outerWidthTwips() const { return session.windowGeometry().width() * 15.0; }
 
     // The toolbar comes when the pointer touches the tab at the top right.
@@ -77,7 +55,6 @@ protected:
         return session.xdotool({ QStringLiteral("getwindowname"), session.windowId() }).trimmed();
     }
 
-    e2e::XSession session;
 };
 
 TEST_F(WindowChromeOnScreen, DragOnTheDragBarMovesTheWindowByTheDragDistance)

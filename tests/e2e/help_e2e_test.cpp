@@ -6,36 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 
-#include <functional>
-
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        e2e::sleepMs(30);
-    }
-    return true;
-}
+using e2e::waitFor;
 
-class HelpWindowOnScreen : public ::testing::Test {
+class HelpWindowOnScreen : public e2e::SamplesOnScreen {
 protected:
-    void SetUp() override
-    {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
-        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
-            << session.error().toStdString();
-    }
-
     // The shown windows of the program other than the main window.
     QStringList helpWindows() const
     {
@@ -96,7 +75,6 @@ protected:
         return helpWindows().first();
     }
 
-    e2e::XSession session;
 };
 
 TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)

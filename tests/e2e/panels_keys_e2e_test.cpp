@@ -5,34 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
-#include <functional>
-
 namespace {
 
 constexpr int framePixels = 4; // the 60-twip sizing frame
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        e2e::sleepMs(30);
-    }
-    return true;
-}
+using e2e::waitFor;
 
-class PanelsAndKeysOnScreen : public ::testing::Test {
+class PanelsAndKeysOnScreen : public e2e::SamplesOnScreen {
 protected:
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
-        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
-            << session.error().toStdString();
+        e2e::SamplesOnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             session.windowId() });
         e2e::sleepMs(2300); // the splash has gone
@@ -56,7 +41,6 @@ protected:
         return session.screenshot().copy(QRect(p, QSize(120, 80)));
     }
 
-    e2e::XSession session;
 };
 
 // The empty lower part of the file list shows its pale yellow.

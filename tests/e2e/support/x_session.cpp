@@ -60,6 +60,18 @@ void sleepMs(int ms)
     QThread::msleep(ulong(ms));
 }
 
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        sleepMs(30);
+    }
+    return true;
+}
+
 XSession::XSession()
 {
     if (auto missing = missingTool()) {

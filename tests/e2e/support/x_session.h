@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,6 +95,11 @@ private:
 // Waits, keeping Qt's event queue of the test process alive.
 void sleepMs(int ms);
 
+// Waits until the condition holds, looking every 30 ms; false when it still
+// does not after timeoutMs.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000);
+
+
 } // namespace e2e
 
 // Skips the current test when the harness's tools are not installed.
@@ -100,3 +108,22 @@ void sleepMs(int ms);
         if (auto missing = e2e::missingTool())                                                     \
             GTEST_SKIP() << "not installed: " << missing->toStdString();                           \
     } while (false)
+
+namespace e2e {
+
+// A test on the real program, started in the samples folder; skipped where
+// the X tools are missing.
+class SamplesOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
+            << session.error().toStdString();
+    }
+
+    XSession session;
+};
+
+} // namespace e2e
