@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "element_widgets.h"
+#include "key_map.h"
 #include "list_models.h"
 #include "pixel_geometry.h"
 #include "presenter.h"
@@ -73,18 +74,6 @@ int16_t buttonsCode(Qt::MouseButtons buttons)
     if (buttons & Qt::RightButton)
         code |= 2;
     if (buttons & Qt::MiddleButton)
-        code |= 4;
-    return code;
-}
-
-int16_t modifierCode(Qt::KeyboardModifiers m)
-{
-    int16_t code = 0;
-    if (m & Qt::ShiftModifier)
-        code |= 1;
-    if (m & Qt::ControlModifier)
-        code |= 2;
-    if (m & Qt::AltModifier)
         code |= 4;
     return code;
 }
@@ -953,7 +942,7 @@ forms::MouseArgs WindowView::mouseArgs(
 {
     forms::MouseArgs args;
     args.button = moving ? buttonsCode(event.buttons()) : buttonCode(event.button());
-    args.shift = modifierCode(event.modifiers());
+    args.shift = shiftStateFor(event.modifiers());
     QPointF twips = toTwips(areaPixels);
     if (target)
         twips -= window_->positionInWindow(*target);
