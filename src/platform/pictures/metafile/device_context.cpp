@@ -49,6 +49,21 @@ DeviceContext::DeviceContext(QPainter &painter, QSize imageSize, const QTransfor
     updateTransform();
 }
 
+bool DeviceContext::selectObject(const GdiObject &object)
+{
+    if (auto *pen = std::get_if<GdiPen>(&object))
+        state_.pen = *pen;
+    else if (auto *brush = std::get_if<GdiBrush>(&object))
+        state_.brush = *brush;
+    else if (auto *font = std::get_if<GdiFont>(&object))
+        state_.font = *font;
+    else if (auto *palette = std::get_if<GdiPalette>(&object))
+        state_.palette = *palette;
+    else
+        return false;
+    return true;
+}
+
 void DeviceContext::setMapMode(int mode)
 {
     if (mode >= gdi::MmText && mode <= gdi::MmAnisotropic)

@@ -107,6 +107,9 @@ public:
     DcState &state() { return state_; }
     const DcState &state() const { return state_; }
     WorkBudget &budget() { return budget_; }
+    // Makes a pen, brush, font or palette current; false for any other
+    // object (a region, which each format selects its own way).
+    bool selectObject(const GdiObject &object);
 
     // Mapping.
     void setMapMode(int mode);

@@ -102,17 +102,8 @@ void EmfPlayer::select(std::uint32_t index)
     } else {
         o = object(index);
     }
-    if (!o)
-        return;
-    DcState &s = dc_.state();
-    if (auto *pen = std::get_if<GdiPen>(o))
-        s.pen = *pen;
-    else if (auto *brush = std::get_if<GdiBrush>(o))
-        s.brush = *brush;
-    else if (auto *font = std::get_if<GdiFont>(o))
-        s.font = *font;
-    else if (auto *palette = std::get_if<GdiPalette>(o))
-        s.palette = *palette;
+    if (o)
+        dc_.selectObject(*o);
 }
 
 // Reads a point array whose count is at countOffset and whose points follow it.

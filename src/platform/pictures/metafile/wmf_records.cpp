@@ -36,16 +36,7 @@ void WmfPlayer::selectObject(unsigned index)
     const GdiObject *o = object(index);
     if (!o)
         return;
-    DcState &s = dc_.state();
-    if (auto *pen = std::get_if<GdiPen>(o))
-        s.pen = *pen;
-    else if (auto *brush = std::get_if<GdiBrush>(o))
-        s.brush = *brush;
-    else if (auto *font = std::get_if<GdiFont>(o))
-        s.font = *font;
-    else if (auto *palette = std::get_if<GdiPalette>(o))
-        s.palette = *palette;
-    else if (std::holds_alternative<GdiRegion>(*o))
+    if (!dc_.selectObject(*o) && std::holds_alternative<GdiRegion>(*o))
         dc_.combineClip(regionInImage(index), gdi::RgnCopy);
 }
 
