@@ -68,7 +68,7 @@ const HotKey hotKeys[] = {
     {37,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() > f.S2.Min(); },  [](Form1 &f) { stepBar(f.S2, false); }}, // Left
     {39,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() < f.S2.Max(); },  [](Form1 &f) { stepBar(f.S2, true); }},  // Right
     {106, 56,  always,                                                                     [](Form1 &f) { f.ShrinkToScreen(); }},   // keypad *, 8
-    {116, 0,   always,                                                                     [](Form1 &f) { f.Image1.setStretch(false); f.Refresh(); }}, // F5: natural size
+    {116, 0,   always,                                                                     [](Form1 &f) { f.Image1.setStretch(false); f.Form_Resize(); f.Refresh(); }}, // F5: natural size, laid out for panning
     {67,  0,   always,                                                                     [](Form1 &f) { f.X13_Click(); }},        // C: new backdrop colour
     {70,  0,   always,                                                                     [](Form1 &f) { f.fit_Click(); }},        // F
     {80,  0,   always,                                                                     [](Form1 &f) { f.proc_Click(); }},       // P

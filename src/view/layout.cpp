@@ -2,6 +2,10 @@
 // larger than the window through the hidden scroll bars S1 (vertical) and S2
 // (horizontal). One bar unit moves the picture by one pan step, the height of
 // the open-folder button.
+//
+// The picture is shown inside the sizing frame, so whether it is larger than
+// the window, its range and where its far edge stops use the area inside the
+// frame; the panels, the toolbar and the bars' frames keep the outer size.
 
 #include "app/form1.h"
 #include "view/panning.h"
@@ -43,38 +47,38 @@ void holdStillHorizontally(Form1 &form)
 namespace {
 
 // The vertical bar's frame at the right edge, and the bar's range over the
-// part of the picture below the window.
-void panVertically(Form1 &f, float W, float H)
+// part of the picture below the area inside the frame.
+void panVertically(Form1 &f, float W, float H, double insideHeight)
 {
     f.s13.setTop(0);
     f.s13.setLeft(W - 1.5 * f.S1.Width());
     f.S1.setHeight(H - 0.5 * f.S1.Width() - f.S2.Height());
     f.s13.setHeight(f.S1.Height());
     f.s13.setVisible(true);
-    f.S1.setMax(view::panRange(f.Image1.Height(), H, f.Command1.Height()));
+    f.S1.setMax(view::panRange(f.Image1.Height(), insideHeight, f.Command1.Height()));
     f.S1.setMin(1);
     f.Image1.setTop(0);
     f.S1.setValue(1);
 }
 
 // The horizontal bar's frame at the bottom edge, and the bar's range over the
-// part of the picture right of the window.
-void panHorizontally(Form1 &f, float W, float H)
+// part of the picture right of the area inside the frame.
+void panHorizontally(Form1 &f, float W, float H, double insideWidth)
 {
     f.s23.setTop(H - 1.5 * f.S2.Height());
     f.s23.setLeft(0);
     f.S2.setWidth(W - 0.5 * f.S2.Height() - f.S1.Width());
     f.s23.setWidth(f.S2.Width());
     f.s23.setVisible(true);
-    f.S2.setMax(view::panRange(f.Image1.Width(), W, f.Command1.Height()));
+    f.S2.setMax(view::panRange(f.Image1.Width(), insideWidth, f.Command1.Height()));
     f.S2.setMin(1);
     f.Image1.setLeft(0);
     f.S2.setValue(1);
 }
 
 // The picture coordinate for a bar value: the first position shows the near
-// edge, the last puts the far edge at the window's far edge, and the ones
-// between move by whole pan steps.
+// edge, the last puts the far edge at the inner edge of the sizing frame, and
+// the ones between move by whole pan steps.
 double panOffset(const forms::ScrollBar &bar, double windowSize, double pictureSize, double step)
 {
     const int16_t v = bar.Value();
@@ -83,6 +87,17 @@ double panOffset(const forms::ScrollBar &bar, double windowSize, double pictureS
     if (v == bar.Max())
         return windowSize - pictureSize;
     return std::floor(float(forms::neg16(v)) * step);
+}
+
+// Each bar's frame moves further out of sight along its own axis: the
+// vertical one to the right by its width, the horizontal one down by its
+// height. Moving the horizontal frame by the vertical one's values would put
+// it back inside a tall window after a pass that placed only the horizontal
+// frame.
+void moveBarFramesOutOfSight(Form1 &f)
+{
+    f.s13.setLeft(3.0 * f.s13.Width() + f.s13.Left());
+    f.s23.setTop(3.0 * f.s23.Height() + f.s23.Top());
 }
 
 } // namespace
@@ -126,30 +141,31 @@ void Form1::Form_Resize()
     CloseX.setLeft(Razv.Width() + Razv.Left());
     Image2.setLeft(Frame2.Width() - Image2.Width() - x11.Height());
 
-    // Each axis on its own: a picture larger than the window on it starts at
-    // its near edge with a range to pan; one that fits is held at 0.
-    if (Image1.Height() > H)
-        panVertically(*this, W, H);
+    // Each axis on its own: a picture larger than the area inside the frame
+    // on it starts at its near edge with a range to pan; one that fits is
+    // held at 0.
+    const QSizeF inside = clientSize();
+    if (Image1.Height() > inside.height())
+        panVertically(*this, W, H, inside.height());
     else
         view::holdStillVertically(*this);
-    if (Image1.Width() > W)
-        panHorizontally(*this, W, H);
+    if (Image1.Width() > inside.width())
+        panHorizontally(*this, W, H, inside.width());
     else
         view::holdStillHorizontally(*this);
 
     // The bars' frames go further out of sight at every pass.
-    s13.setLeft(3.0 * s13.Width() + s13.Left());
-    s23.setTop(3.0 * s13.Height() + s13.Top());
+    moveBarFramesOutOfSight(*this);
 }
 
 void Form1::S1_Change()
 {
-    Image1.setTop(panOffset(S1, Height(), Image1.Height(), Command1.Height()));
+    Image1.setTop(panOffset(S1, clientSize().height(), Image1.Height(), Command1.Height()));
 }
 
 void Form1::S2_Change()
 {
-    Image1.setLeft(panOffset(S2, Width(), Image1.Width(), Command1.Height()));
+    Image1.setLeft(panOffset(S2, clientSize().width(), Image1.Width(), Command1.Height()));
 }
 
 // A right-click on the background moves the hidden bars further out until
@@ -174,6 +190,5 @@ void Form1::pictureRightClick()
         Form_Resize();
         return;
     }
-    s13.setLeft(3.0 * s13.Width() + s13.Left());
-    s23.setTop(3.0 * s13.Height() + s13.Top());
+    moveBarFramesOutOfSight(*this);
 }

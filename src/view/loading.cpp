@@ -44,7 +44,9 @@ forms::PicturePtr Form1::loadSelectedPicture()
 {
     forms::PictureLoader &loader = *runtime().pictures;
     if (fit.Tag() == QStringLiteral("1")) {
-        const QSize window(int(Width() / forms::twipsPerPixel), int(Height() / forms::twipsPerPixel));
+        const QSizeF inside = clientSize();
+        const QSize window(
+            int(inside.width() / forms::twipsPerPixel), int(inside.height() / forms::twipsPerPixel));
         return loader.loadToShowWithin(File1.nativeFileName(), window);
     }
     return loader.load(File1.nativeFileName());

@@ -60,13 +60,15 @@ void Form1::Command6_Click()
 }
 
 // Scales a picture that does not fit the window down by one factor on both
-// axes, so that it keeps its proportions and fits both ways.
+// axes, so that it keeps its proportions and fits both ways. The picture is
+// shown inside the sizing frame, so it is fitted to the area within it.
 void Form1::ShrinkToScreen()
 {
     Image1.setTop(0);
     Image1.setLeft(0);
-    const double W = Width();
-    const double H = Height();
+    const QSizeF inside = clientSize();
+    const double W = inside.width();
+    const double H = inside.height();
     const double width = Image1.Width();
     const double height = Image1.Height();
     if (width <= W && height <= H)
@@ -74,7 +76,7 @@ void Form1::ShrinkToScreen()
 
     // The scale is W / width or H / height, whichever is smaller; the
     // product is formed before the division so that the axis that meets
-    // the window comes out exactly at the window's size.
+    // the frame comes out exactly at the size inside it.
     const bool widthLimits = W * height <= H * width;
     const double scaleNumerator = widthLimits ? W : H;
     const double scaleDenominator = widthLimits ? width : height;
@@ -102,9 +104,11 @@ void Form1::fit_Click()
     } else {
         fit.setTag(QStringLiteral("0"));
         shrinkToggle(fit);
-        // The picture returns to its natural size where it is; no layout.
+        // The picture returns to its natural size; the layout gives the
+        // bars the ranges of that size, so the arrows pan it again.
         Image1.setStretch(false);
         Image1.Refresh();
+        Form_Resize();
     }
 }
 
@@ -120,6 +124,7 @@ void Form1::proc_Click()
             shrinkToggle(fit);
             Image1.setStretch(false);
             Image1.Refresh();
+            Form_Resize();
         }
     } else {
         proc.setTag(QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include "view_fixture.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,8 +32,8 @@ struct KeyCase {
     }
 };
 
-// A picture of 12615 × 9000 twips in the window of 7965 × 4350: a range of
-// 12 steps on both axes.
+// A picture of 12615 × 9000 twips in the window of 7965 × 4350 (7845 × 4230
+// inside the sizing frame): a range of 12 steps on both axes.
 void bigPicture(Scene &sc)
 {
     sc.form.Image1.setPicture(sc.s.pictures.add(QStringLiteral("big"), 841, 600));
@@ -84,9 +85,9 @@ const KeyCase keyCases[] = {
     {"DownStepsOn",          bigPicture,                                                   40,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 2); EXPECT_EQ(sc.form.Image1.Top(), -750); }},
     {"DownOntoMax",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(11); },  40,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4650); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4770); }},
     {"DownAtMax",            [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(12); },  40,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4650); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4770); }},
     {"DownInFitMode",        [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, 40,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 1); EXPECT_EQ(sc.form.Image1.Top(), 0); }},
     {"DownOnAPictureThatFits", smallPicture,                                               40,
@@ -100,7 +101,7 @@ const KeyCase keyCases[] = {
     {"RightStepsOn",         bigPicture,                                                   39,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 2); EXPECT_EQ(sc.form.Image1.Left(), -750); }},
     {"RightAtMax",           [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(12); },  39,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 12); EXPECT_EQ(sc.form.Image1.Left(), -4650); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 12); EXPECT_EQ(sc.form.Image1.Left(), -4770); }},
     {"RightInFitMode",       [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, 39,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 1); }},
     {"RightOnATallNarrowPicture", tallNarrowPicture,                                       39,
@@ -108,17 +109,26 @@ const KeyCase keyCases[] = {
 
     // Keypad * and the 8 key shrink to the window.
     {"KeypadMultiplyShrinks", bigPicture,                                                  106,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4350); EXPECT_EQ(sc.form.Image1.Width(), 6097); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4230); EXPECT_EQ(sc.form.Image1.Width(), 5929); }},
     {"EightShrinks",         bigPicture,                                                   56,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4350); EXPECT_EQ(sc.form.Image1.Width(), 6097); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4230); EXPECT_EQ(sc.form.Image1.Width(), 5929); }},
 
-    // F5: the natural size where the picture is.
-    {"F5NaturalSize",        [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setText(QStringLiteral("200")); sc.form.Command6_Click(); sc.form.Image1.setTop(-100); }, 116,
+    // F5: the natural size, laid out so that the bars' ranges are those of
+    // the natural size; the picture is at its top-left.
+    {"F5NaturalSize",        [](Scene &sc) {
+            bigPicture(sc);
+            sc.form.Combo1.setText(QStringLiteral("50"));
+            sc.form.Command6_Click(); // 6307 × 4500: one short range down, none across
+            sc.form.S1.setValue(2);
+        }, 116,
         [](const Scene &sc) {
             EXPECT_FALSE(sc.form.Image1.Stretch());
-            EXPECT_EQ(sc.form.Image1.Width(), 600);
-            EXPECT_EQ(sc.form.Image1.Height(), 450);
-            EXPECT_EQ(sc.form.Image1.Top(), -100);
+            EXPECT_EQ(sc.form.Image1.Width(), 12615);
+            EXPECT_EQ(sc.form.Image1.Height(), 9000);
+            EXPECT_EQ(barState(sc.form.S1), (BarState { 1, 12, 1 }));
+            EXPECT_EQ(barState(sc.form.S2), (BarState { 1, 12, 1 }));
+            EXPECT_EQ(sc.form.Image1.Top(), 0);
+            EXPECT_EQ(sc.form.Image1.Left(), 0);
             EXPECT_EQ(sc.refreshes, 1);
         }},
 
@@ -128,7 +138,7 @@ const KeyCase keyCases[] = {
 
     // F and P toggle the fixation modes.
     {"FSwitchesFitModeOn",   bigPicture,                                                   70,
-        [](const Scene &sc) { EXPECT_EQ(sc.form.fit.Tag(), QStringLiteral("1")); EXPECT_EQ(sc.form.Image1.Height(), 4350); }},
+        [](const Scene &sc) { EXPECT_EQ(sc.form.fit.Tag(), QStringLiteral("1")); EXPECT_EQ(sc.form.Image1.Height(), 4230); }},
     {"PSwitchesPercentModeOn", [](Scene &sc) { sc.form.Combo1.setText(QStringLiteral("70")); }, 80,
         [](const Scene &sc) { EXPECT_EQ(sc.form.proc.Tag(), QStringLiteral("70")); }},
 
@@ -288,6 +298,11 @@ protected:
         press(0);
         ASSERT_TRUE(s.messages.shown.empty());
     }
+
+    // The picture is shown inside the 60-twip sizing frame of the window of
+    // 7965 × 4350: its far edges stop at the frame's inner edges.
+    static float insideWidth() { return 7845; }
+    static float insideHeight() { return 4230; }
 };
 
 TEST_F(Panning, ArrowsReachTheFarEdgesOfAPictureLargerBothWays)
@@ -298,13 +313,13 @@ TEST_F(Panning, ArrowsReachTheFarEdgesOfAPictureLargerBothWays)
     ASSERT_FALSE(down.empty());
     for (size_t i = 1; i < down.size(); ++i)
         EXPECT_LT(down[i].second, down[i - 1].second);
-    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), form.Height());
+    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
     EXPECT_EQ(form.Image1.Left(), 0);
 
     const auto right = pressUntilStill(form, 39);
     ASSERT_FALSE(right.empty());
-    EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), form.Width());
-    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), form.Height());
+    EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
+    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
 
     pressUntilStill(form, 38);
     pressUntilStill(form, 37);
@@ -316,7 +331,7 @@ TEST_F(Panning, ArrowsNeverShowBeyondTheFarEdge)
 {
     load(1000, 700);
     for (const auto &[left, top] : pressUntilStill(form, 40)) {
-        EXPECT_GE(top + form.Image1.Height(), form.Height());
+        EXPECT_GE(top + form.Image1.Height(), insideHeight());
         EXPECT_EQ(left, 0);
     }
 }
@@ -327,7 +342,7 @@ TEST_F(Panning, PictureThatFitsOneWayNeverMovesThatWay)
     EXPECT_TRUE(pressUntilStill(form, 39).empty());
     EXPECT_TRUE(pressUntilStill(form, 37).empty());
     pressUntilStill(form, 40);
-    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), form.Height());
+    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
     EXPECT_TRUE(pressUntilStill(form, 39).empty());
     EXPECT_EQ(form.Image1.Left(), 0);
 }
@@ -337,9 +352,42 @@ TEST_F(Panning, WidePictureThatFitsVerticallyMovesOnlySideways)
     load(1000, 100);
     EXPECT_TRUE(pressUntilStill(form, 40).empty());
     pressUntilStill(form, 39);
-    EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), form.Width());
+    EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
     EXPECT_EQ(form.Image1.Top(), 0);
 }
+
+// A shrink takes the ranges away; where the picture returns to its natural
+// size the ranges come back, so the arrows reach its far edges again.
+struct BackToNaturalCase {
+    const char *name;
+    std::vector<int16_t> keys; // pressed after the load
+};
+
+class BackToNatural : public Panning, public ::testing::WithParamInterface<BackToNaturalCase> { };
+
+TEST_P(BackToNatural, ArrowsPanAgain)
+{
+    load(1000, 700); // 15000 × 10500 twips
+    for (int16_t key : GetParam().keys)
+        form.dispatchKeyDown(key, 0);
+    ASSERT_FALSE(form.Image1.Stretch());
+    ASSERT_EQ(form.Image1.Height(), 10500);
+    EXPECT_EQ(form.Image1.Top(), 0);
+    EXPECT_EQ(form.Image1.Left(), 0);
+
+    ASSERT_FALSE(pressUntilStill(form, 40).empty()) << "Down did nothing";
+    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
+    ASSERT_FALSE(pressUntilStill(form, 39).empty()) << "Right did nothing";
+    EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, BackToNatural, ::testing::Values(
+    BackToNaturalCase{"FitOnThenOff",        {70, 70}},
+    BackToNaturalCase{"ShrinkThenF5",        {106, 116}},
+    BackToNaturalCase{"FitOnThenPercentOn",  {70, 80}}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- zoom keys after a load in a fixation mode ----------------------------------
 

@@ -3,6 +3,7 @@
 #include "view_fixture.h"
 
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, DesignWindowLayout, ::testing::Values(
     PlacedValue{"s13",    Prop::Visible, 0},
     PlacedValue{"s13",    Prop::Left,    10845},
     PlacedValue{"s23",    Prop::Visible, 0},
-    PlacedValue{"s23",    Prop::Top,     8925}),
+    PlacedValue{"s23",    Prop::Top,     5925}), // 3 × 495 + 4440: moved down by its own height
     placedValueName);
 // clang-format on
 
@@ -213,14 +214,15 @@ TEST_P(AxisRanges, AxisLargerThanTheWindowGetsARangeTheOtherIsHeld)
     EXPECT_EQ(form.Image1.Left(), 0);
 }
 
-// Window 7965 × 4350; the pan step is 375.
+// Window 7965 × 4350, 7845 × 4230 inside the sizing frame; the pan step is 375.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Window7965x4350, AxisRanges, ::testing::Values(
     //        name                  w px  h px      S1                S2                s13    s23
     AxisCase{"LargerBothWays",      841,  600,      {1, 12, 1},       {1, 12, 1},       true,  true},
     AxisCase{"TallerAndNarrower",   64,   600,      {1, 12, 1},       heldStill,        true,  false},
     AxisCase{"WiderAndLower",       841,  200,      heldStill,        {1, 12, 1},       false, true},
-    AxisCase{"ExactlyAsTallAsWide", 531,  290,      heldStill,        heldStill,        false, false},
+    AxisCase{"TheAreaInsideTheFrame", 523, 282,     heldStill,        heldStill,        false, false},
+    AxisCase{"TheWindowsOuterSize", 531,  290,      {1, 2, 1},        {1, 2, 1},        true,  true},
     AxisCase{"TallerByOneStep",     100,  315,      {1, 2, 1},        heldStill,        true,  false},
     AxisCase{"Fits",                64,   52,       heldStill,        heldStill,        false, false},
     AxisCase{"TallBeyond16Bits",    100,  1000000,  {1, 32767, 1},    heldStill,        true,  false}),
@@ -239,7 +241,7 @@ TEST_F(ViewTest, TallPassPlacesBothFramesOutOfSight)
     EXPECT_EQ(form.S2.Width(), 7582.5);
     EXPECT_EQ(form.s23.Width(), 7582.5);
     EXPECT_EQ(form.s23.Left(), 0);
-    EXPECT_EQ(form.s23.Top(), 3 * 3967.5); // beyond the bottom edge
+    EXPECT_EQ(form.s23.Top(), 3967.5 + 3 * 495); // beyond the bottom edge
     EXPECT_FALSE(form.S1.effectivelyVisible());
     EXPECT_FALSE(form.S2.effectivelyVisible());
 }
@@ -289,22 +291,23 @@ TEST_P(PanPositions, BarValueMovesThePictureByPanSteps)
     EXPECT_EQ(offset, c.expectedOffset);
 }
 
-// Vertical: 9000 twips in a window 4350 high, Max 12. Horizontal: 12615 twips
-// in a window 7965 wide, Max 12 as well. Value Max puts the far edge at the
-// window's far edge.
+// Vertical: 9000 twips in a window 4350 high (4230 inside the frame), Max
+// 12. Horizontal: 12615 twips in a window 7965 wide (7845 inside), Max 12 as
+// well. Value Max puts the far edge at the inner edge of the frame.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Steps, PanPositions, ::testing::Values(
     PanCase{Axis::Vertical,   600, 2,  -750},
     PanCase{Axis::Vertical,   600, 3,  -1125},
     PanCase{Axis::Vertical,   600, 11, -4125},
-    PanCase{Axis::Vertical,   600, 12, -4650},
+    PanCase{Axis::Vertical,   600, 12, -4770},
     PanCase{Axis::Vertical,   600, 1,  0},
-    PanCase{Axis::Vertical,   315, 2,  -375},
-    PanCase{Axis::Vertical,   310, 2,  -300},
+    PanCase{Axis::Vertical,   315, 2,  -495},
+    PanCase{Axis::Vertical,   290, 2,  -120},  // the window's outer height: the last 8 px
     PanCase{Axis::Horizontal, 841, 2,  -750},
     PanCase{Axis::Horizontal, 841, 11, -4125},
-    PanCase{Axis::Horizontal, 841, 12, -4650},
-    PanCase{Axis::Horizontal, 541, 2,  -150}));
+    PanCase{Axis::Horizontal, 841, 12, -4770},
+    PanCase{Axis::Horizontal, 531, 2,  -120},
+    PanCase{Axis::Horizontal, 541, 2,  -270}));
 // clang-format on
 
 TEST_F(ViewTest, LastPositionOfAClampedRangeShowsTheFarEdge)
@@ -313,8 +316,75 @@ TEST_F(ViewTest, LastPositionOfAClampedRangeShowsTheFarEdge)
     showPicture(100, 1000000);
     form.Form_Resize();
     form.S1.setValue(32767);
-    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), 4350);
+    EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), 4230); // the frame's inner edge
 }
+
+// --- the bars' frames never show --------------------------------------------
+
+// A frame the user would see: shown and overlapping the window.
+bool inSight(const forms::Frame &frame, const Form1 &form)
+{
+    return frame.Visible() && frame.Left() < form.Width() && frame.Top() < form.Height()
+        && frame.Left() + frame.Width() > 0 && frame.Top() + frame.Height() > 0;
+}
+
+enum class Step { WideLow, Tall, Small, PictureRightClick, BackgroundRightClick };
+
+struct FramesCase {
+    const char *name;
+    double width, height; // the window's outer size
+    std::vector<Step> steps;
+};
+
+class BarFrames : public ViewTest, public ::testing::WithParamInterface<FramesCase> { };
+
+TEST_P(BarFrames, StayOutOfTheWindowAfterEveryStep)
+{
+    const FramesCase &c = GetParam();
+    startAt(c.width, c.height);
+    int n = 0;
+    for (Step step : c.steps) {
+        switch (step) {
+        case Step::WideLow: // 2400 × 100 px: wider than any of these windows, lower than all
+            showPicture(2400, 100);
+            form.Form_Resize();
+            break;
+        case Step::Tall:
+            showPicture(100, 2000);
+            form.Form_Resize();
+            break;
+        case Step::Small:
+            showPicture(40, 30);
+            form.Form_Resize();
+            break;
+        case Step::PictureRightClick:
+            form.Image1_MouseDown(forms::MouseArgs { 2, 0, 10, 10 });
+            break;
+        case Step::BackgroundRightClick:
+            form.Form_MouseDown(forms::MouseArgs { 2, 0, 3000, 3000 });
+            break;
+        }
+        ++n;
+        EXPECT_FALSE(inSight(form.s13, form)) << "vertical frame after step " << n;
+        EXPECT_FALSE(inSight(form.s23, form))
+            << "horizontal frame after step " << n << " at top " << form.s23.Top();
+    }
+}
+
+// 1024 × 768 and 1280 × 1024 px are maximized windows; 8085 × 4470 the start size.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Passes, BarFrames, ::testing::Values(
+    FramesCase{"WideFirstInAMaximizedWindow", 15360, 11520, {Step::WideLow}},
+    FramesCase{"WideFirstInALargeWindow",     19200, 15360, {Step::WideLow}},
+    FramesCase{"WideFirstInTheStartWindow",   8085,  4470,  {Step::WideLow}},
+    FramesCase{"WideAfterTall",               15360, 11520, {Step::Tall, Step::WideLow}},
+    FramesCase{"WideAfterSmall",              15360, 11520, {Step::Small, Step::WideLow, Step::WideLow}},
+    FramesCase{"RightClicksOnAWidePicture",   15360, 11520,
+        {Step::WideLow, Step::PictureRightClick, Step::PictureRightClick, Step::BackgroundRightClick}},
+    FramesCase{"TallThenRightClicks",         15360, 11520,
+        {Step::Tall, Step::PictureRightClick, Step::BackgroundRightClick}}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- right-clicks -------------------------------------------------------------
 
@@ -352,12 +422,13 @@ TEST_F(ViewTest, PictureRightClickMovesTheFramesUnlessTheBarFrameIsAtTheWindowWi
     startAt(7965, 4350);
     const forms::MouseArgs right { 2, 0, 10, 10 };
     const float frameLeft = form.s13.Left();
+    const float frameTop = form.s23.Top();
     form.setCaption(QStringLiteral("photo"));
 
     form.Image1_MouseDown(right);
 
     EXPECT_EQ(form.s13.Left(), frameLeft + 2205);
-    EXPECT_EQ(form.s23.Top(), 3 * form.s13.Height() + form.s13.Top());
+    EXPECT_EQ(form.s23.Top(), frameTop + 3 * 495);
     EXPECT_EQ(form.Caption(), QStringLiteral("photo"));
 
     form.s13.setLeft(7965);

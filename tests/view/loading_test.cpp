@@ -250,8 +250,8 @@ TEST_F(ViewTest, FitTagShrinksTheNewPictureAfterTheLayout)
     EXPECT_EQ(ranges.front(), 12);
     EXPECT_EQ(ranges.back(), 1);
     EXPECT_TRUE(form.Image1.Stretch());
-    EXPECT_LE(form.Image1.Width(), 7965);
-    EXPECT_EQ(form.Image1.Height(), 4350);
+    EXPECT_LE(form.Image1.Width(), 7845);
+    EXPECT_EQ(form.Image1.Height(), 4230); // inside the sizing frame
     EXPECT_EQ(form.Combo1.ListIndex(), 9);
 }
 
@@ -351,8 +351,8 @@ TEST_F(ViewTest, FitModeAsksTheLoaderForAPictureToShowWithinTheWindow)
     form.fit_Click();
     press(0);
     ASSERT_EQ(s.pictures.shownWithin.size(), 1u);
-    EXPECT_EQ(s.pictures.shownWithin[0], QSize(539, 298));
-    EXPECT_FLOAT_EQ(form.Image1.Height(), 4470) << "shrunk to the window";
+    EXPECT_EQ(s.pictures.shownWithin[0], QSize(531, 290)) << "the area inside the frame";
+    EXPECT_FLOAT_EQ(form.Image1.Height(), 4350) << "shrunk into the frame";
     EXPECT_EQ(s.pictures.loaded.size(), 2);
 }
 

@@ -63,9 +63,9 @@ TEST_F(ViewTest, ZoomLaysTheWindowOutAgain)
     showPicture(300, 200); // 4500 × 3000, fits
     form.Combo1.setText(QStringLiteral("200"));
     form.Command6_Click();
-    // 9000 × 6000 in 7965 × 4350: both axes now have a range.
+    // 9000 × 6000 in 7845 × 4230 inside the frame: both axes now have a range.
     EXPECT_EQ(barState(form.S1), (BarState { 1, 4, 1 }));
-    EXPECT_EQ(barState(form.S2), (BarState { 1, 2, 1 }));
+    EXPECT_EQ(barState(form.S2), (BarState { 1, 3, 1 }));
 }
 
 class RefusedZoom : public ViewTest, public ::testing::WithParamInterface<const char *> { };
@@ -128,19 +128,33 @@ TEST_P(Shrink, KeepsTheProportionsAndFitsBothWays)
     }
 }
 
-// Window 7965 × 4350.
+// Window 7965 × 4350; the picture is fitted into 7845 × 4230, the area
+// inside the 60-twip sizing frame.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Window7965x4350, Shrink, ::testing::Values(
     //         name                     w px   h px   Width  Height  shrunk
-    ShrinkCase{"WiderOnly",             600,   290,   7965,  3849,   true},  // 9000 × 4350
-    ShrinkCase{"FitsExactly",           531,   290,   7965,  4350,   false},
+    ShrinkCase{"WiderOnly",             600,   290,   7845,  3791,   true},  // 9000 × 4350
+    ShrinkCase{"FitsInsideTheFrame",    523,   282,   7845,  4230,   false},
+    ShrinkCase{"TheWindowsOuterSize",   531,   290,   7745,  4230,   true},  // 7965 × 4350
     ShrinkCase{"Fits",                  100,   100,   1500,  1500,   false},
-    ShrinkCase{"TwiceAsTallNarrow",     200,   580,   1500,  4350,   true},  // 3000 × 8700
-    ShrinkCase{"TwiceAsWideLow",        1062,  100,   7965,  750,    true},  // 15930 × 1500
-    ShrinkCase{"TwiceBothWays",         1062,  580,   7965,  4350,   true},
-    ShrinkCase{"HeightLimitsMore",      600,   870,   3000,  4350,   true}), // 9000 × 13050
+    ShrinkCase{"TwiceAsTallNarrow",     200,   580,   1458,  4230,   true},  // 3000 × 8700
+    ShrinkCase{"TwiceAsWideLow",        1062,  100,   7845,  738,    true},  // 15930 × 1500
+    ShrinkCase{"TwiceBothWays",         1062,  580,   7745,  4230,   true},
+    ShrinkCase{"HeightLimitsMore",      600,   870,   2917,  4230,   true}), // 9000 × 13050
     [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
+
+// The start window is 8085 × 4470 twips, 7965 × 4350 (531 × 290 px) inside
+// its frame: an 800 × 600 picture fills that height and is seen whole.
+TEST_F(ViewTest, ShrinkInTheStartWindowFitsThePictureInsideTheFrame)
+{
+    startAt(8085, 4470);
+    showPicture(800, 600);
+    form.Form_Resize();
+    form.ShrinkToScreen();
+    EXPECT_EQ(form.Image1.Width(), 5800);
+    EXPECT_EQ(form.Image1.Height(), 4350);
+}
 
 TEST_F(ViewTest, ShrunkPictureCannotBePannedByTheArrows)
 {
@@ -174,7 +188,7 @@ protected:
     void SetUp() override
     {
         startAt(7965, 4350);
-        showPicture(600, 580); // 9000 × 8700; shrinks by one half to 4500 × 4350
+        showPicture(600, 580); // 9000 × 8700; shrinks to 4375 × 4230 inside the frame
         form.Form_Resize();
     }
 };
@@ -208,16 +222,21 @@ TEST_P(Fixation, ToggleMovesBetweenTheStates)
     EXPECT_EQ(form.proc.Left(), 4740);
     switch (c.effect) {
     case Effect::Shrunk:
-        EXPECT_EQ(form.Image1.Width(), 4500);
-        EXPECT_EQ(form.Image1.Height(), 4350);
+        EXPECT_EQ(form.Image1.Width(), 4375);
+        EXPECT_EQ(form.Image1.Height(), 4230);
         EXPECT_EQ(form.Image1.Top(), 0);
         EXPECT_TRUE(form.Image1.Stretch());
         break;
     case Effect::Natural:
         EXPECT_EQ(form.Image1.Width(), 9000);
         EXPECT_EQ(form.Image1.Height(), 8700);
-        EXPECT_EQ(form.Image1.Top(), -375); // where it was: no layout
         EXPECT_FALSE(form.Image1.Stretch());
+        // Laid out again for the natural size: at the top-left, with the
+        // ranges of 9000 × 8700 in 7845 × 4230.
+        EXPECT_EQ(form.Image1.Top(), 0);
+        EXPECT_EQ(form.Image1.Left(), 0);
+        EXPECT_EQ(barState(form.S1), (BarState { 1, 11, 1 }));
+        EXPECT_EQ(barState(form.S2), (BarState { 1, 3, 1 }));
         break;
     case Effect::Unchanged:
         EXPECT_EQ(form.Image1.Width(), width);
