@@ -143,6 +143,30 @@ INSTANTIATE_TEST_SUITE_P(CutFiles, RefusesTruncatedPicture,
         TruncationCase { "picture.gif", 45, 0 }, TruncationCase { "several-images.ico", 70, 0 },
         TruncationCase { "pointer.cur", 90, 0 }));
 
+// An APP1 segment that carries a thumbnail of its own, with the thumbnail's
+// end marker, in front of the picture's scan.
+QByteArray withThumbnailSegment(const QByteArray &jpeg)
+{
+    const QByteArray thumbnail = QByteArray::fromHex("ffd8ffd9");
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    const int length = 2 + 6 + int(thumbnail.size());
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append("Exif\0\0", 6).append(thumbnail);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The end marker is sought from the end of the file: one that belongs to a
+// thumbnail in the headers must not make a cut-off picture look whole.
+TEST(DecodePicture, TellsAThumbnailsEndMarkerFromThePicturesOwn)
+{
+    const QByteArray whole = withThumbnailSegment(readFixture("picture.jpg"));
+    EXPECT_EQ(decodePicture(whole, QStringLiteral("thumb.jpg"))->naturalSize(), QSize(48, 32));
+    EXPECT_THROW(decodePicture(whole.left(whole.size() - 2), QStringLiteral("thumb.jpg")),
+        forms::RuntimeError);
+    EXPECT_THROW(decodePicture(whole.left(whole.size() * 8 / 10), QStringLiteral("thumb.jpg")),
+        forms::RuntimeError);
+}
+
 TEST(DecodePicture, KeepsACompleteJpegWithBytesAfterItsEndMarker)
 {
     const QByteArray padded = readFixture("picture.jpg") + QByteArray(16, '\0');

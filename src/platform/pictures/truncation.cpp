@@ -62,8 +62,10 @@ bool jpegIsComplete(const QByteArray &data)
         return false;
     // Entropy-coded data never holds FF D9: an FF there is followed by 00 or a
     // restart marker. Later scans of a progressive JPEG lie before the end marker.
+    // The marker is sought from the end, where it is in a whole file, so a
+    // complete picture costs a few bytes of search instead of all of them.
     const char endOfImage[] = { char(0xFF), char(markerEndOfImage) };
-    return data.indexOf(QByteArrayView(endOfImage, 2), scan) >= 0;
+    return data.lastIndexOf(QByteArrayView(endOfImage, 2)) >= scan;
 }
 
 namespace {
