@@ -2,7 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace pictures {
 
@@ -10,17 +13,135 @@ namespace {
 
 constexpr size_t hugePage = size_t(2) << 20;
 constexpr size_t worthHugePages = size_t(16) << 20;
+// Below this Qt's own allocation is as cheap as a pooled one.
+constexpr size_t worthPooling = size_t(1) << 20;
+// One buffer for the picture about to be decoded while another is shown,
+// one more for a prefetched neighbour.
+constexpr size_t keptBuffers = 2;
 
 struct Mapping {
     void *base;
     size_t length;
 };
 
-void unmap(void *info)
+// The length a picture of `bytes` maps: whole huge pages for a large one,
+// with one page more to start the pixels on a 2 MiB boundary.
+size_t mappingLength(size_t bytes)
 {
-    auto *mapping = static_cast<Mapping *>(info);
-    ::munmap(mapping->base, mapping->length);
-    delete mapping;
+    const size_t page = bytes >= worthHugePages ? hugePage : size_t(4096);
+    const size_t rounded = (bytes + page - 1) / page * page;
+    return bytes >= worthHugePages ? rounded + hugePage : rounded;
+}
+
+uchar *pixelsOf(const Mapping &m, size_t bytes)
+{
+    auto start = reinterpret_cast<uintptr_t>(m.base);
+    if (bytes >= worthHugePages)
+        start = (start + hugePage - 1) & ~(hugePage - 1);
+    return reinterpret_cast<uchar *>(start);
+}
+
+class Pool {
+public:
+    // A pooled mapping that holds `length` bytes without wasting more than a
+    // quarter of it; when none fits, every pooled one goes back to the
+    // system first, so that the new mapping never adds to memory the pool
+    // merely keeps.
+    Mapping *take(size_t length)
+    {
+        std::vector<Mapping *> unfit;
+        Mapping *found = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if ((*it)->length >= length && (*it)->length - length <= length / 4
+                    && (best == free_.end() || (*it)->length < (*best)->length))
+                    best = it;
+            }
+            if (best != free_.end()) {
+                found = *best;
+                free_.erase(best);
+            } else {
+                unfit.swap(free_);
+            }
+        }
+        for (Mapping *m : unfit)
+            unmap(m);
+        return found;
+    }
+
+    void give(Mapping *m)
+    {
+        Mapping *dropped = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            if (free_.size() >= keptBuffers) {
+                dropped = free_.front();
+                free_.erase(free_.begin());
+            }
+            free_.push_back(m);
+        }
+        if (dropped)
+            unmap(dropped);
+    }
+
+    PoolHolding holding()
+    {
+        const std::lock_guard lock(mutex_);
+        PoolHolding h;
+        for (const Mapping *m : free_) {
+            ++h.buffers;
+            h.bytes += m->length;
+        }
+        return h;
+    }
+
+    void release()
+    {
+        std::vector<Mapping *> all;
+        {
+            const std::lock_guard lock(mutex_);
+            all.swap(free_);
+        }
+        for (Mapping *m : all)
+            unmap(m);
+    }
+
+    static void unmap(Mapping *m)
+    {
+        ::munmap(m->base, m->length);
+        delete m;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Mapping *> free_;
+};
+
+// Never destroyed: an image may be let go during the program's exit.
+Pool &pool()
+{
+    static Pool *const p = new Pool;
+    return *p;
+}
+
+void backToPool(void *info)
+{
+    pool().give(static_cast<Mapping *>(info));
+}
+
+Mapping *newMapping(size_t length, size_t bytes)
+{
+    void *base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    auto *m = new Mapping{base, length};
+#ifdef MADV_HUGEPAGE
+    if (bytes >= worthHugePages)
+        ::madvise(pixelsOf(*m, bytes), bytes, MADV_HUGEPAGE);
+#endif
+    return m;
 }
 
 } // namespace
@@ -30,20 +151,33 @@ QImage newPictureImage(int width, int height, QImage::Format format)
     const int bytesPerPixel = QImage::toPixelFormat(format).bitsPerPixel() / 8;
     const qsizetype bytesPerLine = qsizetype(width) * bytesPerPixel;
     const size_t bytes = size_t(bytesPerLine) * size_t(height);
-    if (width <= 0 || height <= 0 || bytesPerPixel != 4 || bytes < worthHugePages)
+    if (width <= 0 || height <= 0 || bytesPerPixel != 4 || bytes < worthPooling)
         return QImage(width, height, format);
 
-    // Over-allocate by one huge page to start the pixels on a 2 MiB boundary.
-    const size_t length = bytes + hugePage;
-    void *base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
+    const size_t length = mappingLength(bytes);
+    Mapping *m = pool().take(length);
+    if (!m)
+        m = newMapping(length, bytes);
+    if (!m)
         return QImage(width, height, format);
-    const auto start = (reinterpret_cast<uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1);
-    auto *pixels = reinterpret_cast<uchar *>(start);
-#ifdef MADV_HUGEPAGE
-    ::madvise(pixels, bytes, MADV_HUGEPAGE);
-#endif
-    return QImage(pixels, width, height, bytesPerLine, format, unmap, new Mapping{base, length});
+    // Reused pixels are laid out anew from the start of the mapping, which
+    // is at least as long as this picture needs.
+    const size_t usable = m->length - size_t(pixelsOf(*m, bytes) - static_cast<uchar *>(m->base));
+    if (usable < bytes) {
+        Pool::unmap(m);
+        return QImage(width, height, format);
+    }
+    return QImage(pixelsOf(*m, bytes), width, height, bytesPerLine, format, backToPool, m);
+}
+
+PoolHolding picturePoolHolding()
+{
+    return pool().holding();
+}
+
+void releasePicturePool()
+{
+    pool().release();
 }
 
 } // namespace pictures

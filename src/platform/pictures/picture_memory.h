@@ -2,12 +2,28 @@
 
 #include <QImage>
 
+#include <cstddef>
+
 namespace pictures {
 
-// A new image for a decoded picture. A large one lives in memory the kernel
-// may back with huge pages, so that filling it costs a few hundred page
-// faults instead of tens of thousands (a 24-megapixel picture is 96 MB).
-// A null image when the memory cannot be had.
+// A new image for a decoded picture. Its pixels come from a small pool of
+// the buffers of pictures let go before, so that stepping between pictures
+// of about the same size reuses memory that is already there instead of
+// having the kernel find and zero tens of megabytes of fresh pages for each
+// one. A large one lives in memory the kernel may back with huge pages, so
+// that filling it costs a few hundred page faults instead of tens of
+// thousands (a 24-megapixel picture is 96 MB). The pixels are not cleared:
+// the caller writes every one. A null image when the memory cannot be had.
 QImage newPictureImage(int width, int height, QImage::Format format);
+
+// How many buffers and bytes the pool holds for reuse at the moment.
+struct PoolHolding {
+    int buffers = 0;
+    std::size_t bytes = 0;
+};
+PoolHolding picturePoolHolding();
+
+// Gives every pooled buffer back to the system.
+void releasePicturePool();
 
 } // namespace pictures
