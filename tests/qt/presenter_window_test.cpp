@@ -144,6 +144,31 @@ TEST_F(PresenterTest, AReducedPictureIsDecodedInFullOnlyWhenShownLarger)
     EXPECT_EQ(fullDecodes, 1) << "decoded once";
 }
 
+// A picture zoomed far past the window keeps a scaled copy of what the
+// window shows only, and a pan shows the part it moved to.
+TEST_F(PresenterTest, AZoomedPictureKeepsAWindowSizedScaledCopy)
+{
+    form->X13.setVisible(false);
+    // Left half red, right half blue; 1600 x 800, shown at 2400 x 1200.
+    form->Image1.setPicture(twoColourPicture(1600, 800));
+    form->Image1.setStretch(true);
+    form->Image1.move(0, 0, 2400 * 15, 1200 * 15);
+    view().repaint();
+    auto &box = static_cast<qtui::PictureWidget &>(widget(form->Image1));
+    const QSize window = area().size();
+    const QSize copy = box.scaledCopySize();
+    EXPECT_FALSE(copy.isEmpty());
+    EXPECT_LE(copy.width(), window.width());
+    EXPECT_LE(copy.height(), window.height());
+    EXPECT_EQ(QColor(area().grab().toImage().pixel(100, 100)), QColor(255, 0, 0));
+
+    // Panned so that the right half is under the window.
+    form->Image1.setLeft(-1800 * 15);
+    view().repaint();
+    EXPECT_EQ(QColor(area().grab().toImage().pixel(100, 100)), QColor(0, 0, 255));
+    EXPECT_LE(box.scaledCopySize().width(), window.width());
+}
+
 TEST_F(PresenterTest, TransparentLabelLetsWhatLiesBelowShowThrough)
 {
     form->Frame2.setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "pixel_geometry.h"
+#include "scaled_part.h"
 #include "window_view.h"
 
 #include <QHelpEvent>
@@ -75,11 +76,16 @@ PictureWidget::PictureWidget(forms::PictureBox &box, QWidget *parent)
 
 void PictureWidget::pictureChanged()
 {
-    if (cachedPicture_ != box_.Picture()) {
-        cachedPicture_.reset();
-        cachedScaled_ = QImage();
-    }
+    if (cachedPicture_ != box_.Picture())
+        dropScaledCopy();
     update();
+}
+
+void PictureWidget::dropScaledCopy()
+{
+    cachedPicture_.reset();
+    cachedScaled_ = QImage();
+    cachedPart_ = QRect();
 }
 
 // A picture decoded at a reduced scale is decoded in full once it is shown
@@ -90,16 +96,6 @@ static const QImage &pixelsFor(const forms::Picture &picture, QSize target)
     if (picture.reduced() && (target.width() > image.width() || target.height() > image.height()))
         return picture.fullImage();
     return image;
-}
-
-const QImage &PictureWidget::scaledFor(const QImage &image, QSize size)
-{
-    if (cachedPicture_ != box_.Picture() || cachedSize_ != size || cachedScaled_.isNull()) {
-        cachedPicture_ = box_.Picture();
-        cachedSize_ = size;
-        cachedScaled_ = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return cachedScaled_;
 }
 
 void PictureWidget::paintEvent(QPaintEvent *event)
@@ -114,15 +110,33 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         return;
     const QImage &image = pixelsFor(*picture, target);
     QPainter painter(this);
-    const QRect exposed = event->rect() & QRect(QPoint(0, 0), target);
+    const QRect whole(QPoint(0, 0), target);
+    const QRect exposed = event->rect() & whole;
     if (exposed.isEmpty())
         return;
     if (image.size() == target) {
         painter.drawImage(exposed, image, exposed);
         return;
     }
-    if (qint64(target.width()) * target.height() <= maxCachedPixels) {
-        painter.drawImage(exposed, scaledFor(image, target), exposed);
+
+    const bool cached = cachedPicture_ == picture && cachedSize_ == target
+        && cachedPart_.contains(exposed) && !cachedScaled_.isNull();
+    if (!cached) {
+        // The part of the box the window shows (panning or a resize moves
+        // it), and whatever else this paint asks for.
+        QRect part = visibleRegion().boundingRect() & whole;
+        part = part.isEmpty() ? exposed : part | exposed;
+        // The old copy goes before the new one is made.
+        dropScaledCopy();
+        if (qint64(part.width()) * part.height() <= maxCachedPixels) {
+            cachedScaled_ = scaledPart(image, target, part);
+            cachedPicture_ = picture;
+            cachedSize_ = target;
+            cachedPart_ = part;
+        }
+    }
+    if (!cachedScaled_.isNull()) {
+        painter.drawImage(exposed, cachedScaled_, exposed.translated(-cachedPart_.topLeft()));
         return;
     }
     const double sx = double(image.width()) / target.width();

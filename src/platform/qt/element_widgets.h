@@ -36,27 +36,30 @@ private:
 };
 
 // A picture box: its picture at natural size from the top-left, or scaled to
-// the box with Stretch on. Scaled copies are made once per picture and size;
-// a repaint only copies the exposed part.
+// the box with Stretch on. A scaled picture keeps one scaled copy of the part
+// of it that is on screen (at most the window's size, however far it is
+// zoomed); a repaint only copies the exposed part of it.
 class PictureWidget : public QWidget {
 public:
     PictureWidget(forms::PictureBox &box, QWidget *parent);
     void pictureChanged();
+    // The size of the scaled copy kept for repaints (empty when none is).
+    QSize scaledCopySize() const { return cachedScaled_.size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Target areas up to this many pixels get a cached scaled copy; beyond
-    // it (a picture zoomed far past the screen) only the exposed part is
-    // scaled at each paint, so no screen-sized-times-zoom buffer is made.
+    // A part larger than this (a grab of a widget zoomed past the screen) is
+    // scaled straight onto the painter instead of into a copy.
     static constexpr qint64 maxCachedPixels = 4096LL * 4096LL;
 
-    const QImage &scaledFor(const QImage &image, QSize size);
+    void dropScaledCopy();
 
     forms::PictureBox &box_;
     forms::PicturePtr cachedPicture_;
     QSize cachedSize_;
+    QRect cachedPart_;
     QImage cachedScaled_;
 };
 
