@@ -2,6 +2,7 @@
 
 #include "appearance.h"
 #include "key_map.h"
+#include "keyboard_map.h"
 #include "window_view.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ namespace qtui {
 
 Presenter::Presenter(const forms::Runtime &runtime)
     : runtime_(runtime)
+    , keyboard_(std::make_unique<KeyboardMap>())
 {
     installFontSubstitutions();
     qApp->installEventFilter(this);
@@ -177,7 +179,12 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
     if (widget != first)
         return false;
     auto &key = static_cast<QKeyEvent &>(*event);
-    const std::optional<int16_t> code = virtualKeyFor(key.key(), key.modifiers());
+    // Letters, digits and the keypad by the key pressed, whatever the layout
+    // types on it; every other key by the key Qt reports. The event itself
+    // goes on unchanged: a list still searches by the character typed.
+    std::optional<int16_t> code = keyboard_->virtualKeyFor(key);
+    if (!code)
+        code = virtualKeyFor(key.key(), key.modifiers());
     if (!code)
         return false;
     forms::Window *window = view->window();

@@ -10,12 +10,14 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 class QWidget;
 
 namespace qtui {
 
+class KeyboardMap;
 class WindowView;
 
 class Presenter : public QObject {
@@ -67,6 +69,7 @@ private:
     const forms::Runtime &runtime_;
     std::unordered_map<const forms::Window *, QPointer<WindowView>> views_;
     const forms::Window *main_ = nullptr;
+    std::unique_ptr<KeyboardMap> keyboard_;
     bool ended_ = false;
 };
 

@@ -1,0 +1,195 @@
+// Key codes by the key pressed, on keyboard maps that xkbcommon compiles
+// from the system's layout files (no display needed).
+
+#include "qt/xkb_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <xkbcommon/xkbcommon-names.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(xkb_context *c) const { xkb_context_unref(c); }
+};
+struct KeymapDeleter {
+    void operator()(xkb_keymap *k) const { xkb_keymap_unref(k); }
+};
+struct StateDeleter {
+    void operator()(xkb_state *s) const { xkb_state_unref(s); }
+};
+
+// One compiled map per layout list, for the whole run.
+xkb_keymap *keymapFor(const std::string &layouts)
+{
+    static std::unique_ptr<xkb_context, ContextDeleter> context(
+        xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    static std::map<std::string, std::unique_ptr<xkb_keymap, KeymapDeleter>> keymaps;
+    auto &keymap = keymaps[layouts];
+    if (!keymap) {
+        const xkb_rule_names names { "evdev", "pc105", layouts.c_str(), "", "" };
+        keymap.reset(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    }
+    return keymap.get();
+}
+
+enum Held { nothing = 0, shift = 1, numLock = 2 };
+
+struct KeyCase {
+    const char *layouts; // as setxkbmap -layout takes them
+    unsigned active; // the layout switched to
+    const char *key; // the key's name in the map: AC04 is F on a US keyboard
+    int held;
+    int virtualKey; // -1: none by the key (the key Qt reports decides)
+    const char *what;
+};
+
+std::ostream &operator<<(std::ostream &out, const KeyCase &c)
+{
+    return out << c.layouts << "[" << c.active << "] " << c.key << ": " << c.what;
+}
+
+class KeyOfKeymap : public ::testing::TestWithParam<KeyCase> { };
+
+TEST_P(KeyOfKeymap, NamesTheKeyPressed)
+{
+    const KeyCase &c = GetParam();
+    xkb_keymap *keymap = keymapFor(c.layouts);
+    ASSERT_NE(keymap, nullptr) << "the layouts " << c.layouts << " did not compile";
+    ASSERT_EQ(xkb_keymap_num_layouts(keymap), std::string(c.layouts).find(',') == std::string::npos
+            ? 1u
+            : 2u);
+    const xkb_keycode_t keycode = xkb_keymap_key_by_name(keymap, c.key);
+    ASSERT_NE(keycode, XKB_KEYCODE_INVALID) << c.key;
+
+    std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
+    xkb_mod_mask_t mods = 0;
+    if (c.held & shift)
+        mods |= 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
+    if (c.held & numLock)
+        mods |= 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_NUM);
+    xkb_state_update_mask(state.get(), mods, 0, 0, 0, 0, c.active);
+    ASSERT_EQ(xkb_state_key_get_layout(state.get(), keycode), c.active);
+
+    const auto code = qtui::virtualKeyOfKey(state.get(), keycode);
+    if (c.virtualKey < 0) {
+        EXPECT_FALSE(code.has_value()) << "gave " << code.value_or(0);
+    } else {
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, c.virtualKey);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyOfKeymap, ::testing::Values(
+    KeyCase{"us", 0, "AC04", nothing, 70,  "F"},
+    KeyCase{"us", 0, "AD10", nothing, 80,  "P"},
+    KeyCase{"us", 0, "AB03", nothing, 67,  "C"},
+    KeyCase{"us", 0, "AB03", shift,   67,  "shift+C"},
+    KeyCase{"us", 0, "AE08", nothing, 56,  "8"},
+    KeyCase{"us", 0, "AE08", shift,   56,  "shift+8 types *"},
+    KeyCase{"us", 0, "AE12", nothing, 187, "="},
+    KeyCase{"us", 0, "AE12", shift,   187, "shift+= types +"},
+    KeyCase{"us", 0, "AE11", nothing, 189, "-"},
+    KeyCase{"us", 0, "KPAD", nothing, 107, "keypad +"},
+    KeyCase{"us", 0, "KPSU", nothing, 109, "keypad -"},
+    KeyCase{"us", 0, "KPMU", nothing, 106, "keypad *"},
+    KeyCase{"us", 0, "KP8",  numLock, 104, "keypad 8 with NumLock"},
+    KeyCase{"us", 0, "KP8",  nothing, 38,  "keypad 8 without NumLock is up"},
+    KeyCase{"us", 0, "KPEN", nothing, 13,  "keypad Enter"},
+    KeyCase{"us", 0, "AD11", nothing, -1,  "[ is left to Qt's key"},
+    KeyCase{"us", 0, "FK05", nothing, -1,  "F5 is left to Qt's key"},
+    KeyCase{"us", 0, "SPCE", nothing, -1,  "space is left to Qt's key"},
+
+    KeyCase{"ru", 0, "AC04", nothing, 70,  "F types а"},
+    KeyCase{"ru", 0, "AD10", nothing, 80,  "P types з"},
+    KeyCase{"ru", 0, "AB03", nothing, 67,  "C types с"},
+    KeyCase{"ru", 0, "AB03", shift,   67,  "shift+C types С"},
+    KeyCase{"ru", 0, "AB01", nothing, 90,  "Z types я"},
+    KeyCase{"ru", 0, "AE08", nothing, 56,  "8"},
+    KeyCase{"ru", 0, "AE08", shift,   56,  "shift+8 types *"},
+    KeyCase{"ru", 0, "AE12", nothing, 187, "="},
+    KeyCase{"ru", 0, "AE12", shift,   187, "shift+= types +"},
+    KeyCase{"ru", 0, "KPAD", nothing, 107, "keypad +"},
+    KeyCase{"ru", 0, "KPMU", nothing, 106, "keypad *"},
+    KeyCase{"ru", 0, "KP8",  numLock, 104, "keypad 8 with NumLock"},
+    KeyCase{"ru", 0, "AD11", nothing, -1,  "[ types х, no letter of the US keyboard"},
+    KeyCase{"ru", 0, "AB08", nothing, -1,  ", types б, not a letter key on a US keyboard"},
+
+    KeyCase{"ua", 0, "AC04", nothing, 70,  "F types а"},
+    KeyCase{"ua", 0, "AD10", nothing, 80,  "P types з"},
+    KeyCase{"ua", 0, "AB03", nothing, 67,  "C types с"},
+    KeyCase{"ua", 0, "AC02", nothing, 83,  "S types і"},
+    KeyCase{"ua", 0, "AE08", shift,   56,  "shift+8 types *"},
+    KeyCase{"ua", 0, "AE12", nothing, 187, "="},
+
+    KeyCase{"de", 0, "AB01", nothing, 89,  "QWERTZ: the key left of X is Y"},
+    KeyCase{"de", 0, "AD06", nothing, 90,  "QWERTZ: the key right of T is Z"},
+    KeyCase{"de", 0, "AC04", nothing, 70,  "F"},
+    KeyCase{"de", 0, "AE08", nothing, 56,  "8"},
+    KeyCase{"de", 0, "AD12", nothing, 187, "the + key"},
+    KeyCase{"de", 0, "AD12", shift,   187, "shift on the + key types *"},
+    KeyCase{"de", 0, "AE12", nothing, -1,  "the dead accent key where US has ="},
+    KeyCase{"de", 0, "AB10", nothing, 189, "the - key"},
+    KeyCase{"de", 0, "KPAD", nothing, 107, "keypad +"},
+
+    KeyCase{"fr", 0, "AD01", nothing, 65,  "AZERTY: A where US has Q"},
+    KeyCase{"fr", 0, "AC01", nothing, 81,  "AZERTY: Q where US has A"},
+    KeyCase{"fr", 0, "AB01", nothing, 87,  "AZERTY: W where US has Z"},
+    KeyCase{"fr", 0, "AD02", nothing, 90,  "AZERTY: Z where US has W"},
+    KeyCase{"fr", 0, "AC10", nothing, 77,  "AZERTY: M where US has ;"},
+    KeyCase{"fr", 0, "AB07", nothing, -1,  "AZERTY: the comma where US has M"},
+    KeyCase{"fr", 0, "AE08", nothing, 56,  "the 8 key types _ unshifted"},
+    KeyCase{"fr", 0, "AE06", nothing, 54,  "the 6 key types - unshifted"},
+    KeyCase{"fr", 0, "AE12", nothing, 187, "="},
+    KeyCase{"fr", 0, "AE12", shift,   187, "shift+= types +"},
+    KeyCase{"fr", 0, "KPAD", nothing, 107, "keypad +"},
+
+    KeyCase{"gr", 0, "AC04", nothing, 70,  "F types φ"},
+    KeyCase{"gr", 0, "AD10", nothing, 80,  "P types π"},
+    KeyCase{"gr", 0, "AB03", nothing, 67,  "C types ψ"},
+    KeyCase{"gr", 0, "AE08", nothing, 56,  "8"},
+    KeyCase{"gr", 0, "AE12", shift,   187, "shift+= types +"},
+    KeyCase{"gr", 0, "KPMU", nothing, 106, "keypad *"},
+
+    KeyCase{"il", 0, "AC04", nothing, 70,  "F types כ"},
+    KeyCase{"il", 0, "AD10", nothing, 80,  "P types פ"},
+    KeyCase{"il", 0, "AB03", nothing, 67,  "C types ב"},
+    KeyCase{"il", 0, "AE08", nothing, 56,  "8"},
+    KeyCase{"il", 0, "AE12", nothing, 187, "="},
+    KeyCase{"il", 0, "KPAD", nothing, 107, "keypad +"},
+
+    // Two layouts: a key of another script takes the letter of the Latin one.
+    KeyCase{"us,ru", 1, "AC04", nothing, 70,  "F types а"},
+    KeyCase{"us,ru", 0, "AC04", nothing, 70,  "F types f"},
+    KeyCase{"de,ru", 1, "AB01", nothing, 89,  "я is on the German Y key"},
+    KeyCase{"de,ru", 1, "AD06", nothing, 90,  "н is on the German Z key"},
+    KeyCase{"fr,ru", 1, "AD01", nothing, 65,  "й is on the AZERTY A key"},
+    KeyCase{"ru,fr", 0, "AC01", nothing, 81,  "ф is on the AZERTY Q key"},
+    KeyCase{"ru,us", 1, "AC04", nothing, 70,  "back on the Latin layout"},
+    KeyCase{"ru,gr", 0, "AC04", nothing, 70,  "no Latin layout: the US place"}
+));
+// clang-format on
+
+TEST(KeyByUsPosition, NamesTheLetterDigitAndSymbolKeys)
+{
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(41), 70); // F
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(33), 80); // P
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(54), 67); // C
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(10), 49); // 1
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(19), 48); // 0
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(20), 189); // -
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(21), 187); // =
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(58), 77); // M
+    EXPECT_FALSE(qtui::virtualKeyByUsPosition(59)); // the comma
+    EXPECT_FALSE(qtui::virtualKeyByUsPosition(34)); // [
+    EXPECT_FALSE(qtui::virtualKeyByUsPosition(0));
+    EXPECT_FALSE(qtui::virtualKeyByUsPosition(9)); // Escape
+}
+
+} // namespace
