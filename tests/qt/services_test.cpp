@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <set>
 
 namespace {
@@ -31,5 +36,43 @@ TEST(ClockRandom, ReseedsInQuickSuccessionGiveDifferentSequences)
     }
     EXPECT_EQ(firstDraws.size(), 50u);
 }
+
+// A title longer than the text (the zoom and drive messages) is shown whole:
+// the box is wider than the title set in the bold font the title bar uses.
+struct BoxCase {
+    const char *name, *text, *title;
+};
+
+class MessageBoxWidth : public ::testing::TestWithParam<BoxCase> { };
+
+TEST_P(MessageBoxWidth, LeavesRoomForTheWholeTitle)
+{
+    const QString text = QString::fromUtf8(GetParam().text);
+    const QString title = QString::fromUtf8(GetParam().title);
+    int boxWidth = -1, titleWidth = 0;
+    // Runs inside the box's own event loop, once the box is shown and sized.
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        boxWidth = box->width();
+        box->accept();
+    });
+    qtui::QtMessageBox messages;
+    messages.exclamation(text, title);
+    ASSERT_GT(boxWidth, 0) << "no message box came up";
+    EXPECT_GT(boxWidth, titleWidth + 60);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxWidth, ::testing::Values(
+    BoxCase{"Drive", "Диск A:\r\nотсутствует.", "Супер Критическая Ошибка - можно идти и вешаться !"},
+    BoxCase{"Zoom",  "Допущена ошибка при масштабировании изображения\r\nДопустимые параметры масштабирования: от 1 до 426 %",
+                     "Супер Критическая Ошибка - можно идти и топиться !"}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

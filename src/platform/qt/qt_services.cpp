@@ -6,8 +6,10 @@
 #include "forms/twips.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <chrono>
@@ -15,6 +17,27 @@
 namespace qtui {
 
 // --- QtMessageBox -------------------------------------------------------------
+
+namespace {
+
+// Qt sizes a message box by its text, but the window manager sets the title
+// in its own, usually bold, font beside an icon and the title bar's buttons:
+// a title longer than the text is cut off. The box gets room for its title
+// in the bold font and for about six line heights of icon and buttons.
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 void QtMessageBox::setPresenter(Presenter *presenter)
 {
@@ -27,6 +50,7 @@ void QtMessageBox::exclamation(const QString &text, const QString &title)
         return;
     QWidget *parent = presenter_ ? presenter_->dialogParent() : nullptr;
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    makeRoomForTitle(box);
     box.exec();
 }
 
