@@ -121,7 +121,8 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         total = metrics.horizontalAdvance(text);
     }
 
-    double angle = -gf.escapement / 10.0;
+    // In double: an escapement of INT_MIN has no negation as an int.
+    double angle = -double(gf.escapement) / 10.0;
     if (xAxis.x() > 0)
         angle += qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
     double x = 0;
