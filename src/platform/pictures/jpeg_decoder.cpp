@@ -1,21 +1,24 @@
 #include "jpeg_decoder.h"
 
 #include "byte_reader.h"
+#include "decode_deadline.h"
+#include "jpeg_scans.h"
 #include "picture_memory.h"
 
-#include <QTransform>
+#include <QPoint>
 
 #include <algorithm>
-#include <memory>
-#include <turbojpeg.h>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace pictures {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(void *handle) const { tjDestroy(handle); }
-};
 
 // The orientation tag (0x0112) of the first IFD of an APP1 "Exif" segment.
 int orientationInExif(const QByteArray &data, qsizetype start, qsizetype length)
@@ -48,30 +51,6 @@ int orientationInExif(const QByteArray &data, qsizetype start, qsizetype length)
     return 1;
 }
 
-// Mirror or flip first, then a quarter turn clockwise: the order in which
-// the orientations 1 to 8 are defined.
-QImage upright(QImage image, int orientation)
-{
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5:
-        return image.mirrored(false, true).transformed(QTransform().rotate(90));
-    case 6:
-        return image.transformed(QTransform().rotate(90));
-    case 7:
-        return image.mirrored(true, false).transformed(QTransform().rotate(90));
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
-}
-
 } // namespace
 
 int jpegExifOrientation(const QByteArray &data)
@@ -96,85 +75,219 @@ namespace {
 
 bool turnsAQuarter(int orientation) { return orientation >= 5; }
 
-// Decodes at the scale that gives width × height (one of TurboJPEG's own
-// scaled sizes), straight into the paint format.
-QImage decodeAt(void *handle, const QByteArray &data, int width, int height)
+// libjpeg reports a fatal error by calling error_exit, which must not return:
+// it jumps back into decode() below. Warnings come through emit_message; the
+// two that mean the data ran out stop the decode too.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    QString cause;
+};
+
+[[noreturn]] void stopDecode(j_common_ptr cinfo, const QString &cause)
 {
-    QImage image = newPictureImage(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    // A little-endian RGB32 pixel is B, G, R, 0xFF in memory.
-    if (tjDecompress2(handle, bytes, static_cast<unsigned long>(data.size()), image.bits(), width,
-            int(image.bytesPerLine()), height, TJPF_BGRX, 0)
-        != 0)
-        return {}; // also for a warning about corrupt data: the general way judges it
-    return image;
+    auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
+    errors->cause = cause;
+    std::longjmp(errors->jump, 1);
 }
 
-// The width and height of the stored (not yet upright) picture, or an empty
-// size where TurboJPEG will not decode it.
-QSize storedSize(void *handle, const QByteArray &data)
+[[noreturn]] void onError(j_common_ptr cinfo)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, bytes, static_cast<unsigned long>(data.size()), &width, &height,
-            &subsampling, &colorspace)
-            != 0
-        || colorspace == TJCS_CMYK || colorspace == TJCS_YCCK || width <= 0 || height <= 0)
-        return {};
-    return {width, height};
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    stopDecode(cinfo, QStringLiteral("данные JPEG повреждены (%1)").arg(QString::fromLatin1(text)));
+}
+
+void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
+        stopDecode(cinfo, QStringLiteral("данных рисунка меньше, чем нужно для его размера"));
+    ++cinfo->err->num_warnings; // anything else (stray bytes) leaves the picture whole
+}
+
+// Called between rows and, while a multi-scan file is read, between rows of
+// blocks of every scan.
+void onProgress(j_common_ptr cinfo)
+{
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > maxJpegScans)
+        stopDecode(cinfo, QStringLiteral("в рисунке JPEG больше %1 проходов").arg(maxJpegScans));
+    if (DecodeDeadline::timeIsUp())
+        stopDecode(cinfo, QStringLiteral("рисунок не удалось раскодировать за %1 с")
+                              .arg(decodeTimeLimit.count()));
+}
+
+// Where the stored pixel (x, y) of a w × h picture goes in the upright one:
+// mirror or flip first, then a quarter turn clockwise, the order in which the
+// orientations 1 to 8 are defined.
+struct Placement {
+    int orientation;
+    int w, h;
+    QPoint operator()(int x, int y) const
+    {
+        switch (orientation) {
+        case 2: return {w - 1 - x, y};
+        case 3: return {w - 1 - x, h - 1 - y};
+        case 4: return {x, h - 1 - y};
+        case 5: return {y, x};
+        case 6: return {h - 1 - y, x};
+        case 7: return {h - 1 - y, w - 1 - x};
+        case 8: return {y, w - 1 - x};
+        default: return {x, y};
+        }
+    }
+};
+
+// Rows are decoded into a strip this many rows high and then written into the
+// upright picture, so that a quarter turn writes a run of neighbouring pixels
+// of each upright row at a time.
+constexpr int stripRows = 16;
+
+struct Request {
+    Request(const QByteArray &bytes, QSize forView)
+        : data(bytes), view(forView)
+    {
+    }
+    const QByteArray &data;
+    QSize view;         // reduced decode for this view; invalid for full scale
+    int orientation = 1;
+    // Results:
+    QImage image;
+    QSize fullSize;     // upright
+    JpegRefusal refusal;
+    std::vector<uchar> strip;
+};
+
+// Chooses the scale in eighths for the request; 8 is full scale, 0 means the
+// reduced decode is not worth it.
+int eighthsFor(const Request &request, QSize full)
+{
+    if (!request.view.isValid())
+        return 8;
+    if (request.view.isEmpty())
+        return 0;
+    const double shown = std::min(double(request.view.width()) / full.width(),
+        double(request.view.height()) / full.height());
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (eighths / 8.0 >= shown)
+            return eighths;
+    }
+    return 0;
+}
+
+void writeStrip(Request &request, const jpeg_decompress_struct &cinfo, int firstRow, int rows)
+{
+    const int w = int(cinfo.output_width);
+    const Placement place{request.orientation, w, int(cinfo.output_height)};
+    const qsizetype stripLine = qsizetype(w) * 4;
+    QImage &image = request.image;
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    for (int x = 0; x < w; ++x) {
+        for (int r = 0; r < rows; ++r) {
+            const QPoint to = place(x, firstRow + r);
+            std::memcpy(bits + to.y() * bytesPerLine + qsizetype(to.x()) * 4,
+                request.strip.data() + r * stripLine + qsizetype(x) * 4, 4);
+        }
+    }
+}
+
+// The whole decode. No C++ object with a destructor is made between setjmp
+// and the jumps back to it: everything that lives on is in the request.
+void decode(Request &request)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_progress_mgr progress;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = onError;
+    errors.pub.emit_message = onMessage;
+    progress.progress_monitor = onProgress;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        request.image = QImage();
+        request.refusal.cause = errors.cause;
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(request.data.constData()),
+        static_cast<unsigned long>(request.data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        request.refusal.unsupported = true;
+        return;
+    }
+    const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
+    request.fullSize = turnsAQuarter(request.orientation) ? stored.transposed() : stored;
+    const int eighths = eighthsFor(request, request.fullSize);
+    if (eighths == 0) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRX; // a little-endian RGB32 pixel: B, G, R, 0xFF
+    cinfo.scale_num = unsigned(eighths);
+    cinfo.scale_denom = 8;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&cinfo);
+    QSize out(int(cinfo.output_width), int(cinfo.output_height));
+    if (turnsAQuarter(request.orientation))
+        out.transpose();
+    request.image = newPictureImage(out.width(), out.height(), QImage::Format_RGB32);
+    if (request.image.isNull())
+        stopDecode(reinterpret_cast<j_common_ptr>(&cinfo),
+            QStringLiteral("не хватает памяти для рисунка"));
+    if (request.orientation != 1)
+        request.strip.resize(size_t(cinfo.output_width) * 4 * stripRows);
+
+    jpeg_start_decompress(&cinfo);
+    const qsizetype stripLine = qsizetype(cinfo.output_width) * 4;
+    while (request.orientation == 1 && cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = request.image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int first = int(cinfo.output_scanline);
+        int rows = 0;
+        while (rows < stripRows && cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = request.strip.data() + rows * stripLine;
+            rows += int(jpeg_read_scanlines(&cinfo, &row, 1));
+        }
+        writeStrip(request, cinfo, first, rows);
+    }
+    // The rest of the file (up to its end marker) is not needed.
+    jpeg_destroy_decompress(&cinfo);
+    request.strip = {};
+}
+
+QImage finish(Request &request, JpegRefusal *refusal)
+{
+    if (refusal)
+        *refusal = request.refusal;
+    return std::move(request.image);
 }
 
 } // namespace
 
-ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view)
+ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal)
 {
-    std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
-    if (!handle || view.isEmpty())
-        return {};
-    const QSize stored = storedSize(handle.get(), data);
-    if (stored.isEmpty())
-        return {};
-    const int orientation = jpegExifOrientation(data);
-    const QSize full = turnsAQuarter(orientation) ? stored.transposed() : stored;
-    // The view shows the picture at s = min(view / full) of its size.
-    const double shown
-        = std::min(double(view.width()) / full.width(), double(view.height()) / full.height());
-    if (shown >= 1)
-        return {};
-
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    const tjscalingfactor *best = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const double f = double(factors[i].num) / factors[i].denom;
-        if (f >= shown && f < 1 && (!best || f < double(best->num) / best->denom))
-            best = &factors[i];
-    }
-    if (!best)
-        return {};
-    const tjscalingfactor factor = *best;
-    const int width = TJSCALED(stored.width(), factor);
-    const int height = TJSCALED(stored.height(), factor);
-    QImage image = decodeAt(handle.get(), data, width, height);
-    if (image.isNull())
-        return {};
-    return {upright(std::move(image), orientation), full};
+    Request request(data, view.isValid() ? view : QSize(0, 0));
+    request.orientation = jpegExifOrientation(data);
+    decode(request);
+    const QSize full = request.fullSize;
+    return {finish(request, refusal), full};
 }
 
-QImage decodeJpegUpright(const QByteArray &data)
+QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal)
 {
-    std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
-    if (!handle)
-        return {};
-    const QSize stored = storedSize(handle.get(), data);
-    if (stored.isEmpty())
-        return {};
-    QImage image = decodeAt(handle.get(), data, stored.width(), stored.height());
-    if (image.isNull())
-        return {};
-    return upright(std::move(image), jpegExifOrientation(data));
+    Request request(data, QSize());
+    request.orientation = jpegExifOrientation(data);
+    decode(request);
+    return finish(request, refusal);
 }
 
 } // namespace pictures

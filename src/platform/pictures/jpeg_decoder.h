@@ -2,15 +2,28 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace pictures {
 
-// Decodes a JPEG with TurboJPEG straight into the paint format (RGB32) and
-// turns it upright by its EXIF orientation: one decode, no conversion after
-// it. A null image where TurboJPEG cannot or will not decode the file (a
-// CMYK picture, data it warns about): the caller then decodes it the
-// general way.
-QImage decodeJpegUpright(const QByteArray &data);
+// The JPEG decoder: libjpeg straight into the paint format (RGB32), the
+// picture turned upright by its EXIF orientation as its rows are decoded,
+// so the only full-size buffer is the picture itself. It stops at once, and
+// refuses the file, when the data runs out or a scan ends early (the rest
+// would come out grey), after more scans than a real file has, and when the
+// decode outlasts the decode-time bound (decode_deadline.h).
+
+// Why a JPEG was not decoded. Where libjpeg cannot give RGB
+// (a CMYK or YCCK picture) the cause is empty and `unsupported` is set:
+// another decoder may then try it; any other failure is final.
+struct JpegRefusal {
+    bool unsupported = false;
+    QString cause;
+};
+
+// Decodes at full scale, upright. A null image when the file is refused;
+// `refusal`, where given, then says why.
+QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal = nullptr);
 
 // A JPEG decoded at a reduced DCT scale (1/2, 1/4 or 1/8 …), upright.
 struct ReducedJpeg {
@@ -21,7 +34,7 @@ struct ReducedJpeg {
 // Decodes at the smallest scale whose upright picture still covers what a
 // view shrinking it to fit within `view` pixels shows; a null image when the
 // full scale is needed, or where decodeJpegUpright would give none.
-ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view);
+ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal = nullptr);
 
 // The EXIF orientation (1 to 8; 1 when the file says nothing).
 int jpegExifOrientation(const QByteArray &data);

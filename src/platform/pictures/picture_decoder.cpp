@@ -3,6 +3,8 @@
 #include "byte_reader.h"
 #include "icon_directory.h"
 #include "jpeg_decoder.h"
+#include "jpeg_scans.h"
+#include "picture_data.h"
 #include "picture_error.h"
 #include "picture_limits.h"
 #include "pictures/metafile/metafile.h"
@@ -83,6 +85,35 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
     return iconIsComplete(data); // ico and cur
 }
 
+// A JPEG straight into the paint format, upright; shown shrunk, at the
+// smallest DCT scale that still covers the view. Null only for a colour space
+// the JPEG decoder does not turn into RGB (CMYK), which Qt's reader then
+// decodes; a file the JPEG decoder refused is never decoded a second time.
+forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName, QSize shownWithin)
+{
+    if (const QString problem = jpegScanProblem(summarizeJpegScans(data)); !problem.isEmpty())
+        throw pictureError(displayName, problem);
+    JpegRefusal refusal;
+    if (shownWithin.isValid()) {
+        ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal);
+        if (!reduced.image.isNull()) {
+            return std::make_shared<const forms::Picture>(std::move(reduced.image),
+                reduced.fullSize, [data] { return decodeJpegUpright(data); });
+        }
+    }
+    if (refusal.cause.isEmpty() && !refusal.unsupported) {
+        QImage image = decodeJpegUpright(data, &refusal);
+        if (!image.isNull()) {
+            const QSize size = image.size();
+            return std::make_shared<const forms::Picture>(std::move(image), size);
+        }
+    }
+    if (refusal.unsupported)
+        return nullptr;
+    throw pictureError(displayName,
+        refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
+}
+
 forms::PicturePtr decodeRaster(
     const QByteArray &data, const QString &displayName, QSize shownWithin)
 {
@@ -120,18 +151,16 @@ forms::PicturePtr decodeRaster(
 
     if (!isComplete(kind, data))
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
+    if ((kind == "gif" && !gifFirstImageHasItsData(data))
+        || (kind == "bmp" && !rleBitmapHasItsData(data)))
+        throw pictureError(
+            displayName, QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
 
-    // A JPEG decodes fastest straight into the paint format; shown shrunk,
-    // at the smallest DCT scale that still covers the view.
-    if (kind == "jpeg" && shownWithin.isValid()) {
-        if (ReducedJpeg reduced = decodeJpegReduced(data, shownWithin); !reduced.image.isNull()) {
-            return std::make_shared<const forms::Picture>(std::move(reduced.image),
-                reduced.fullSize, [data] { return decodeJpegUpright(data); });
-        }
+    if (kind == "jpeg") {
+        if (forms::PicturePtr picture = decodeJpeg(data, displayName, shownWithin))
+            return picture;
     }
-    QImage image = kind == "jpeg" ? decodeJpegUpright(data) : QImage();
-    if (!image.isNull())
-        return std::make_shared<const forms::Picture>(image, image.size());
+    QImage image;
     if (!reader.read(&image) || image.isNull())
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
     image = toPaintFormat(std::move(image));

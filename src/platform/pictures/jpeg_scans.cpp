@@ -1,0 +1,100 @@
+#include "jpeg_scans.h"
+
+#include "byte_reader.h"
+
+#include <cstring>
+
+namespace pictures {
+
+namespace {
+
+bool isFrameHeader(quint8 marker)
+{
+    // SOF0 to SOF15 without DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isRestart(quint8 marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// The offset of the next marker in entropy-coded data from pos: an FF that is
+// followed by neither a stuffed 00, a restart marker nor a fill FF.
+qint64 endOfEntropyData(const QByteArray &data, qint64 pos)
+{
+    const char *bytes = data.constData();
+    const qint64 size = data.size();
+    while (pos + 1 < size) {
+        const void *ff = std::memchr(bytes + pos, 0xFF, size_t(size - pos - 1));
+        if (!ff)
+            return size;
+        pos = static_cast<const char *>(ff) - bytes;
+        const auto next = quint8(bytes[pos + 1]);
+        if (next != 0x00 && next != 0xFF && !isRestart(next))
+            return pos;
+        pos += next == 0xFF ? 1 : 2;
+    }
+    return size;
+}
+
+} // namespace
+
+JpegScans summarizeJpegScans(const QByteArray &data)
+{
+    JpegScans summary;
+    const ByteReader in(data);
+    qint64 pos = 2; // past the start-of-image marker
+    while (in.has(pos, 2)) {
+        if (*in.u8(pos) != 0xFF) { // stray bytes, skipped as the decoder does
+            ++pos;
+            continue;
+        }
+        const quint8 marker = *in.u8(pos + 1);
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) // end of image
+            break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        const auto length = in.u16be(pos + 2);
+        if (!length || *length < 2)
+            break;
+        if (isFrameHeader(marker) && summary.width == 0) {
+            const auto height = in.u16be(pos + 5);
+            const auto width = in.u16be(pos + 7);
+            if (height && width) {
+                summary.width = *width;
+                summary.height = *height;
+                summary.arithmetic = marker >= 0xC9;
+            }
+        }
+        pos += 2 + qint64(*length);
+        if (marker == 0xDA) {
+            ++summary.scans;
+            const qint64 end = endOfEntropyData(data, pos);
+            summary.entropyBytes += end - pos;
+            pos = end;
+        }
+    }
+    return summary;
+}
+
+QString jpegScanProblem(const JpegScans &scans)
+{
+    if (scans.scans > maxJpegScans)
+        return QStringLiteral("в рисунке JPEG %1 проходов (не больше %2)")
+            .arg(scans.scans)
+            .arg(maxJpegScans);
+    const qint64 lumaBlocks = qint64(scans.width / 8) * (scans.height / 8);
+    if (scans.scans == 0 || scans.entropyBytes == 0
+        || (!scans.arithmetic && scans.entropyBytes * 8 < lumaBlocks))
+        return QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)");
+    return {};
+}
+
+} // namespace pictures
