@@ -309,8 +309,9 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     ASSERT_FALSE(bytes.isEmpty());
     const QByteArray name = QByteArray::fromStdString(c.name) + ".pic";
     writeFile(name, bytes);
-    if (c.sparseTail > 0)
+    if (c.sparseTail > 0) {
         ASSERT_EQ(::truncate(nativePath(name).constData(), bytes.size() + c.sparseTail), 0);
+    }
 
     const bool canMeasurePeak
         = robustness::residentSizeIsMeaningful && robustness::resetPeakResident();
