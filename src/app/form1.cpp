@@ -7,20 +7,22 @@
 #include <functional>
 #include <vector>
 
-Form1::Form1(const forms::Runtime &runtime) : forms::Window(runtime, QStringLiteral("Form1"))
+Form1::Form1(const forms::Runtime &runtime, const QString &startFolder)
+    : forms::Window(runtime, QStringLiteral("Form1"))
 {
     applyDesign();
 
     if (runtime.files)
-        startLists(*runtime.files);
+        startLists(*runtime.files, startFolder);
     wireEvents();
 }
 
 // The lists start at the process's current drive and folder; no event
-// procedure runs for that. A current folder that has been deleted or cannot
-// be read gives way to the home folder, then to the root, so that the
-// viewer always starts.
-void Form1::startLists(forms::FileSystem &files)
+// procedure runs for that. A folder named on the command line becomes the
+// current folder first, as opening it in the lists would make it. A current
+// folder that has been deleted or cannot be read gives way to the home
+// folder, then to the root, so that the viewer always starts.
+void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
 {
     const std::vector<std::function<QString()>> fallbacks = {
         [] { return QDir::homePath(); },
@@ -31,6 +33,14 @@ void Form1::startLists(forms::FileSystem &files)
         File1.setPath(folder);
         Drive1.refresh();
     };
+    if (!startFolder.isEmpty()) {
+        try {
+            files.setCurrentFolder(startFolder);
+            listFrom(startFolder);
+            return;
+        } catch (const forms::RuntimeError &) {
+        }
+    }
     try {
         listFrom(files.currentFolder());
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/command_line.h"
 #include "forms/forms.h"
 
 #include <cstdint>
@@ -13,7 +14,9 @@ class Form2;
 // in the folder of the subsystem that owns them.
 class Form1 : public forms::Window {
 public:
-    explicit Form1(const forms::Runtime &runtime);
+    // The lists start on startFolder when it is given and can be entered,
+    // else on the process's current folder.
+    explicit Form1(const forms::Runtime &runtime, const QString &startFolder = QString());
     ~Form1() override;
 
     // The elements, in design order (which is also the stacking order within
@@ -102,6 +105,15 @@ public:
     void Dir1_Change();
     void Drive1_Change();
 
+    // --- a file or folder given from outside (browse/open_path.cpp)
+    // The picture named on the command line, once the window is up: made the
+    // file list's current item and shown; one the list does not hold gets
+    // the file message.
+    void showStartPicture(const app::StartPlace &place);
+    // A file or folder dropped on the window: its folder is opened through
+    // the lists as the user would open it, and a file is then shown.
+    void openDroppedPath(const QString &absolutePath);
+
     // --- window controls (chrome/window_controls.cpp)
     void Ico_MouseDown(const forms::MouseArgs &args);
     void Label1_MouseDown(const forms::MouseArgs &args);
@@ -131,8 +143,10 @@ public:
 
 private:
     forms::PicturePtr loadSelectedPicture();
+    void showFileFailure();
+    void showPictureNamed(const app::StartPlace &place);
     void applyDesign();
-    void startLists(forms::FileSystem &files);
+    void startLists(forms::FileSystem &files, const QString &startFolder);
     void wireEvents();
     // A left press on a drag handle moves the window until the button is
     // released (chrome/window_controls.cpp).

@@ -1,34 +1,73 @@
-// The program: the real services, the main window and the presenter.
+// The program: the command line, the real services, the main window and the
+// presenter.
 
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "files/posix_file_system.h"
 #include "pictures/file_picture_loader.h"
 #include "qt/presenter.h"
 #include "qt/qt_services.h"
+#include "qt/window_system_failure.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
-bool hasDisplay()
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+bool hasDisplay(const app::CommandLine &commandLine)
 {
     const auto set = [](const char *name) {
         const char *value = std::getenv(name);
         return value && *value;
     };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"))
+        return true;
+    // -platform offscreen, -display :1 (or --platform=..., as Qt takes them)
+    for (const QByteArray &argument : commandLine.qtArguments) {
+        if (!argument.startsWith('-'))
+            continue;
+        const QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1).split('=').front();
+        if (name == "platform" || name == "display")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const app::CommandLine commandLine = app::parseCommandLine(arguments);
+    switch (commandLine.action) {
+    case app::CommandLine::Action::ShowHelp:
+        print(stdout, app::usageText());
+        return 0;
+    case app::CommandLine::Action::ShowVersion:
+        print(stdout, app::versionText());
+        return 0;
+    case app::CommandLine::Action::Refuse:
+        print(stderr, commandLine.error + u'\n');
+        return commandLine.exitCode();
+    case app::CommandLine::Action::Run:
+        break;
+    }
+    for (const QString &notice : commandLine.notices)
+        print(stderr, notice + u'\n');
+
     // Without a display Qt's X11 plugin would abort with a long message.
-    if (!hasDisplay()) {
+    if (!hasDisplay(commandLine)) {
         std::fputs(
             "lumarvo: нет дисплея (не задан DISPLAY) / no display (DISPLAY is not set)\n", stderr);
         return 1;
@@ -39,13 +78,30 @@ int main(int argc, char **argv)
     // heap, so stepping through a folder would hold on to more memory.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
+    files::PosixFileSystem fileSystem;
+    // The folder to start in and the picture to show there are known from
+    // here on, before the window system is reached.
+    const app::StartPlace startPlace = app::startPlace(commandLine, fileSystem);
+
     QApplication::setApplicationName(QStringLiteral("lumarvo"));
     QApplication::setDesktopFileName(QStringLiteral("lumarvo"));
-    // The program takes no arguments; Qt's own (-display, -style) still work.
-    QApplication app(argc, argv);
+    // Qt sees only its own options; the path stays out of its reach (a file
+    // named "-style" after "--" is a file).
+    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    for (const QByteArray &argument : commandLine.qtArguments)
+        qtArguments.push_back(argument);
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+    // A display that cannot be reached or a platform plugin that is missing
+    // ends the program with one line instead of Qt's abort.
+    qtui::WindowSystemFailureGuard failureGuard(commandLine.qtArguments);
+    QApplication app(qtArgc, qtArgv.data());
+    failureGuard.connected();
 
     pictures::FilePictureLoader pictureLoader;
-    files::PosixFileSystem fileSystem;
     qtui::QtMessageBox messages;
     qtui::ClockRandom random;
     qtui::QtWindowSystem windows;
@@ -65,9 +121,13 @@ int main(int argc, char **argv)
 
     int exitCode = 0;
     {
-        Form1 form(runtime);
+        Form1 form(runtime, startPlace.folder);
         presenter.attach(form);
         presenter.run([&form] { form.startUp(); });
+        // The picture given comes after the start-up sequence, once the
+        // window has been seen.
+        if (startPlace.showsFile())
+            presenter.afterFirstPaint([&form, &startPlace] { form.showStartPicture(startPlace); });
         if (!presenter.ended())
             exitCode = app.exec();
         // The windows go before the model they show.

@@ -89,9 +89,14 @@ void Form1::ShowSelectedPicture()
         }
         LoadX.setVisible(false);
     } catch (const forms::RuntimeError &) {
-        runtime().messages->exclamation(fileFailureText, fileFailureTitle);
+        showFileFailure();
         LoadX.setVisible(false);
     }
+}
+
+void Form1::showFileFailure()
+{
+    runtime().messages->exclamation(fileFailureText, fileFailureTitle);
 }
 
 // The list has made the pressed entry current before it reports the press.

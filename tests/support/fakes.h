@@ -63,6 +63,7 @@ public:
     QString currentFolderOfDrive(const forms::Drive &drive) const override;
     std::vector<forms::FolderEntry> files(const QString &folder) const override;
     std::vector<forms::FolderEntry> folders(const QString &folder) const override;
+    bool isFolder(const QString &path) const override { return folderSet.count(path) > 0; }
 
     void addDrive(const QString &text, const QString &root);
     void addFolder(const QString &path);

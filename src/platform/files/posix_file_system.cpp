@@ -17,7 +17,7 @@ namespace files {
 
 namespace {
 
-bool isFolder(const QString &path)
+bool isFolderPath(const QString &path)
 {
     struct stat st;
     return stat(forms::nativeNameFromPath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -93,7 +93,7 @@ std::vector<forms::Drive> PosixFileSystem::drives() const
     // A file bind-mounted over another (as containers do with /etc/hosts) is
     // no drive; nor is a mount point that cannot be reached any more.
     drives.erase(std::remove_if(drives.begin() + 1, drives.end(),
-                     [](const forms::Drive &d) { return !isFolder(d.rootPath); }),
+                     [](const forms::Drive &d) { return !isFolderPath(d.rootPath); }),
         drives.end());
     return drives;
 }
@@ -141,7 +141,7 @@ QString PosixFileSystem::currentFolderOfDrive(const forms::Drive &drive) const
     }
     // A folder removed since it was current gives way to the nearest one
     // above it that is still there, as far up as the drive's root.
-    while (folder != drive.rootPath && isInside(folder, drive.rootPath) && !isFolder(folder))
+    while (folder != drive.rootPath && isInside(folder, drive.rootPath) && !isFolderPath(folder))
         folder = QDir::cleanPath(folder + QStringLiteral("/.."));
     return isInside(folder, drive.rootPath) ? folder : drive.rootPath;
 }
@@ -154,6 +154,11 @@ std::vector<forms::FolderEntry> PosixFileSystem::files(const QString &folder) co
 std::vector<forms::FolderEntry> PosixFileSystem::folders(const QString &folder) const
 {
     return readFolder(folder, EntryKind::Folders);
+}
+
+bool PosixFileSystem::isFolder(const QString &path) const
+{
+    return isFolderPath(path);
 }
 
 } // namespace files

@@ -478,6 +478,15 @@ QString FileList::List(int index) const
     return entries_[size_t(index)].text;
 }
 
+int16_t FileList::indexOf(const QByteArray &nativeName) const
+{
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].nativeName == nativeName)
+            return int16_t(i);
+    }
+    return -1;
+}
+
 QString FileList::FileName() const
 {
     return listIndex_ >= 0 ? entries_[size_t(listIndex_)].text : QString();

@@ -106,6 +106,8 @@ public:
     // -1 for none; a position outside the list is a RuntimeError.
     void setListIndex(int16_t index);
     QString List(int index) const;
+    // The position of the entry the file system spells so, -1 when none.
+    int16_t indexOf(const QByteArray &nativeName) const;
     // The current entry's name without folder; empty when none is current.
     QString FileName() const;
     // The same name as the file system spells it, for opening.

@@ -71,6 +71,9 @@ public:
     virtual QString currentFolderOfDrive(const Drive &drive) const = 0;
     virtual std::vector<FolderEntry> files(const QString &folder) const = 0;
     virtual std::vector<FolderEntry> folders(const QString &folder) const = 0;
+    // Whether the path names a folder (following links); false for a file,
+    // anything else, or nothing.
+    virtual bool isFolder(const QString &path) const = 0;
 };
 
 // Uniform random numbers in [0, 1), reseeded from the system clock.

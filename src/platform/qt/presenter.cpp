@@ -113,6 +113,16 @@ void Presenter::report(const QString &message)
     runtime_.messages->exclamation(message, QString::fromUtf8(runtimeErrorTitle));
 }
 
+void Presenter::afterFirstPaint(std::function<void()> call)
+{
+    auto *view = static_cast<WindowView *>(mainWidget());
+    if (!view) {
+        run(call);
+        return;
+    }
+    view->afterFirstPaint([this, call = std::move(call)] { run(call); });
+}
+
 void Presenter::endProgram()
 {
     if (ended_)

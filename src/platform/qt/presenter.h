@@ -49,6 +49,11 @@ public:
     // program goes on. False when the call did not run or threw.
     bool run(const std::function<void()> &call);
 
+    // Runs the call (as run() does) once the main window has been painted for
+    // the first time, so what it does comes after the first sight of the
+    // window; at once (queued) when it already has been.
+    void afterFirstPaint(std::function<void()> call);
+
     // The program ends: no further model event runs and every window closes.
     void endProgram();
     bool ended() const { return ended_; }

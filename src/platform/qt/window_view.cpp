@@ -795,11 +795,24 @@ void WindowView::syncFocusFromModel()
 
 // --- the top-level's own events ----------------------------------------------
 
+void WindowView::afterFirstPaint(std::function<void()> call)
+{
+    if (painted_)
+        QTimer::singleShot(0, this, std::move(call));
+    else
+        afterFirstPaint_.push_back(std::move(call));
+}
+
 void WindowView::paintEvent(QPaintEvent *)
 {
     if (!deferred_.empty() && !deferredQueued_) {
         deferredQueued_ = true;
         QTimer::singleShot(0, this, [this] { buildDeferred(); });
+    }
+    if (!painted_) {
+        painted_ = true;
+        for (auto &call : std::exchange(afterFirstPaint_, {}))
+            QTimer::singleShot(0, this, std::move(call));
     }
     if (framePixels_ <= 0)
         return;

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     void areaToolTip(ContainerWidget &source, QHelpEvent &event);
 
     void syncFocusFromModel();
+
+    // Queued once the window has been painted for the first time (at once
+    // when it already has been).
+    void afterFirstPaint(std::function<void()> call);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -103,6 +108,8 @@ private:
     // first shown or asked for), in build order.
     std::vector<forms::Element *> deferred_;
     bool deferredQueued_ = false;
+    bool painted_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
     bool iconApplied_ = false;
     bool syncing_ = false; // mirroring the model: no input goes back
     bool applyingState_ = false; // a window-state change asked by the model

@@ -1,0 +1,58 @@
+// A file or folder that comes from outside the lists: named on the command
+// line or dropped on the window. Its folder is listed as if the user had
+// opened it, and a file is then shown as if pressed in the file list.
+
+#include "app/form1.h"
+
+void Form1::showStartPicture(const app::StartPlace &place)
+{
+    if (!place.showsFile())
+        return;
+    // The lists could not go to the file's folder (it is not there, or
+    // cannot be read): the file cannot be shown either, and a file of the
+    // same name in the folder listed instead is not the one asked for.
+    if (place.folder.isEmpty() || File1.Path() != place.folder) {
+        showFileFailure();
+        return;
+    }
+    showPictureNamed(place);
+}
+
+void Form1::showPictureNamed(const app::StartPlace &place)
+{
+    const int16_t index = File1.indexOf(forms::nativeNameFromPath(place.fileName));
+    if (index < 0) {
+        // Not a listed kind of file, not a regular file, or gone.
+        showFileFailure();
+        return;
+    }
+    File1.setListIndex(index);
+    ShowSelectedPicture();
+}
+
+void Form1::openDroppedPath(const QString &absolutePath)
+{
+    forms::FileSystem &files = *runtime().files;
+    const app::StartPlace place = app::placeOfPath(absolutePath, files);
+    try {
+        // Through the folder list (Dir1_Change makes it current and refills
+        // the file list), then the drive list follows to the folder's drive.
+        // The folder already listed is read again, as opening it again would.
+        if (Dir1.Path() == place.folder)
+            Dir1_Change();
+        else
+            Dir1.setPath(place.folder);
+        if (Drive1.Drive() != files.driveOf(place.folder).text)
+            Drive1.setDrive(place.folder);
+    } catch (const forms::RuntimeError &) {
+        // A file whose folder cannot be opened cannot be shown: the file
+        // message. A folder that cannot be opened is reported as the
+        // failure it is.
+        if (!place.showsFile())
+            throw;
+        showFileFailure();
+        return;
+    }
+    if (place.showsFile())
+        showPictureNamed(place);
+}

@@ -1,0 +1,50 @@
+// The one line the program ends with when the window system cannot be
+// reached, for each way a desktop can be set up.
+
+#include "qt/window_system_failure.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FailureCase {
+    const char *name;
+    qtui::WindowSystemSetting setting;
+    const char *says; // a piece of the line that names the cause
+};
+
+std::ostream &operator<<(std::ostream &out, const FailureCase &c)
+{
+    return out << c.name;
+}
+
+class WindowSystemFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(WindowSystemFailures, SayInOneLineWhatIsWrong)
+{
+    const QString line = qtui::windowSystemFailureLine(GetParam().setting);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("lumarvo: "))) << line.toStdString();
+    EXPECT_FALSE(line.contains(u'\n'));
+    EXPECT_TRUE(line.contains(QString::fromUtf8(GetParam().says))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" / "))) << "Russian, then English";
+}
+
+using S = qtui::WindowSystemSetting;
+INSTANTIATE_TEST_SUITE_P(Table, WindowSystemFailures,
+    testing::Values(
+        FailureCase{"UnreachableX", S{{}, ":99", {}, false, true}, "cannot connect to display ':99'"},
+        FailureCase{"XChosenInAWaylandSession", S{"xcb", ":1", "wayland-0", true, true},
+            "display ':1'"},
+        FailureCase{"WaylandSessionWithoutThePlugin", S{{}, {}, "wayland-0", true, false},
+            "qt6-wayland"},
+        FailureCase{"WaylandChosenWithoutThePlugin", S{"wayland", ":0", {}, false, false},
+            "qt6-wayland"},
+        FailureCase{"WaylandWithoutACompositor", S{"wayland", {}, "wayland-5", true, true},
+            "Wayland display 'wayland-5'"},
+        FailureCase{"WaylandSessionWhoseXFailedToo", S{{}, ":0", "wayland-0", true, true},
+            "display ':0'"},
+        FailureCase{"PluginOfAnotherName", S{"vnc:size=800x600", {}, {}, false, true},
+            "'vnc'"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+} // namespace
