@@ -32,15 +32,6 @@ class WindowChromeOnScreen : public e2e::SamplesOnScreen {
 protected:
     double outerWidthTwips() const { return session.windowGeometry().width() * 15.0; }
 
-    // The toolbar comes when the pointer touches the tab at the top right.
-    void showToolbar()
-    {
-        const QRect g = session.windowGeometry();
-        const double W = outerWidthTwips();
-        session.mouseMove(onScreen(g, W - 525 + 157, 262));
-        e2e::sleepMs(200);
-    }
-
     void clickHotSpot(double offsetInStripTwips)
     {
         const QRect g = session.windowGeometry();
@@ -59,39 +50,46 @@ protected:
 
 TEST_F(WindowChromeOnScreen, DragOnTheDragBarMovesTheWindowByTheDragDistance)
 {
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
     const QRect before = session.windowGeometry();
     // A bare part of the drag bar, between the fit toggle and the strip.
     const QPoint from = onScreen(before, 6000, 150);
-    session.drag(from, from + QPoint(100, 70));
-    ASSERT_TRUE(waitFor([&] { return session.windowGeometry() != before; }))
-        << "the window did not move";
-    e2e::sleepMs(200);
+    ASSERT_TRUE(session.dragWindow(from, from + QPoint(100, 70)))
+        << "the window did not follow the drag; it is at " << session.windowGeometry().x() << ", "
+        << session.windowGeometry().y() << " from " << before.x() << ", " << before.y();
     const QRect after = session.windowGeometry();
-    EXPECT_EQ(after.topLeft(), before.topLeft() + QPoint(100, 70));
+    EXPECT_EQ(after.topLeft(), before.topLeft() + QPoint(100, 70)) << "moved on the release";
     EXPECT_EQ(after.size(), before.size());
     session.saveScreenshot(QStringLiteral("chrome-after-drag"));
 }
 
 TEST_F(WindowChromeOnScreen, RightDragOnTheDragBarLeavesTheWindowInPlace)
 {
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
     const QRect before = session.windowGeometry();
     const QPoint from = onScreen(before, 6000, 150);
     session.mouseMove(from);
     session.mouseDown(3);
+    ASSERT_TRUE(session.sync()) << "the program did not answer";
     for (int step = 1; step <= 5; ++step)
         session.mouseMove(from + QPoint(12 * step, 8 * step));
     session.mouseUp(3);
-    e2e::sleepMs(300);
+    ASSERT_TRUE(session.sync()) << "the program did not answer";
     EXPECT_EQ(session.windowGeometry(), before);
+    // A left drag afterwards moves it by its own distance only: a move the
+    // right drag had started late would show here.
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
+    const QPoint again = twipsOnScreen(6000, 150);
+    EXPECT_TRUE(session.dragWindow(again, again + QPoint(-50, 30)))
+        << "not at the left drag's place: " << session.windowGeometry().x() << ", "
+        << session.windowGeometry().y() << " from " << before.x() << ", " << before.y();
 }
 
 TEST_F(WindowChromeOnScreen, MinimizeMaximizeAndRestoreThroughTheStrip)
 {
     const QRect normal = session.windowGeometry();
 
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
     clickMinimize();
     ASSERT_TRUE(waitFor([&] { return session.visibleWindows().isEmpty(); }))
         << "the window did not go";
@@ -106,20 +104,17 @@ TEST_F(WindowChromeOnScreen, MinimizeMaximizeAndRestoreThroughTheStrip)
         << "the minimized caption stayed";
     EXPECT_EQ(session.windowGeometry(), normal);
 
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
     clickMaximizeRestore();
     ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == QSize(1024, 768); }))
         << "not maximized";
-    e2e::sleepMs(300);
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar on the maximized window";
     session.saveScreenshot(QStringLiteral("chrome-maximized"));
 
     clickMaximizeRestore();
-    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == normal.size(); }))
-        << "not restored";
-    e2e::sleepMs(300);
-    EXPECT_EQ(session.windowGeometry(), normal) << "restored, but not where it was";
-    showToolbar();
+    EXPECT_TRUE(waitFor([&] { return session.windowGeometry() == normal; }))
+        << "not restored where it was";
+    ASSERT_TRUE(showToolbar()) << "no toolbar on the restored window";
     session.saveScreenshot(QStringLiteral("chrome-restored"));
 }
 
@@ -133,19 +128,18 @@ TEST_F(WindowChromeOnScreen, DoubleClickOnThePictureMaximizesAndRestoresWithoutM
     session.doubleClick(onPicture(normal));
     ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == QSize(1024, 768); }))
         << "not maximized";
-    e2e::sleepMs(300);
     session.doubleClick(onPicture(session.windowGeometry()));
     ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == normal.size(); }))
         << "not restored";
-    e2e::sleepMs(300);
-    EXPECT_EQ(session.windowGeometry(), normal) << "the press of the double click moved it";
+    EXPECT_TRUE(waitFor([&] { return session.windowGeometry() == normal; }))
+        << "the press of the double click moved it";
 }
 
 TEST_F(WindowChromeOnScreen, CloseKeyEndsTheProgram)
 {
-    showToolbar();
+    ASSERT_TRUE(showToolbar()) << "no toolbar";
     clickClose();
-    const std::optional<int> exitCode = session.waitForExit(3000);
+    const std::optional<int> exitCode = session.waitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "still running";
     EXPECT_EQ(*exitCode, 0);
 }

@@ -57,22 +57,40 @@ protected:
 
     // The toolbar comes when the pointer touches the tab at the top right;
     // then the help button is clicked.
-    void clickHelpButton()
+    bool clickHelpButton()
     {
-        const QRect main = session.windowGeometry();
-        const double W = main.width() * 15.0;
-        session.mouseMove(main.topLeft() + QPoint(4 + int((W - 525 + 157) / 15), 4 + 262 / 15));
-        e2e::sleepMs(200);
-        session.click(main.topLeft() + QPoint(4 + (4380 + 150) / 15, 4 + 150 / 15));
+        if (!showToolbar())
+            return false;
+        session.click(twipsOnScreen(4380 + 150, 150));
+        return true;
     }
 
+    // Green text on black in a rectangle of the help window's drawing area.
+    int greenPixels(const QImage &screen, const QRect &area, const QRect &column) const
+    {
+        int n = 0;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x) {
+                const QColor c = screen.pixelColor(area.topLeft() + QPoint(x, y));
+                n += c.green() > 150 && c.blue() < 150 && c.green() > c.red() + 60;
+            }
+        return n;
+    }
+
+    // The help window, once it is shown and its text painted.
     QString openHelpWithF1()
     {
         session.key(QStringLiteral("F1"));
         if (!waitFor([&] { return helpWindows().size() == 1; }))
             return QString();
-        e2e::sleepMs(300);
-        return helpWindows().first();
+        const QString help = helpWindows().first();
+        if (!waitFor([&] {
+                const QRect area = areaOf(help);
+                return greenPixels(session.screenshot(), area, QRect(QPoint(0, 0), area.size()))
+                    > 0;
+            }))
+            return QString();
+        return help;
     }
 
 };
@@ -89,22 +107,13 @@ TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)
     // Green text on black in both columns (between the upper and lower rules).
     const QImage screen = session.screenshot();
     session.saveScreenshot(QStringLiteral("help-open"));
-    const auto greenPixels = [&](QRect column) {
-        int n = 0;
-        for (int y = column.top(); y <= column.bottom(); ++y)
-            for (int x = column.left(); x <= column.right(); ++x) {
-                const QColor c = screen.pixelColor(area.topLeft() + QPoint(x, y));
-                n += c.green() > 150 && c.blue() < 150 && c.green() > c.red() + 60;
-            }
-        return n;
-    };
-    EXPECT_GT(greenPixels(QRect(4, 60, 80, 220)), 400) << "key column";
-    EXPECT_GT(greenPixels(QRect(90, 76, 200, 200)), 800) << "description column";
+    EXPECT_GT(greenPixels(screen, area, QRect(4, 60, 80, 220)), 400) << "key column";
+    EXPECT_GT(greenPixels(screen, area, QRect(90, 76, 200, 200)), 800) << "description column";
     EXPECT_EQ(screen.pixelColor(area.topLeft() + QPoint(380, 120)), QColor(Qt::black));
 
     // The title bar is the window manager's: a click there keeps the window.
     session.click(area.topLeft() + QPoint(area.width() / 3, -8));
-    e2e::sleepMs(300);
+    ASSERT_TRUE(session.sync()) << "the program did not answer";
     EXPECT_EQ(helpWindows(), QStringList { help }) << "a click on the title bar hid it";
 
     // A click on the description column hides it, and it is kept.
@@ -116,13 +125,14 @@ TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)
 
 TEST_F(HelpWindowOnScreen, HelpButtonWhileOpenBringsTheSameWindowToTheFront)
 {
-    clickHelpButton();
+    ASSERT_TRUE(clickHelpButton()) << "no toolbar";
     ASSERT_TRUE(waitFor([&] { return helpWindows().size() == 1; })) << "no help window";
     const QString help = helpWindows().first();
     // Out of the way of the help button, which it covers when centred.
     session.xdotool({ QStringLiteral("windowmove"), QStringLiteral("--sync"), help,
         QStringLiteral("0"), QStringLiteral("0") });
-    e2e::sleepMs(200);
+    ASSERT_TRUE(waitFor([&] { return areaOf(help).right() < twipsOnScreen(4380, 0).x(); }))
+        << "the help window did not move out of the way";
 
     // The main window stays usable: a press on its background makes it active.
     const QRect main = session.windowGeometry();
@@ -130,7 +140,7 @@ TEST_F(HelpWindowOnScreen, HelpButtonWhileOpenBringsTheSameWindowToTheFront)
     ASSERT_TRUE(waitFor([&] { return activeWindow() == session.windowId(); }))
         << "the main window did not take the focus";
 
-    clickHelpButton();
+    ASSERT_TRUE(clickHelpButton()) << "no toolbar";
     EXPECT_TRUE(waitFor([&] { return activeWindow() == help; })) << "not brought to the front";
     EXPECT_EQ(helpWindows(), QStringList { help }) << "the same window, still shown";
     EXPECT_TRUE(session.programRunning());

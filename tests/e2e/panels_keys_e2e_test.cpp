@@ -20,7 +20,8 @@ protected:
             return;
         session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
             session.windowId() });
-        e2e::sleepMs(2300); // the splash has gone
+        ASSERT_TRUE(waitForSplashToGo()) << "the splash stayed";
+        blank = pictureArea();
     }
 
     // A point of the drawing area, in pixels, on the screen.
@@ -40,6 +41,20 @@ protected:
         const QPoint p = at(200, 140);
         return session.screenshot().copy(QRect(p, QSize(120, 80)));
     }
+    // Waits until the picture area differs from what it was and stays so on
+    // a second look; what it shows then.
+    QImage pictureAreaAfterChange(const QImage &from) const
+    {
+        QImage now;
+        waitFor([&] {
+            const QImage last = now;
+            now = pictureArea();
+            return now != from && now == last;
+        });
+        return now;
+    }
+
+    QImage blank; // the picture area before any picture is shown
 
 };
 
@@ -52,7 +67,7 @@ bool isFileListColour(QRgb c)
 TEST_F(PanelsAndKeysOnScreen, TheFilePanelShowsAtTheLeftEdgeAndHidesOverThePicture)
 {
     session.key(QStringLiteral("space")); // the first picture, under the pointer's way
-    e2e::sleepMs(400);
+    ASSERT_NE(pictureAreaAfterChange(blank), blank) << "Space showed no picture";
     EXPECT_FALSE(isFileListColour(pixelAt(130, 250)));
 
     session.mouseMove(at(10, 150));
@@ -62,9 +77,9 @@ TEST_F(PanelsAndKeysOnScreen, TheFilePanelShowsAtTheLeftEdgeAndHidesOverThePictu
 
     // Across the file list onto the picture: the panel goes at once.
     session.mouseMove(at(100, 150));
-    e2e::sleepMs(100);
+    ASSERT_TRUE(session.sync()) << "the program did not answer";
     session.mouseMove(at(250, 150));
-    ASSERT_TRUE(waitFor([&] { return !isFileListColour(pixelAt(130, 250)); }, 1000))
+    ASSERT_TRUE(waitFor([&] { return !isFileListColour(pixelAt(130, 250)); }))
         << "the file panel stayed over the picture";
 }
 
@@ -72,21 +87,18 @@ TEST_F(PanelsAndKeysOnScreen, SpaceAndBackSpaceStepThroughTheFolderAndF4Ends)
 {
     session.mouseMove(at(450, 280)); // out of the way of the hot strip
     session.key(QStringLiteral("space"));
-    e2e::sleepMs(500);
-    const QImage first = pictureArea();
+    const QImage first = pictureAreaAfterChange(blank);
+    ASSERT_NE(first, blank) << "Space showed no picture";
     session.key(QStringLiteral("space"));
-    e2e::sleepMs(500);
-    const QImage second = pictureArea();
-    session.key(QStringLiteral("BackSpace"));
-    e2e::sleepMs(500);
-    const QImage back = pictureArea();
-
+    const QImage second = pictureAreaAfterChange(first);
     EXPECT_NE(first, second) << "Space showed the next picture";
-    EXPECT_EQ(first, back) << "BackSpace showed the first picture again";
+    session.key(QStringLiteral("BackSpace"));
+    EXPECT_TRUE(waitFor([&] { return pictureArea() == first; }))
+        << "BackSpace showed the first picture again";
     session.saveScreenshot(QStringLiteral("keys-back"));
 
     session.key(QStringLiteral("F4"));
-    EXPECT_TRUE(session.waitForExit(3000).has_value()) << "F4 did not end the program";
+    EXPECT_TRUE(session.waitForExit().has_value()) << "F4 did not end the program";
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 namespace {
 
 constexpr int screenWidth = 1024;
@@ -16,12 +14,6 @@ constexpr int screenHeight = 768;
 constexpr int windowWidth = 539; // 8085 twips
 constexpr int windowHeight = 298; // 4470 twips
 constexpr int frame = 4; // the 60-twip sizing frame
-
-QString workingFolder()
-{
-    const QString samples = QStringLiteral(LUMARVO_SAMPLES_DIR);
-    return QDir(samples).exists() ? samples : QDir::tempPath();
-}
 
 // Pixels of a rectangle (in drawing-area coordinates) that differ from a colour.
 int differingPixels(const QImage &shot, QPoint origin, const QRect &area, QRgb colour)
@@ -49,13 +41,13 @@ QRect differingBounds(const QImage &shot, QPoint origin, const QRect &area, QRgb
     return bounds;
 }
 
-class StartupE2E : public ::testing::Test {
+class StartupE2E : public e2e::SamplesOnScreen {
 protected:
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
-        ASSERT_TRUE(session.launch(workingFolder())) << session.error().toStdString();
+        e2e::SamplesOnScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         geometry = session.windowGeometry();
         origin = geometry.topLeft() + QPoint(frame, frame);
     }
@@ -63,7 +55,6 @@ protected:
     // A pixel of the bare backdrop: below the splash, right of the arrow.
     QRgb backdrop(const QImage &shot) const { return shot.pixel(origin + QPoint(300, 250)); }
 
-    e2e::XSession session;
     QRect geometry;
     QPoint origin; // the drawing area's top-left on the screen
 };
@@ -104,12 +95,12 @@ TEST_F(StartupE2E, FirstViewShowsBackdropArrowTabAndSplashUntilTheTimer)
     EXPECT_NEAR(splash.center().x(), windowWidth / 2, 2);
     EXPECT_NEAR(splash.center().y(), windowHeight / 2, 2);
 
-    e2e::sleepMs(2600);
+    ASSERT_TRUE(waitForSplashToGo()) << "the splash stayed";
     const QImage later = session.screenshot();
     session.saveScreenshot(QStringLiteral("startup-later"));
     EXPECT_EQ(backdrop(later), back);
     EXPECT_EQ(differingPixels(later, origin, QRect(110, 95, 320, 108), back), 0)
-        << "the splash is gone after two seconds";
+        << "the splash is gone";
     // The arrow and the tab stay.
     EXPECT_NE(later.pixel(origin + QPoint(60, 88)), back);
     EXPECT_GT(differingPixels(later, origin, QRect(480, 0, 51, 40), back), 20);
@@ -119,7 +110,8 @@ TEST_F(StartupE2E, ClickOnTheSplashDrawsANewBackdropColour)
 {
     const QRgb before = backdrop(session.screenshot());
     session.click(origin + QPoint(windowWidth / 2, windowHeight / 2));
-    e2e::sleepMs(300);
+    ASSERT_TRUE(e2e::waitFor([&] { return backdrop(session.screenshot()) != before; }))
+        << "the backdrop kept its colour";
     const QImage after = session.screenshot();
     session.saveScreenshot(QStringLiteral("startup-after-click"));
     EXPECT_NE(backdrop(after), before);

@@ -5,7 +5,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -20,6 +25,20 @@ const QStringList requiredTools = {
     QStringLiteral("wmctrl"),
     QStringLiteral("import"),
 };
+
+void sleepMs(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
 
 // Each helper process leads its own process group, so the whole tree it
 // starts can be killed at once; it also dies with the test process.
@@ -55,11 +74,6 @@ std::optional<QString> missingTool()
     return std::nullopt;
 }
 
-void sleepMs(int ms)
-{
-    QThread::msleep(ulong(ms));
-}
-
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -71,6 +85,85 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     }
     return true;
 }
+
+// The harness's own client: it watches the root window for the answers to
+// pings and reads the window manager's properties.
+struct XSession::X {
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t wmProtocols = 0, netWmPing = 0, supportingCheck = 0;
+    uint32_t nextPing = 1;
+
+    explicit X(const QByteArray &display)
+    {
+        connection = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+            return;
+        }
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        // Qt sends its answer to pings with StructureNotify on the root.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        wmProtocols = internAtom(connection, "WM_PROTOCOLS");
+        netWmPing = internAtom(connection, "_NET_WM_PING");
+        supportingCheck = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+        xcb_flush(connection);
+    }
+    ~X()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+
+    bool windowManagerRunning() const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, root, supportingCheck, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        const bool set = reply && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+        return set;
+    }
+
+    // One ping to the window and its answer on the root window.
+    bool ping(xcb_window_t window, int timeoutMs)
+    {
+        const uint32_t serial = nextPing++;
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = wmProtocols;
+        message.data.data32[0] = netWmPing;
+        message.data.data32[1] = serial; // stands for the timestamp; it comes back
+        message.data.data32[2] = window;
+        // No event mask: the event goes to the client that made the window.
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+                bool answered = false;
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto *reply = reinterpret_cast<xcb_client_message_event_t *>(event);
+                    answered = reply->window == root && reply->type == wmProtocols
+                        && reply->data.data32[0] == netWmPing && reply->data.data32[1] == serial;
+                }
+                std::free(event);
+                if (answered)
+                    return true;
+            }
+            if (xcb_connection_has_error(connection))
+                return false;
+            sleepMs(5);
+        }
+        return false;
+    }
+};
 
 XSession::XSession()
 {
@@ -87,7 +180,7 @@ XSession::XSession()
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains('\n') && clock.elapsed() < 10000) {
+    while (!out.contains('\n') && clock.elapsed() < startDeadlineMs) {
         if (!xvfb_->waitForReadyRead(200) && xvfb_->state() == QProcess::NotRunning)
             break;
         out += xvfb_->readAllStandardOutput();
@@ -99,25 +192,34 @@ XSession::XSession()
             + QString::fromLocal8Bit(xvfb_->readAllStandardError());
         return;
     }
-    windowManager_ = startGroup(QStringLiteral("openbox"), {});
-    // openbox is ready once it owns the window-manager selection; xdotool
-    // reports it as the active desktop's manager only then, so wait for its
-    // supporting-check window through xprop-free means: a short poll of
-    // xdotool's desktop query.
-    clock.restart();
-    while (clock.elapsed() < 5000) {
-        const QByteArray reply
-            = run(QStringLiteral("xdotool"), { QStringLiteral("get_num_desktops") }, 1000);
-        if (!reply.trimmed().isEmpty() && reply.trimmed() != "0")
-            break;
-        sleepMs(50);
+    x_ = std::make_unique<X>(display().toLatin1());
+    if (!x_->connection) {
+        error_ = QStringLiteral("cannot connect to Xvfb on ") + display();
+        return;
     }
+    windowManager_ = startGroup(QStringLiteral("openbox"), {});
+    if (!waitForWindowManager(startDeadlineMs))
+        error_ = QStringLiteral("openbox did not start on ") + display();
+}
+
+// openbox is ready once it has set _NET_SUPPORTING_WM_CHECK on the root
+// window, which it does after it has taken over the screen.
+bool XSession::waitForWindowManager(int timeoutMs)
+{
+    return waitFor(
+        [&] {
+            return x_->windowManagerRunning()
+                || windowManager_->state() == QProcess::NotRunning;
+        },
+        timeoutMs)
+        && windowManager_->state() != QProcess::NotRunning;
 }
 
 XSession::~XSession()
 {
     killGroup(program_);
     killGroup(windowManager_);
+    x_.reset();
     killGroup(xvfb_);
 }
 
@@ -158,34 +260,69 @@ QByteArray XSession::run(const QString &program, const QStringList &args, int ti
     return process.readAllStandardOutput();
 }
 
-bool XSession::launch(const QString &workingFolder, int timeoutMs, const QString &binary)
+bool XSession::launch(
+    const QString &workingFolder, int timeoutMs, const QString &binary, const QStringList &arguments)
 {
     if (!started())
         return false;
     const QString path = binary.isEmpty() ? QStringLiteral(LUMARVO_BINARY) : binary;
-    program_ = startGroup(path, {}, workingFolder);
+    program_ = startGroup(path, arguments, workingFolder);
     if (program_->state() == QProcess::NotRunning) {
         error_ = QStringLiteral("could not start ") + path;
         return false;
     }
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        const QStringList windows = visibleWindows();
-        if (!windows.isEmpty()) {
-            windowId_ = windows.first();
-            // Let the first paint reach the screen.
-            sleepMs(150);
-            return true;
-        }
-        if (program_->state() == QProcess::NotRunning) {
-            error_ = QStringLiteral("the program exited: ") + programStderr();
+    // Mapped, then painted: before its first paint the window shows one
+    // colour (the server's background); the program's own drawing has more.
+    const auto painted = [&] {
+        const QRect area = windowGeometry();
+        if (area.isEmpty())
             return false;
-        }
-        sleepMs(20);
+        const QImage shot = screenshot().copy(area);
+        std::set<QRgb> colours;
+        for (int y = 0; y < shot.height() && colours.size() < 2; y += 3)
+            for (int x = 0; x < shot.width() && colours.size() < 2; x += 3)
+                colours.insert(shot.pixel(x, y));
+        return colours.size() >= 2;
+    };
+    const bool up = waitFor(
+        [&] {
+            if (program_->state() == QProcess::NotRunning)
+                return true;
+            if (windowId_.isEmpty()) {
+                const QStringList windows = visibleWindows();
+                if (windows.isEmpty())
+                    return false;
+                windowId_ = windows.first();
+            }
+            return painted();
+        },
+        timeoutMs);
+    if (program_->state() == QProcess::NotRunning) {
+        error_ = QStringLiteral("the program exited: ") + programStderr();
+        return false;
     }
-    error_ = QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs);
-    return false;
+    if (!up) {
+        error_ = windowId_.isEmpty()
+            ? QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs)
+            : QStringLiteral("the window was not painted within %1 ms").arg(timeoutMs);
+        return false;
+    }
+    return true;
+}
+
+bool XSession::sync(int timeoutMs) const
+{
+    if (!x_ || !x_->connection || windowId_.isEmpty())
+        return false;
+    const xcb_window_t window = windowId_.toUInt();
+    return x_->ping(window, timeoutMs) && x_->ping(window, timeoutMs);
+}
+
+QRgb XSession::pixel(QPoint p) const
+{
+    return screenshot().pixel(p);
 }
 
 bool XSession::programRunning() const
@@ -282,14 +419,39 @@ void XSession::drag(QPoint from, QPoint to, int steps) const
 {
     mouseMove(from);
     mouseDown(1);
-    sleepMs(50);
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint p = from + (to - from) * i / steps;
-        mouseMove(p);
-        sleepMs(15);
-    }
-    sleepMs(50);
+    sync();
+    for (int i = 1; i <= steps; ++i)
+        mouseMove(from + (to - from) * i / steps);
+    sync();
     mouseUp(1);
+}
+
+bool XSession::dragWindow(QPoint from, QPoint to, int steps)
+{
+    const QRect before = windowGeometry();
+    mouseMove(from);
+    mouseDown(1);
+    // The program asks the window manager to move the window when it sees
+    // the press; the window manager follows the pointer only from the moment
+    // it has grabbed it, and moves made before are lost. So the pointer
+    // steps to and fro by a pixel until the window follows.
+    sync();
+    int nudge = 0;
+    const bool begun = waitFor([&] {
+        nudge = nudge == 1 ? 2 : 1;
+        mouseMove(from + QPoint(nudge, nudge));
+        return waitFor([&] { return windowGeometry().topLeft() != before.topLeft(); }, 200);
+    });
+    bool there = false;
+    if (begun) {
+        for (int i = 1; i <= steps; ++i)
+            mouseMove(from + (to - from) * i / steps);
+        there = waitFor(
+            [&] { return windowGeometry().topLeft() == before.topLeft() + (to - from); });
+    }
+    mouseUp(1);
+    sync();
+    return there;
 }
 
 void XSession::key(const QString &keys) const
@@ -315,6 +477,63 @@ QString XSession::saveScreenshot(const QString &name) const
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     screenshot().save(path);
     return path;
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+namespace {
+
+constexpr int framePixels = 4; // the 60-twip sizing frame
+
+// The toolbar's glassy stripe: pale blue, brightest at its top edge.
+bool isToolbarColour(QRgb c)
+{
+    return qRed(c) >= 190 && qGreen(c) >= 200 && qBlue(c) >= 240 && qBlue(c) >= qRed(c);
+}
+
+} // namespace
+
+QPoint SamplesOnScreen::twipsOnScreen(double xTwips, double yTwips) const
+{
+    return session.windowGeometry().topLeft()
+        + QPoint(framePixels + int(xTwips / 15), framePixels + int(yTwips / 15));
+}
+
+bool SamplesOnScreen::toolbarShown() const
+{
+    // A bare part of the drag bar, between the fit toggle and the strip, in
+    // the stripe's colour, and unlike the backdrop near the bottom right.
+    const QImage shot = session.screenshot();
+    const QRect window = session.windowGeometry();
+    const QRgb bar = shot.pixel(twipsOnScreen(6000, 150));
+    return isToolbarColour(bar) && shot.pixel(twipsOnScreen(6300, 150)) == bar
+        && shot.pixel(window.bottomRight() - QPoint(20, 20)) != bar;
+}
+
+bool SamplesOnScreen::showToolbar()
+{
+    // The tab Image2 ends one strip height (210) before the toolbar's right end.
+    const double W = session.windowGeometry().width() * 15.0;
+    session.mouseMove(twipsOnScreen(W - 525 + 157, 262));
+    return waitFor([&] { return toolbarShown(); });
+}
+
+bool SamplesOnScreen::waitForSplashToGo()
+{
+    // The splash is 291 × 95 pixels, centred on the window.
+    return waitFor([&] {
+        const QRect window = session.windowGeometry();
+        const QImage middle
+            = session.screenshot().copy(QRect(window.center() - QPoint(150, 50), QSize(300, 100)));
+        const QRgb first = middle.pixel(0, 0);
+        for (int y = 0; y < middle.height(); ++y)
+            for (int x = 0; x < middle.width(); ++x)
+                if (middle.pixel(x, y) != first)
+                    return false;
+        return true;
+    });
 }
 
 } // namespace e2e

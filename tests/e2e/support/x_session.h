@@ -20,6 +20,12 @@
 
 namespace e2e {
 
+// Deadlines that only bound a hang: a loaded machine, and the sanitizer
+// build, can take seconds for what takes milliseconds on an idle one. Every
+// wait ends as soon as its condition holds.
+constexpr int startDeadlineMs = 60000;
+constexpr int deadlineMs = 20000;
+
 // The first tool the harness needs that is not installed, if any.
 std::optional<QString> missingTool();
 
@@ -37,17 +43,18 @@ public:
     QString display() const { return QStringLiteral(":%1").arg(displayNumber_); }
 
     // Starts the program (the build's lumarvo unless another binary is given)
-    // in a working folder and waits until its window is mapped. False (and
-    // error()) when it did not come up within the timeout.
-    bool launch(
-        const QString &workingFolder, int timeoutMs = 10000, const QString &binary = QString());
+    // in a working folder with the given arguments and waits until its window
+    // is mapped and painted (more than one colour in it). False (and error())
+    // when it did not come up within the timeout.
+    bool launch(const QString &workingFolder, int timeoutMs = startDeadlineMs,
+        const QString &binary = QString(), const QStringList &arguments = {});
     // The program's top-level window id as xdotool spells it.
     const QString &windowId() const { return windowId_; }
     // Whether the program is still running.
     bool programRunning() const;
     // Waits up to timeoutMs for the program to exit; its exit code, or
     // nothing when it is still running.
-    std::optional<int> waitForExit(int timeoutMs);
+    std::optional<int> waitForExit(int timeoutMs = deadlineMs);
     // What the program wrote to stderr so far.
     QString programStderr();
 
@@ -62,13 +69,28 @@ public:
     void doubleClick(QPoint p) const;
     void mouseDown(int button = 1) const;
     void mouseUp(int button = 1) const;
-    // Press at from, move in steps to to, release.
+    // Press at from, move in steps to to, release; the program has seen the
+    // press before the pointer moves and the last move before the release.
     void drag(QPoint from, QPoint to, int steps = 10) const;
+    // Moves the window by a drag from a point of it that moves it: press,
+    // wait until the window manager's move has begun (the window follows a
+    // small step of the pointer), move to to, wait until the window is there,
+    // release. False when the window did not follow within the deadline.
+    bool dragWindow(QPoint from, QPoint to, int steps = 10);
     // Keys in xdotool's spelling: "Return", "ctrl+f", "plus", "shift+8".
     void key(const QString &keys) const;
 
+    // Waits until the program has handled every event the X server queued
+    // for it before the call: two _NET_WM_PING round trips to its window (Qt
+    // answers pings while it reads the X events and delivers the input it
+    // read only afterwards, so the second answer comes after that input has
+    // been handled). False when it did not answer within the timeout.
+    bool sync(int timeoutMs = deadlineMs) const;
+
     // The whole screen as it is now.
     QImage screenshot() const;
+    // One pixel of the screen as it is now.
+    QRgb pixel(QPoint p) const;
     // Saves a screenshot for a person to look at; returns the path.
     QString saveScreenshot(const QString &name) const;
 
@@ -79,6 +101,7 @@ public:
     QString xdotool(const QStringList &args, int timeoutMs = 5000) const;
 
 private:
+    bool waitForWindowManager(int timeoutMs);
     QProcessEnvironment environment() const;
     std::unique_ptr<QProcess> startGroup(const QString &program, const QStringList &args,
         const QString &workingFolder = QString()) const;
@@ -90,14 +113,14 @@ private:
     std::unique_ptr<QProcess> windowManager_;
     std::unique_ptr<QProcess> program_;
     QString windowId_;
+    struct X;
+    std::unique_ptr<X> x_; // the harness's own connection to the X server
 };
 
-// Waits, keeping Qt's event queue of the test process alive.
-void sleepMs(int ms);
-
 // Waits until the condition holds, looking every 30 ms; false when it still
-// does not after timeoutMs.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000);
+// does not after timeoutMs. There is no plain sleep: every wait is for
+// something the test can see.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = deadlineMs);
 
 
 } // namespace e2e
@@ -122,6 +145,17 @@ protected:
         ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
             << session.error().toStdString();
     }
+
+    // A point of the drawing area (inside the 60-twip sizing frame), in
+    // twips, on the screen.
+    QPoint twipsOnScreen(double xTwips, double yTwips) const;
+    // Moves the pointer onto the tab at the top right and waits until the
+    // toolbar shows (its bare drag bar in the toolbar's colour).
+    bool showToolbar();
+    bool toolbarShown() const;
+    // Waits until the start-up splash in the middle of the window has gone:
+    // the middle is all one colour.
+    bool waitForSplashToGo();
 
     XSession session;
 };
