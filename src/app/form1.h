@@ -93,6 +93,10 @@ public:
     void File1_MouseDown(const forms::MouseArgs &args);
     void File1_PathChange();
     void File1_PatternChange();
+    // After a load: lets the loader read ahead the file `step` entries on
+    // from the current one (+1 after Space, -1 after BackSpace), as the next
+    // load would ask for it. Nothing in the model changes.
+    void prefetchNeighbour(int step);
 
     // --- hot keys (view/hotkeys.cpp)
     void HandleHotKey(int16_t keyCode);

@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "files/posix_file_system.h"
-#include "pictures/file_picture_loader.h"
+#include "pictures/prefetching_loader.h"
 #include "qt/presenter.h"
 #include "qt/qt_services.h"
 #include "qt/window_system_failure.h"
@@ -101,7 +101,10 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, qtArgv.data());
     failureGuard.connected();
 
-    pictures::FilePictureLoader pictureLoader;
+    pictures::PrefetchingPictureLoader pictureLoader;
+    // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the
+    // benchmark measures both ways).
+    pictureLoader.setEnabled(!qEnvironmentVariableIntValue("LUMARVO_NO_PREFETCH"));
     qtui::QtMessageBox messages;
     qtui::ClockRandom random;
     qtui::QtWindowSystem windows;

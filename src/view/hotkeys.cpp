@@ -46,6 +46,8 @@ void stepFile(Form1 &f, bool next)
     const int16_t position = f.File1.ListIndex();
     f.File1.setListIndex(next ? forms::add16(position, 1) : forms::sub16(position, 1));
     f.ShowSelectedPicture();
+    // The user who pressed Space once will most likely press it again.
+    f.prefetchNeighbour(next ? 1 : -1);
 }
 
 bool always(const Form1 &)

@@ -40,16 +40,34 @@ QString pathLine(const forms::FileList &files)
 // In fit mode the picture is about to be shrunk to the window: the loader
 // may decode it only as finely as the window shows it (its natural size
 // stays the full one, and the full decode follows when a zoom needs it).
+namespace {
+
+// The view size fit mode decodes for, or an invalid size for a full decode.
+QSize decodeWithin(const Form1 &f)
+{
+    if (f.fit.Tag() != QStringLiteral("1"))
+        return {};
+    const QSizeF inside = f.clientSize();
+    return QSize(
+        int(inside.width() / forms::twipsPerPixel), int(inside.height() / forms::twipsPerPixel));
+}
+
+} // namespace
+
 forms::PicturePtr Form1::loadSelectedPicture()
 {
     forms::PictureLoader &loader = *runtime().pictures;
-    if (fit.Tag() == QStringLiteral("1")) {
-        const QSizeF inside = clientSize();
-        const QSize window(
-            int(inside.width() / forms::twipsPerPixel), int(inside.height() / forms::twipsPerPixel));
+    if (const QSize window = decodeWithin(*this); window.isValid())
         return loader.loadToShowWithin(File1.nativeFileName(), window);
-    }
     return loader.load(File1.nativeFileName());
+}
+
+void Form1::prefetchNeighbour(int step)
+{
+    const int next = File1.ListIndex() + step;
+    if (File1.ListIndex() < 0 || next < 0 || next >= File1.ListCount())
+        return;
+    runtime().pictures->prefetch(File1.nativeName(next), decodeWithin(*this));
 }
 
 void Form1::ShowSelectedPicture()
@@ -103,6 +121,7 @@ void Form1::showFileFailure()
 void Form1::File1_MouseDown(const forms::MouseArgs &)
 {
     ShowSelectedPicture();
+    prefetchNeighbour(1);
 }
 
 void Form1::File1_PathChange()

@@ -26,6 +26,11 @@ public:
         shownWithin.push_back(pixels);
         return load(nativeName);
     }
+    // Records the hint; nothing is loaded ahead.
+    void prefetch(const QByteArray &nativeName, QSize shownWithin) override
+    {
+        prefetched.push_back({QString::fromUtf8(nativeName), shownWithin});
+    }
     // A picture of w × h pixels under that name.
     forms::PicturePtr add(const QString &name, int width, int height);
     void remove(const QString &name) { pictures.remove(name); }
@@ -35,6 +40,11 @@ public:
     QHash<QString, forms::PicturePtr> pictures;
     QStringList loaded; // every name asked for, in order
     std::vector<QSize> shownWithin; // the view sizes of loadToShowWithin, in order
+    struct Prefetch {
+        QString name;
+        QSize shownWithin;
+    };
+    std::vector<Prefetch> prefetched; // the prefetch hints, in order
 };
 
 struct Message {

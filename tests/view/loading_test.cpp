@@ -357,3 +357,68 @@ TEST_F(ViewTest, FitModeAsksTheLoaderForAPictureToShowWithinTheWindow)
 }
 
 } // namespace viewtest
+
+namespace {
+
+using viewtest::PictureFile;
+using viewtest::ViewTest;
+
+// --- reading the next picture ahead ---------------------------------------------
+
+enum class Action { Press, Space, BackSpace };
+
+struct PrefetchCase {
+    const char *label;
+    int startAt;       // the entry pressed first
+    Action action;     // then this
+    bool fitMode;
+    const char *ahead; // the file the loader is told of last, or nullptr for none
+};
+
+void PrintTo(const PrefetchCase &c, std::ostream *os) { *os << c.label; }
+
+class PrefetchHint : public ViewTest, public ::testing::WithParamInterface<PrefetchCase> { };
+
+// After a load the loader hears of the file the same key would load next,
+// asked for the way that load will ask for it; the load itself is unchanged.
+TEST_P(PrefetchHint, NamesTheFileTheSameStepWouldLoadNext)
+{
+    const PrefetchCase &c = GetParam();
+    startAt(8085, 4470);
+    listFiles(QStringLiteral("/pics"),
+        {{QStringLiteral("a.jpg"), 10, 10}, {QStringLiteral("b.jpg"), 20, 20},
+            {QStringLiteral("c.jpg"), 30, 30}, {QStringLiteral("d.jpg"), 40, 40}});
+    if (c.fitMode)
+        form.fit_Click();
+    press(c.startAt);
+    s.pictures.prefetched.clear();
+    if (c.action == Action::Space)
+        form.HandleHotKey(32);
+    else if (c.action == Action::BackSpace)
+        form.HandleHotKey(8);
+    else
+        press(c.startAt);
+
+    if (!c.ahead) {
+        EXPECT_TRUE(s.pictures.prefetched.empty()) << s.pictures.prefetched[0].name.toStdString();
+        return;
+    }
+    ASSERT_EQ(s.pictures.prefetched.size(), 1u);
+    EXPECT_EQ(s.pictures.prefetched[0].name, QString::fromLatin1(c.ahead));
+    EXPECT_EQ(s.pictures.prefetched[0].shownWithin, c.fitMode ? QSize(531, 290) : QSize());
+    // The hint came after the load, which went on as ever.
+    EXPECT_TRUE(s.messages.shown.empty());
+    EXPECT_FALSE(form.LoadX.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PrefetchHint,
+    ::testing::Values(PrefetchCase{"pressThenNext", 1, Action::Press, false, "c.jpg"},
+        PrefetchCase{"spaceThenNext", 0, Action::Space, false, "c.jpg"},
+        PrefetchCase{"backSpaceThenPrevious", 3, Action::BackSpace, false, "b.jpg"},
+        PrefetchCase{"fitModeAsksForTheWindowsSize", 1, Action::Space, true, "d.jpg"},
+        PrefetchCase{"spaceOntoTheLastNoneAfter", 2, Action::Space, false, nullptr},
+        PrefetchCase{"backSpaceOntoTheFirstNoneBefore", 1, Action::BackSpace, false, nullptr},
+        PrefetchCase{"pressOnTheLastNoneAfter", 3, Action::Press, false, nullptr}),
+    [](const ::testing::TestParamInfo<PrefetchCase> &info) { return std::string(info.param.label); });
+
+} // namespace

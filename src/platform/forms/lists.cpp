@@ -497,6 +497,11 @@ QByteArray FileList::nativeFileName() const
     return listIndex_ >= 0 ? entries_[size_t(listIndex_)].nativeName : QByteArray();
 }
 
+QByteArray FileList::nativeName(int index) const
+{
+    return index >= 0 && index < ListCount() ? entries_[size_t(index)].nativeName : QByteArray();
+}
+
 void FileList::press(int index, const MouseArgs &args)
 {
     if (index >= 0 && index < ListCount())

@@ -112,6 +112,8 @@ public:
     QString FileName() const;
     // The same name as the file system spells it, for opening.
     QByteArray nativeFileName() const;
+    // The entry's name as the file system spells it; empty outside the list.
+    QByteArray nativeName(int index) const;
     // Whether the folder held more matching files than the list can count.
     bool truncated() const { return truncated_; }
 

@@ -30,6 +30,15 @@ public:
         (void)pixels;
         return load(nativeName);
     }
+    // A hint: the picture of this name will likely be loaded next (by
+    // loadToShowWithin with this size when the size is valid, else by load).
+    // A loader may read and decode it ahead; what the load then gives or
+    // throws is exactly what it would have without the hint.
+    virtual void prefetch(const QByteArray &nativeName, QSize shownWithin)
+    {
+        (void)nativeName;
+        (void)shownWithin;
+    }
 };
 
 // The modal message box with the exclamation icon and one OK button; returns

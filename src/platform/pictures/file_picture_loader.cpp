@@ -13,12 +13,6 @@ namespace pictures {
 
 namespace {
 
-// A name shown in messages: invalid UTF-8 appears as replacement characters.
-QString displayNameOf(const QByteArray &nativeName)
-{
-    return QString::fromUtf8(nativeName);
-}
-
 QString openFailureCause(int error)
 {
     switch (error) {
@@ -76,11 +70,38 @@ QString tooLargeCause()
     return QStringLiteral("файл больше 1 ГиБ");
 }
 
+FileIdentity identityFrom(const struct stat &status)
+{
+    FileIdentity id;
+    id.device = quint64(status.st_dev);
+    id.inode = quint64(status.st_ino);
+    id.size = qint64(status.st_size);
+    id.modifiedSeconds = qint64(status.st_mtim.tv_sec);
+    id.modifiedNanoseconds = long(status.st_mtim.tv_nsec);
+    return id;
+}
+
 } // namespace
 
-QByteArray readPictureFile(const QByteArray &nativeName)
+QString displayNameOf(const QByteArray &nativeName)
 {
-    const QString displayName = displayNameOf(nativeName);
+    return QString::fromUtf8(nativeName);
+}
+
+bool identityOf(const QByteArray &nativeName, FileIdentity *identity)
+{
+    struct stat status { };
+    if (nativeName.isEmpty() || nativeName.contains('\0')
+        || ::stat(nativeName.constData(), &status) != 0)
+        return false;
+    *identity = identityFrom(status);
+    return true;
+}
+
+QByteArray readPictureFile(
+    const QByteArray &nativeName, FileIdentity *identity, const QString &shownName)
+{
+    const QString displayName = shownName.isNull() ? displayNameOf(nativeName) : shownName;
     if (nativeName.isEmpty())
         throw forms::RuntimeError(QStringLiteral("Не удалось прочитать рисунок — нет имени файла"));
     if (nativeName.contains('\0'))
@@ -95,6 +116,8 @@ QByteArray readPictureFile(const QByteArray &nativeName)
     struct stat status { };
     if (::fstat(file.get(), &status) != 0)
         throw pictureError(displayName, openFailureCause(errno));
+    if (identity)
+        *identity = identityFrom(status);
     if (S_ISDIR(status.st_mode))
         throw pictureError(displayName, QStringLiteral("это папка, а не файл"));
     if (!S_ISREG(status.st_mode))

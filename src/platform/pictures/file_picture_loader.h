@@ -2,6 +2,8 @@
 
 #include "forms/services.h"
 
+#include <QtGlobal>
+
 namespace pictures {
 
 // Loads picture files from the file system by the bytes of their names, so a
@@ -13,9 +15,30 @@ public:
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
 };
 
+// What tells one file from another, and a file from itself after a change:
+// its device and inode, its size and its modification time.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// The identity of the file a name opens now (symbolic links followed), or
+// false where it cannot be had.
+bool identityOf(const QByteArray &nativeName, FileIdentity *identity);
+
 // Reads a whole regular file by its native name; every failure is a
 // forms::RuntimeError naming the file. A file that shrinks while it is read
-// gives what it still holds.
-QByteArray readPictureFile(const QByteArray &nativeName);
+// gives what it still holds. With `identity`, the identity of the file that
+// was opened is stored there as soon as it is known (also when the read then
+// fails). `displayName` names the file in messages (by default the name).
+QByteArray readPictureFile(const QByteArray &nativeName, FileIdentity *identity = nullptr,
+    const QString &displayName = QString());
+
+// The name as messages show it: bytes that are not UTF-8 as replacement characters.
+QString displayNameOf(const QByteArray &nativeName);
 
 } // namespace pictures

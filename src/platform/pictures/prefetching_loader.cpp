@@ -1,0 +1,184 @@
+#include "prefetching_loader.h"
+
+#include "forms/runtime_error.h"
+#include "picture_decoder.h"
+#include "pictures/metafile/metafile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+
+#include <optional>
+#include <unistd.h>
+
+namespace pictures {
+
+struct PrefetchingPictureLoader::Job {
+    // Asked for, on the UI thread.
+    QByteArray openName;  // absolute: the current folder may change meanwhile
+    QString displayName;  // as a load by the model's own name would show it
+    QSize shownWithin;
+    qint64 budgetLeft = 0;
+
+    // Made by the worker; read after it has been joined.
+    bool identified = false;
+    FileIdentity identity;
+    forms::PicturePtr picture;
+    std::optional<QString> failure; // the file's refusal, as a load gives it
+    QByteArray undecoded;           // read, but decoded by the loading thread
+};
+
+qint64 PrefetchingPictureLoader::defaultBudgetBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 4 : qint64(512) << 20;
+}
+
+PrefetchingPictureLoader::PrefetchingPictureLoader(qint64 budgetBytes)
+    : budgetBytes_(budgetBytes)
+{
+}
+
+PrefetchingPictureLoader::~PrefetchingPictureLoader()
+{
+    discard();
+}
+
+namespace {
+
+// What a decoded picture of the file will hold, from its header alone; 0
+// where the header does not tell.
+qint64 decodedBytesOf(const QByteArray &data)
+{
+    QByteArray bytes = data; // shared, not copied
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+}
+
+qint64 decodedBytesOf(const forms::PicturePtr &picture)
+{
+    if (!picture)
+        return 0;
+    const QSize size = picture->naturalSize();
+    return qint64(size.width()) * size.height() * 4;
+}
+
+} // namespace
+
+void PrefetchingPictureLoader::run(Job &job)
+{
+    QByteArray data;
+    try {
+        data = readPictureFile(job.openName, &job.identity, job.displayName);
+        job.identified = true;
+    } catch (const forms::RuntimeError &error) {
+        // A file that could not even be opened is looked at afresh when it
+        // is loaded; one that was opened (a folder, a read error) keeps its
+        // refusal. No real file has device and inode 0.
+        job.identified = job.identity != FileIdentity();
+        if (job.identified)
+            job.failure = error.message();
+        return;
+    }
+    if (looksLikeWmf(data) || looksLikeEmf(data)) {
+        job.undecoded = std::move(data);
+        return;
+    }
+    if (decodedBytesOf(data) > job.budgetLeft)
+        return; // loaded when asked for, with nothing else held
+    try {
+        job.picture = job.shownWithin.isValid()
+            ? decodePicture(data, job.displayName, job.shownWithin)
+            : decodePicture(data, job.displayName);
+    } catch (const forms::RuntimeError &error) {
+        job.failure = error.message();
+    }
+}
+
+void PrefetchingPictureLoader::prefetch(const QByteArray &nativeName, QSize shownWithin)
+{
+    if (!enabled_)
+        return;
+    discard();
+    if (nativeName.isEmpty() || nativeName.contains('\0'))
+        return;
+    auto job = std::make_unique<Job>();
+    job->openName = nativeName.startsWith('/')
+        ? nativeName
+        : QFile::encodeName(QDir::currentPath()) + '/' + nativeName;
+    job->displayName = displayNameOf(nativeName);
+    job->shownWithin = shownWithin;
+    job->budgetLeft = budgetBytes_ - shownBytes_;
+    if (job->budgetLeft <= 0)
+        return;
+    job_ = std::move(job);
+    worker_ = std::thread(run, std::ref(*job_));
+}
+
+void PrefetchingPictureLoader::waitForPrefetch()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void PrefetchingPictureLoader::discard()
+{
+    if (worker_.joinable())
+        worker_.join();
+    job_.reset();
+}
+
+forms::PicturePtr PrefetchingPictureLoader::take(const QByteArray &nativeName, QSize shownWithin)
+{
+    if (worker_.joinable())
+        worker_.join();
+    std::unique_ptr<Job> job = std::move(job_);
+    FileIdentity now;
+    if (job && job->identified && job->shownWithin == shownWithin && identityOf(nativeName, &now)
+        && now == job->identity) {
+        const QString displayName = displayNameOf(nativeName);
+        if (job->picture) {
+            lastLoad_ = LastLoad::Prefetched;
+            return job->picture;
+        }
+        if (job->failure && job->displayName == displayName) {
+            lastLoad_ = LastLoad::Prefetched;
+            throw forms::RuntimeError(*job->failure);
+        }
+        if (!job->undecoded.isEmpty()) {
+            lastLoad_ = LastLoad::Prefetched;
+            const QByteArray data = std::move(job->undecoded);
+            job.reset();
+            return shownWithin.isValid() ? decodePicture(data, displayName, shownWithin)
+                                         : decodePicture(data, displayName);
+        }
+    }
+    // Whatever was made ahead goes before the direct load makes another.
+    job.reset();
+    lastLoad_ = LastLoad::Direct;
+    return shownWithin.isValid() ? FilePictureLoader::loadToShowWithin(nativeName, shownWithin)
+                                 : FilePictureLoader::load(nativeName);
+}
+
+forms::PicturePtr PrefetchingPictureLoader::load(const QByteArray &nativeName)
+{
+    forms::PicturePtr picture = take(nativeName, QSize());
+    shownBytes_ = decodedBytesOf(picture);
+    return picture;
+}
+
+forms::PicturePtr PrefetchingPictureLoader::loadToShowWithin(
+    const QByteArray &nativeName, QSize pixels)
+{
+    forms::PicturePtr picture = take(nativeName, pixels);
+    shownBytes_ = decodedBytesOf(picture);
+    return picture;
+}
+
+} // namespace pictures

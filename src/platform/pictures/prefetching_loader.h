@@ -1,0 +1,64 @@
+#pragma once
+
+#include "file_picture_loader.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <thread>
+
+namespace pictures {
+
+// The file loader with one picture read and decoded ahead on a worker
+// thread: the one the viewer will most likely ask for next. A load takes
+// the picture decoded ahead only when it is the same file, unchanged (its
+// device, inode, size and modification time), asked for the same way (at
+// full scale, or to show within the same size); anything else is loaded
+// as it would have been without the prefetch. A file that could not be
+// read or decoded ahead fails when it is loaded, with the same message.
+//
+// Metafiles are read ahead but drawn on the thread that loads them, where
+// the toolkit's fonts may be used. A picture is decoded ahead only while it
+// and the last picture handed out fit within the memory budget together.
+class PrefetchingPictureLoader : public FilePictureLoader {
+public:
+    // A quarter of the physical memory.
+    static qint64 defaultBudgetBytes();
+
+    explicit PrefetchingPictureLoader(qint64 budgetBytes = defaultBudgetBytes());
+    ~PrefetchingPictureLoader() override;
+    PrefetchingPictureLoader(const PrefetchingPictureLoader &) = delete;
+    PrefetchingPictureLoader &operator=(const PrefetchingPictureLoader &) = delete;
+
+    forms::PicturePtr load(const QByteArray &nativeName) override;
+    forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
+    void prefetch(const QByteArray &nativeName, QSize shownWithin) override;
+
+    // Off: prefetch() does nothing (the benchmark measures both ways).
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+    // Waits until the picture asked for ahead has been read and decoded.
+    void waitForPrefetch();
+
+    // What the last load did, for tests and the benchmark.
+    enum class LastLoad { Direct, Prefetched };
+    LastLoad lastLoad() const { return lastLoad_; }
+
+private:
+    struct Job;
+    static void run(Job &job);
+    forms::PicturePtr take(const QByteArray &nativeName, QSize shownWithin);
+    // Waits for the worker and drops what it made.
+    void discard();
+
+    qint64 budgetBytes_;
+    bool enabled_ = true;
+    qint64 shownBytes_ = 0; // the decoded size of the last picture handed out
+    LastLoad lastLoad_ = LastLoad::Direct;
+    std::unique_ptr<Job> job_;
+    std::thread worker_;
+};
+
+} // namespace pictures

@@ -1,0 +1,307 @@
+// The loader that reads the next picture ahead: whatever it hands out is what
+// a load without the prefetch would have given or thrown.
+
+#include "picture_fixtures.h"
+
+#include "forms/runtime_error.h"
+#include "pictures/prefetching_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+using pictures::FilePictureLoader;
+using pictures::PrefetchingPictureLoader;
+using LastLoad = PrefetchingPictureLoader::LastLoad;
+
+namespace {
+
+QString metafilePath(const char *name)
+{
+    return QStringLiteral(LUMARVO_FIXTURES_DIR "/metafile/") + QLatin1String(name);
+}
+
+QString badPath(const char *name)
+{
+    return QStringLiteral(LUMARVO_FIXTURES_DIR "/bad/") + QLatin1String(name);
+}
+
+QByteArray readPath(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << path.toStdString();
+    return file.readAll();
+}
+
+// What a load gave: the picture or the message it failed with.
+struct Outcome {
+    forms::PicturePtr picture;
+    QString failure;
+};
+
+template <typename Load> Outcome outcomeOf(Load load)
+{
+    try {
+        return {load(), {}};
+    } catch (const forms::RuntimeError &error) {
+        return {nullptr, error.message()};
+    }
+}
+
+void expectSameOutcome(const Outcome &ahead, const Outcome &direct)
+{
+    EXPECT_EQ(ahead.failure, direct.failure);
+    ASSERT_EQ(bool(ahead.picture), bool(direct.picture));
+    if (!direct.picture)
+        return;
+    EXPECT_EQ(ahead.picture->naturalSize(), direct.picture->naturalSize());
+    EXPECT_EQ(ahead.picture->reduced(), direct.picture->reduced());
+    EXPECT_EQ(ahead.picture->image(), direct.picture->image());
+    EXPECT_EQ(ahead.picture->fullImage(), direct.picture->fullImage());
+}
+
+// Runs in a fresh temporary folder made the process's current folder.
+class Prefetching : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    static void write(const QByteArray &name, const QByteArray &bytes)
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+
+    // The file's modification time set, so that a rewrite of the same size
+    // within the file system's clock tick still shows as a change or not.
+    static void setModified(const QByteArray &name, time_t seconds)
+    {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    }
+
+    Outcome loadAhead(const QByteArray &name, QSize within = {})
+    {
+        return outcomeOf([&] {
+            return within.isValid() ? loader.loadToShowWithin(name, within) : loader.load(name);
+        });
+    }
+    static Outcome loadDirect(const QByteArray &name, QSize within = {})
+    {
+        FilePictureLoader direct;
+        return outcomeOf([&] {
+            return within.isValid() ? direct.loadToShowWithin(name, within) : direct.load(name);
+        });
+    }
+
+    PrefetchingPictureLoader loader;
+    QTemporaryDir folder_;
+    QString previous_;
+};
+
+struct FileCase {
+    const char *label;
+    QString source; // the fixture copied in as the file
+    QSize within;   // fit mode's view size, or invalid for a full load
+};
+
+void PrintTo(const FileCase &c, std::ostream *os) { *os << c.label; }
+
+class PrefetchedLikeDirect : public Prefetching, public testing::WithParamInterface<FileCase> {};
+
+// The same pixels, natural size and orientation, or the same refusal with the
+// same message, as a load that was not read ahead.
+TEST_P(PrefetchedLikeDirect, GivesWhatADirectLoadGives)
+{
+    const FileCase &c = GetParam();
+    const QByteArray name = QByteArray("next.") + QFileInfo(c.source).suffix().toLatin1();
+    write(name, readPath(c.source));
+    loader.prefetch(name, c.within);
+    const Outcome ahead = loadAhead(name, c.within);
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+    expectSameOutcome(ahead, loadDirect(name, c.within));
+}
+
+const QSize full;
+const QSize fitWithin(20, 20);
+
+INSTANTIATE_TEST_SUITE_P(Files, PrefetchedLikeDirect,
+    testing::Values(FileCase{"jpeg", picturePath("picture.jpg"), full},
+        FileCase{"jpegTurnedByExif", picturePath("exif-orientation-6.jpg"), full},
+        FileCase{"jpegReducedForFitMode", picturePath("picture.jpg"), fitWithin},
+        FileCase{"jpegTurnedReduced", picturePath("exif-orientation-6.jpg"), fitWithin},
+        FileCase{"gif", picturePath("picture.gif"), full},
+        FileCase{"bmp", picturePath("picture.bmp"), full},
+        FileCase{"dib", picturePath("picture.dib"), full},
+        FileCase{"icon", picturePath("several-images.ico"), full},
+        FileCase{"cursor", picturePath("pointer.cur"), full},
+        FileCase{"wmf", metafilePath("shapes-lo.wmf"), full},
+        FileCase{"emf", metafilePath("shapes-lo.emf"), full},
+        FileCase{"pngNamedJpeg", picturePath("png-content.jpg"), full},
+        FileCase{"emptyFile", picturePath("empty.bmp"), full},
+        FileCase{"overPixelLimit", picturePath("over-pixel-limit-header.jpg"), full},
+        FileCase{"truncatedJpeg", badPath("jpeg-truncated-90.jpg"), full},
+        FileCase{"truncatedJpegFitMode", badPath("jpeg-truncated-90.jpg"), fitWithin},
+        FileCase{"truncatedGif", badPath("gif-truncated-50.gif"), full},
+        FileCase{"damagedWmf", badPath("wmf-record-size-max.wmf"), full}),
+    [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.label); });
+
+TEST_F(Prefetching, AFolderWithAPicturesNameIsRefusedAsADirectLoadRefusesIt)
+{
+    ASSERT_EQ(::mkdir("folder.jpg", 0755), 0);
+    loader.prefetch("folder.jpg", full);
+    const Outcome ahead = loadAhead("folder.jpg");
+    EXPECT_FALSE(ahead.failure.isEmpty());
+    expectSameOutcome(ahead, loadDirect("folder.jpg"));
+}
+
+// A file changed after it was read ahead is read again: new content of the
+// same size with a new modification time, other content under the same name
+// (a new inode) with the old time, a different size.
+TEST_F(Prefetching, AFileChangedSinceItWasReadAheadIsLoadedAfresh)
+{
+    const QByteArray jpeg = readFixture("picture.jpg");
+    const QByteArray gif = readFixture("picture.gif");
+    QByteArray sameSizeJpeg = jpeg; // the same size, another picture: one byte of a comment
+    sameSizeJpeg[sameSizeJpeg.size() / 2] = char(sameSizeJpeg[sameSizeJpeg.size() / 2] ^ 0x10);
+
+    write("p.jpg", jpeg);
+    setModified("p.jpg", 1'600'000'000);
+    loader.prefetch("p.jpg", full);
+    loader.waitForPrefetch();
+    write("p.jpg", sameSizeJpeg);
+    setModified("p.jpg", 1'600'000'100);
+    Outcome ahead = loadAhead("p.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+    expectSameOutcome(ahead, loadDirect("p.jpg"));
+
+    write("q.gif", jpeg);
+    setModified("q.gif", 1'600'000'000);
+    loader.prefetch("q.gif", full);
+    loader.waitForPrefetch();
+    write("other.gif", gif);
+    ASSERT_EQ(::rename("other.gif", "q.gif"), 0);
+    ahead = loadAhead("q.gif");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+    ASSERT_TRUE(ahead.picture);
+    EXPECT_EQ(ahead.picture->naturalSize(), QSize(37, 23)) << "the GIF now under that name";
+
+    write("r.jpg", jpeg);
+    loader.prefetch("r.jpg", full);
+    loader.waitForPrefetch();
+    write("r.jpg", jpeg.left(jpeg.size() / 2));
+    ahead = loadAhead("r.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+    EXPECT_FALSE(ahead.failure.isEmpty()) << "now cut off";
+}
+
+TEST_F(Prefetching, AFileRemovedSinceItWasReadAheadFailsAsAMissingFile)
+{
+    write("gone.jpg", readFixture("picture.jpg"));
+    loader.prefetch("gone.jpg", full);
+    loader.waitForPrefetch();
+    ASSERT_EQ(::unlink("gone.jpg"), 0);
+    const Outcome ahead = loadAhead("gone.jpg");
+    EXPECT_FALSE(ahead.picture);
+    EXPECT_EQ(ahead.failure, loadDirect("gone.jpg").failure);
+}
+
+TEST_F(Prefetching, AFileMissingWhenReadAheadLoadsOnceItIsThere)
+{
+    loader.prefetch("later.gif", full);
+    loader.waitForPrefetch();
+    write("later.gif", readFixture("picture.gif"));
+    const Outcome ahead = loadAhead("later.gif");
+    ASSERT_TRUE(ahead.picture);
+    EXPECT_EQ(ahead.picture->naturalSize(), QSize(37, 23));
+}
+
+// The current folder changed between the prefetch and the load: the bare
+// name now means another file.
+TEST_F(Prefetching, TheSameNameInAnotherFolderIsAnotherFile)
+{
+    write("same.jpg", readFixture("picture.jpg"));
+    ASSERT_EQ(::mkdir("other", 0755), 0);
+    write("other/same.jpg", readFixture("picture.gif"));
+    loader.prefetch("same.jpg", full);
+    loader.waitForPrefetch();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("other")));
+    const Outcome ahead = loadAhead("same.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+    ASSERT_TRUE(ahead.picture);
+    EXPECT_EQ(ahead.picture->naturalSize(), QSize(37, 23));
+}
+
+// Another file than the one read ahead, or the same file asked for another
+// way (full scale after a prefetch for fit mode), is loaded directly.
+TEST_F(Prefetching, AnotherFileOrAnotherScaleIsLoadedDirectly)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    write("b.gif", readFixture("picture.gif"));
+    loader.prefetch("a.jpg", full);
+    EXPECT_TRUE(loadAhead("b.gif").picture);
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+
+    loader.prefetch("a.jpg", fitWithin);
+    const Outcome ahead = loadAhead("a.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+    expectSameOutcome(ahead, loadDirect("a.jpg"));
+
+    // A prefetch serves one load only.
+    loader.prefetch("a.jpg", full);
+    loadAhead("a.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+    loadAhead("a.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+}
+
+// A picture that would not fit beside the shown one within the budget is
+// not decoded ahead; it loads when asked for.
+TEST_F(Prefetching, APictureOverTheMemoryBudgetIsNotDecodedAhead)
+{
+    // picture.jpg is 48 × 32: 6,144 bytes decoded.
+    PrefetchingPictureLoader small(8000);
+    write("a.jpg", readFixture("picture.jpg"));
+    write("b.jpg", readFixture("picture.jpg"));
+    small.prefetch("a.jpg", full);
+    ASSERT_TRUE(small.load("a.jpg"));
+    EXPECT_EQ(small.lastLoad(), LastLoad::Prefetched) << "alone it fits";
+    small.prefetch("b.jpg", full);
+    ASSERT_TRUE(small.load("b.jpg"));
+    EXPECT_EQ(small.lastLoad(), LastLoad::Direct) << "beside a.jpg it does not";
+}
+
+TEST_F(Prefetching, TurnedOffItLoadsEverythingDirectly)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    loader.setEnabled(false);
+    loader.prefetch("a.jpg", full);
+    EXPECT_TRUE(loadAhead("a.jpg").picture);
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
+}
+
+// A loader that goes while its worker still reads waits for it.
+TEST_F(Prefetching, ALoaderDestroyedWhileReadingAheadEndsCleanly)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    for (int i = 0; i < 20; ++i) {
+        PrefetchingPictureLoader shortLived;
+        shortLived.prefetch("a.jpg", full);
+    }
+}
+
+} // namespace
