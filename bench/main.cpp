@@ -201,11 +201,19 @@ struct StartFigures {
     double program = 0, bare = 0, feh = 0;
 };
 
+// Why the start figure was not measured, and whether that was for want of
+// an X server (Xvfb missing or not starting).
+QString startNotMeasured;
+bool startSkipped = false;
+
 std::optional<StartFigures> startFigures(const QString &binDir)
 {
     MapTimer timer;
-    if (!timer.ready())
+    if (!timer.ready()) {
+        startNotMeasured = timer.error();
+        startSkipped = true;
         return std::nullopt;
+    }
     const int runs = tiny ? 1 : 7;
     std::vector<double> program, bare, feh;
     const QString samples = QStringLiteral(LUMARVO_SOURCE_DIR "/samples");
@@ -217,8 +225,12 @@ std::optional<StartFigures> startFigures(const QString &binDir)
         if (auto ms = timer.millisToMap(QStringLiteral("feh"), {fixtures.smallJpeg}, samples))
             feh.push_back(*ms);
     }
-    if (program.empty() || bare.empty())
+    if (program.empty() || bare.empty()) {
+        startNotMeasured = QStringLiteral("%1 did not map a window within %2 s")
+                               .arg(program.empty() ? "the program" : "the bare Qt window")
+                               .arg(MapTimer::deadlineMs / 1000);
         return std::nullopt;
+    }
     return StartFigures{median(program), median(bare), median(feh)};
 }
 
@@ -268,8 +280,14 @@ void printTable(const std::map<std::string, double> &ms, double memory,
         if (start->feh > 0)
             std::printf("%-34s %12.2f   (feh, a small picture, for comparison)\n",
                 "   feh start", start->feh);
+    } else if (startSkipped) {
+        // No X server to measure against: the suite reports the run as
+        // skipped, with this reason, rather than passed or failed.
+        std::printf("%-34s SKIPPED: %s\n", "7  start / bare Qt window",
+            qPrintable(startNotMeasured));
     } else {
-        std::printf("%-34s not measured (no Xvfb)\n", "7  start / bare Qt window");
+        std::printf("%-34s not measured (%s)\n", "7  start / bare Qt window",
+            qPrintable(startNotMeasured));
     }
 }
 

@@ -48,8 +48,10 @@ pid_t spawn(const QString &program, const QStringList &arguments, const QString 
 MapTimer::MapTimer()
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    if (::pipe(pipeFds) != 0) {
+        error_ = QStringLiteral("no pipe for Xvfb");
         return;
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
@@ -63,18 +65,31 @@ MapTimer::MapTimer()
     ::close(pipeFds[1]);
     xvfbPid_ = pid;
     char buffer[32] = {};
+    // Xvfb writes the display number it chose once it accepts connections;
+    // the pipe closes without a word when it could not start at all.
     pollfd waitFor{pipeFds[0], POLLIN, 0};
-    if (::poll(&waitFor, 1, 10000) > 0) {
+    if (::poll(&waitFor, 1, deadlineMs) > 0) {
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
         if (n > 0)
             displayName_ = QStringLiteral(":") + QString::fromLatin1(buffer, int(n)).trimmed();
     }
     ::close(pipeFds[0]);
-    if (displayName_.isEmpty())
+    if (displayName_.isEmpty()) {
+        int status = 0;
+        const bool ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended)
+            xvfbPid_ = 0;
+        error_ = ended && WIFEXITED(status) && WEXITSTATUS(status) == 127
+            ? QStringLiteral("Xvfb is not installed")
+            : ended ? QStringLiteral("Xvfb could not start")
+                    : QStringLiteral("Xvfb reported no display within %1 s").arg(deadlineMs / 1000);
         return;
+    }
     Display *display = XOpenDisplay(displayName_.toLatin1().constData());
-    if (!display)
+    if (!display) {
+        error_ = QStringLiteral("cannot connect to Xvfb on ") + displayName_;
         return;
+    }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     display_ = display;
@@ -106,7 +121,7 @@ std::optional<double> MapTimer::millisToMap(
     while (!result) {
         const double waited
             = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (waited > 10000)
+        if (waited > deadlineMs)
             break;
         while (XPending(display)) {
             XEvent event;

@@ -14,6 +14,12 @@ public:
     MapTimer &operator=(const MapTimer &) = delete;
 
     bool ready() const { return display_ != nullptr; }
+    // Why the timer is not ready: Xvfb missing or not starting.
+    const QString &error() const { return error_; }
+    // How long a start may take before it counts as not mapped, and how long
+    // Xvfb may take to come up: only a guard against a hang, generous for a
+    // loaded machine and the sanitizer build.
+    static constexpr int deadlineMs = 60000;
     // Milliseconds from starting the program to the map of its first
     // top-level window; nullopt when it did not map within the time out.
     std::optional<double> millisToMap(const QString &program, const QStringList &arguments,
@@ -22,5 +28,6 @@ public:
 private:
     long xvfbPid_ = 0;
     QString displayName_;
+    QString error_;
     void *display_ = nullptr; // Display*
 };
