@@ -72,8 +72,13 @@ void Form1::Spravka_Click()
         if (runtime().windows)
             runtime().windows->windowCreated(*form2_);
     }
-    if (form2_->shown())
+    if (form2_->shown()) {
+        // A help window the window manager minimized has no taskbar button
+        // to come back from: showing it restores it.
+        if (form2_->WindowState() == forms::Window::Minimized)
+            form2_->setWindowState(forms::Window::Normal);
         form2_->bringToFront();
-    else
+    } else {
         form2_->Show();
+    }
 }

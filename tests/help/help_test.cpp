@@ -308,6 +308,21 @@ TEST_F(HelpWindow, CloseButtonDropsTheWindowAndTheNextShowingMakesItAfresh)
     EXPECT_EQ(windows.created[1], second);
 }
 
+// The help window has no taskbar button: once the window manager has
+// minimized it, only the help button and F1 can bring it back.
+TEST_F(HelpWindow, ShowingItAgainRestoresItFromAMinimize)
+{
+    form.Spravka_Click();
+    Form2 *help = form.helpWindow();
+    help->windowStateChangedBySystem(forms::Window::Minimized);
+
+    form.HandleHotKey(112); // F1
+
+    EXPECT_EQ(help->WindowState(), forms::Window::Normal);
+    EXPECT_TRUE(help->shown());
+    EXPECT_EQ(form.helpWindow(), help);
+}
+
 TEST_F(HelpWindow, MinimizingTheMainWindowLeavesTheHelpWindowOnScreen)
 {
     form.Spravka_Click();

@@ -225,6 +225,23 @@ TEST_F(HelpWindowPresenter, ShowsAToolWindowAndSurvivesItsCloseButton)
     EXPECT_TRUE(again->isVisible());
 }
 
+TEST_F(HelpWindowPresenter, TheHelpButtonBringsItBackFromAMinimize)
+{
+    form->Spravka_Click();
+    ASSERT_NE(form->helpWindow(), nullptr);
+    QWidget *help = presenter->widgetFor(*form->helpWindow());
+    help->showMinimized(); // as the window manager does it
+    QApplication::processEvents();
+    ASSERT_EQ(form->helpWindow()->WindowState(), forms::Window::Minimized);
+
+    presenter->run([this] { form->Spravka_Click(); });
+    QApplication::processEvents();
+
+    EXPECT_FALSE(help->isMinimized());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(form->helpWindow()->WindowState(), forms::Window::Normal);
+}
+
 TEST_F(HelpWindowPresenter, AClickOnTheHelpWindowHidesIt)
 {
     form->Spravka_Click();

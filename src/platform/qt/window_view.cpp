@@ -6,6 +6,7 @@
 #include "list_models.h"
 #include "pixel_geometry.h"
 #include "presenter.h"
+#include "x11_properties.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -666,6 +667,8 @@ void WindowView::windowChanged(WindowProperty p)
         break;
     case WindowProperty::Caption:
         setWindowTitle(window_->Caption());
+        if (testAttribute(Qt::WA_WState_Created))
+            setExactWindowName(*this, window_->Caption());
         break;
     case WindowProperty::BackColor:
         area_->update();
@@ -684,6 +687,9 @@ void WindowView::windowChanged(WindowProperty p)
         break;
     case WindowProperty::Raise:
         if (isVisible()) {
+            // Brought back from a minimize too, whoever minimized it.
+            if (isMinimized())
+                showNormal();
             raise();
             activateWindow();
         }
@@ -749,6 +755,10 @@ void WindowView::placeAtFirstShow()
 void WindowView::showModelWindow()
 {
     placeAtFirstShow();
+    // The window manager reads the window's type and name when it maps it.
+    if (!frameless_)
+        offerCloseOnly(*this);
+    setExactWindowName(*this, window_->Caption());
     applyingState_ = true;
     switch (window_->WindowState()) {
     case forms::Window::Minimized:
