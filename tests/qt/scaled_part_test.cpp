@@ -1,5 +1,7 @@
 #include "qt/scaled_part.h"
 
+#include "pictures/picture_resize.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -47,7 +49,7 @@ TEST_P(ScaledPart, MatchesTheSamePartOfTheWholePictureScaled)
 {
     const PartCase &c = GetParam();
     const QImage source = gradientPicture(c.source);
-    const QImage whole = source.scaled(c.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage whole = pictures::resampled(source, c.target);
     const QImage part = qtui::scaledPart(source, c.target, c.part);
     const QRect expected = c.part & QRect(QPoint(), c.target);
     ASSERT_EQ(part.size(), expected.size());

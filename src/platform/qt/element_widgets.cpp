@@ -118,6 +118,18 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         painter.drawImage(exposed, image, exposed);
         return;
     }
+    const double sx = double(image.width()) / target.width();
+    const double sy = double(image.height()) / target.height();
+    const QRectF source(
+        exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy);
+    // From twice the size up every picture pixel covers whole blocks of
+    // screen pixels and is shown crisp, as it is; below that the picture is
+    // resampled smoothly (shrinking filters out detail finer than the screen
+    // holds, enlarging interpolates).
+    if (sx <= 0.5 && sy <= 0.5) {
+        painter.drawImage(QRectF(exposed), image, source);
+        return;
+    }
 
     const bool cached = cachedPicture_ == picture && cachedSize_ == target
         && cachedPart_.contains(exposed) && !cachedScaled_.isNull();
@@ -139,12 +151,7 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         painter.drawImage(exposed, cachedScaled_, exposed.translated(-cachedPart_.topLeft()));
         return;
     }
-    const double sx = double(image.width()) / target.width();
-    const double sy = double(image.height()) / target.height();
-    const QRectF source(
-        exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(exposed), image, source);
+    painter.drawImage(exposed.topLeft(), scaledPart(image, target, exposed));
 }
 
 // --- LabelWidget ------------------------------------------------------------

@@ -1,0 +1,365 @@
+#include "picture_resize.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace pictures {
+
+namespace {
+
+// Weights are fixed-point with 14 fraction bits: a pair of them fits the
+// 16-bit lanes that one multiply-add instruction sums into 32 bits.
+constexpr int weightBits = 14;
+constexpr int weightOne = 1 << weightBits;
+constexpr double lanczosLobes = 3.0;
+constexpr double pi = 3.14159265358979323846;
+
+double sinc(double x)
+{
+    if (std::abs(x) < 1e-9)
+        return 1.0;
+    const double a = pi * x;
+    return std::sin(a) / a;
+}
+
+double lanczos(double x)
+{
+    return std::abs(x) < lanczosLobes ? sinc(x) * sinc(x / lanczosLobes) : 0.0;
+}
+
+double triangle(double x)
+{
+    return std::max(0.0, 1.0 - std::abs(x));
+}
+
+// The filter of one axis: for every target pixel, the first source pixel it
+// reads, how many it reads, and their weights in pairs (low 16 bits for the
+// even tap, high 16 bits for the odd one; an odd count ends with a zero).
+struct AxisFilter {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<int> pairOffset;
+    std::vector<int32_t> pairs;
+    int lowest = 0;  // the first source pixel any target pixel reads
+    int highest = 0; // one past the last
+
+    int32_t weight(int target, int tap) const
+    {
+        const int32_t pair = pairs[size_t(pairOffset[size_t(target)] + tap / 2)];
+        return tap % 2 ? int16_t(uint32_t(pair) >> 16) : int16_t(pair & 0xffff);
+    }
+};
+
+// Target pixel i covers the source span [origin + i·scale, origin + (i+1)·scale)
+// of an axis with `length` pixels; pixels beyond the edges repeat the edge.
+AxisFilter makeAxisFilter(int length, double origin, double span, int targetLength)
+{
+    AxisFilter axis;
+    axis.first.resize(size_t(targetLength));
+    axis.count.resize(size_t(targetLength));
+    axis.pairOffset.resize(size_t(targetLength));
+    axis.lowest = length;
+    axis.highest = 0;
+
+    const double scale = span / targetLength;
+    const bool shrinking = scale > 1.0;
+    const double stretch = shrinking ? scale : 1.0;
+    const double support = (shrinking ? lanczosLobes : 1.0) * stretch;
+
+    std::vector<double> weights;
+    std::vector<int> fixed;
+    for (int i = 0; i < targetLength; ++i) {
+        const double centre = origin + (i + 0.5) * scale;
+        const int from = int(std::floor(centre - support));
+        const int to = int(std::ceil(centre + support));
+        // Taps outside the picture fold onto its edge pixels.
+        const int lo = std::clamp(from, 0, length - 1);
+        const int hi = std::clamp(to, 0, length - 1);
+        weights.assign(size_t(hi - lo + 1), 0.0);
+        double sum = 0;
+        for (int j = from; j <= to; ++j) {
+            const double x = (j + 0.5 - centre) / stretch;
+            const double w = shrinking ? lanczos(x) : triangle(x);
+            weights[size_t(std::clamp(j, 0, length - 1) - lo)] += w;
+            sum += w;
+        }
+        // Trim taps that carry no weight at either end.
+        int a = 0, b = int(weights.size()) - 1;
+        while (a < b && weights[size_t(a)] == 0.0)
+            ++a;
+        while (b > a && weights[size_t(b)] == 0.0)
+            --b;
+        if (sum == 0.0) { // cannot happen with these kernels; be safe
+            weights.assign(weights.size(), 0.0);
+            weights[size_t(a)] = sum = 1.0;
+        }
+        fixed.assign(size_t(b - a + 1), 0);
+        int total = 0, largest = 0;
+        for (int k = a; k <= b; ++k) {
+            const int w = int(std::lround(weights[size_t(k)] / sum * weightOne));
+            fixed[size_t(k - a)] = w;
+            total += w;
+            if (std::abs(w) > std::abs(fixed[size_t(largest)]))
+                largest = k - a;
+        }
+        // The weights sum to exactly one, so flat areas stay exactly flat.
+        fixed[size_t(largest)] += weightOne - total;
+
+        axis.first[size_t(i)] = lo + a;
+        axis.count[size_t(i)] = int(fixed.size());
+        axis.pairOffset[size_t(i)] = int(axis.pairs.size());
+        for (size_t k = 0; k < fixed.size(); k += 2) {
+            const int even = fixed[k];
+            const int odd = k + 1 < fixed.size() ? fixed[k + 1] : 0;
+            axis.pairs.push_back(int32_t((uint32_t(uint16_t(int16_t(odd))) << 16)
+                | uint32_t(uint16_t(int16_t(even)))));
+        }
+        axis.lowest = std::min(axis.lowest, lo + a);
+        axis.highest = std::max(axis.highest, lo + b + 1);
+    }
+    return axis;
+}
+
+inline __m128i roundAndPack(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i half = _mm_set1_epi32(weightOne / 2);
+    a = _mm_srai_epi32(_mm_add_epi32(a, half), weightBits);
+    b = _mm_srai_epi32(_mm_add_epi32(b, half), weightBits);
+    c = _mm_srai_epi32(_mm_add_epi32(c, half), weightBits);
+    d = _mm_srai_epi32(_mm_add_epi32(d, half), weightBits);
+    return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+inline uint8_t clampByte(int32_t acc)
+{
+    return uint8_t(std::clamp((acc + weightOne / 2) >> weightBits, 0, 255));
+}
+
+// Sums the weighted source rows of one target row over the bytes [x, end)
+// in steps of 16, from source byte `from`; returns where it stopped.
+int verticalSse2(const uchar *source, qsizetype sourceStride, int first, int count,
+    const int32_t *pairs, int from, int x, int end, uchar *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= end; x += 16) {
+        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int k = 0; k < count; k += 2) {
+            const uchar *a = source + (first + k) * sourceStride + from + x;
+            // An odd last tap is paired with itself at weight zero.
+            const uchar *b = k + 1 < count ? a + sourceStride : a;
+            const __m128i w = _mm_set1_epi32(pairs[k / 2]);
+            const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a));
+            const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+            const __m128i lo = _mm_unpacklo_epi8(pa, pb);
+            const __m128i hi = _mm_unpackhi_epi8(pa, pb);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), roundAndPack(s0, s1, s2, s3));
+    }
+    return x;
+}
+
+// The same in steps of 32 where the processor has AVX2. Unpacking and
+// packing both work within 128-bit lanes, so the bytes come back in order.
+__attribute__((target("avx2"))) int verticalAvx2(const uchar *source, qsizetype sourceStride,
+    int first, int count, const int32_t *pairs, int from, int x, int end, uchar *out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(weightOne / 2);
+    for (; x + 32 <= end; x += 32) {
+        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int k = 0; k < count; k += 2) {
+            const uchar *a = source + (first + k) * sourceStride + from + x;
+            const uchar *b = k + 1 < count ? a + sourceStride : a;
+            const __m256i w = _mm256_set1_epi32(pairs[k / 2]);
+            const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a));
+            const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b));
+            const __m256i lo = _mm256_unpacklo_epi8(pa, pb);
+            const __m256i hi = _mm256_unpackhi_epi8(pa, pb);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        s0 = _mm256_srai_epi32(_mm256_add_epi32(s0, half), weightBits);
+        s1 = _mm256_srai_epi32(_mm256_add_epi32(s1, half), weightBits);
+        s2 = _mm256_srai_epi32(_mm256_add_epi32(s2, half), weightBits);
+        s3 = _mm256_srai_epi32(_mm256_add_epi32(s3, half), weightBits);
+        const __m256i packed
+            = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), packed);
+    }
+    return x;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// One target row of the vertical pass over the bytes [x, end) of the source
+// rows the filter names, counted from source byte `from`.
+void verticalRow(const uchar *source, qsizetype sourceStride, const AxisFilter &axis, int row,
+    int from, int x, int end, uchar *out)
+{
+    const int first = axis.first[size_t(row)];
+    const int count = axis.count[size_t(row)];
+    const int32_t *pairs = axis.pairs.data() + axis.pairOffset[size_t(row)];
+    if (hasAvx2())
+        x = verticalAvx2(source, sourceStride, first, count, pairs, from, x, end, out);
+    x = verticalSse2(source, sourceStride, first, count, pairs, from, x, end, out);
+    for (; x < end; ++x) {
+        int32_t acc = 0;
+        for (int k = 0; k < count; ++k)
+            acc += axis.weight(row, k) * source[(first + k) * sourceStride + from + x];
+        out[x] = clampByte(acc);
+    }
+}
+
+// One target row of the horizontal pass over 4-byte pixels; `in` starts at
+// the source column `offset`.
+void horizontalRow(const uchar *in, int offset, const AxisFilter &axis, int width, uchar *out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(weightOne / 2);
+    for (int x = 0; x < width; ++x) {
+        const int count = axis.count[size_t(x)];
+        const int32_t *pairs = axis.pairs.data() + axis.pairOffset[size_t(x)];
+        const uchar *p = in + (axis.first[size_t(x)] - offset) * 4;
+        __m128i acc = zero;
+        int k = 0;
+        for (; k + 2 <= count; k += 2, p += 8) {
+            const __m128i two = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+            // b0 g0 r0 a0 b1 g1 r1 a1 → b0 b1 g0 g1 r0 r1 a0 a1
+            const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, _mm_set1_epi32(pairs[k / 2])));
+        }
+        if (k < count) {
+            uint32_t last;
+            std::memcpy(&last, p, 4);
+            const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(last)), zero);
+            const __m128i paired = _mm_unpacklo_epi16(one, zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, _mm_set1_epi32(pairs[k / 2])));
+        }
+        acc = _mm_srai_epi32(_mm_add_epi32(acc, half), weightBits);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, zero), zero);
+        const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
+        std::memcpy(out + x * 4, &pixel, 4);
+    }
+}
+
+// Runs body(begin, end) over [0, rows) on a few threads when the work is
+// large enough to pay for them; `work` is the number of multiply-adds.
+template<typename Body>
+void forRows(int rows, double work, const Body &body)
+{
+    constexpr double workPerThread = 4e6;
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = int(std::min<double>(
+        {double(std::min(hardware, 8u)), double(rows), std::floor(work / workPerThread)}));
+    if (threads <= 1) {
+        body(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads - 1));
+    const auto part = [&](int t) { return int(qint64(rows) * t / threads); };
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] { body(part(t), part(t + 1)); });
+    body(0, part(1));
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+double meanTaps(const AxisFilter &axis)
+{
+    return axis.count.empty() ? 0.0 : double(axis.pairs.size() * 2) / axis.count.size();
+}
+
+} // namespace
+
+QImage resampled(const QImage &source, QSize target)
+{
+    return resampled(source, QRectF(QPointF(0, 0), QSizeF(source.size())), target);
+}
+
+QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target)
+{
+    if (source.isNull() || target.isEmpty() || sourceRect.width() <= 0
+        || sourceRect.height() <= 0)
+        return QImage();
+    const QImage::Format format = source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32;
+    const QImage pixels = source.format() == format ? source : source.convertToFormat(format);
+    if (pixels.isNull())
+        return QImage();
+
+    const AxisFilter columns
+        = makeAxisFilter(pixels.width(), sourceRect.x(), sourceRect.width(), target.width());
+    const AxisFilter rows
+        = makeAxisFilter(pixels.height(), sourceRect.y(), sourceRect.height(), target.height());
+
+    // Vertical pass first, over only the columns the horizontal pass reads:
+    // it runs on whole rows of bytes, the cheapest way to sum many taps.
+    const int spanLeft = columns.lowest;
+    const int spanWidth = columns.highest - columns.lowest;
+    const qsizetype middleStride = qsizetype(spanWidth) * 4;
+    std::vector<uchar> middle(size_t(middleStride) * size_t(target.height()));
+    const uchar *bits = pixels.constBits();
+    const qsizetype stride = pixels.bytesPerLine();
+    // It goes down one narrow column of blocks at a time, so the rows that
+    // neighbouring target rows share are read from the cache, not memory.
+    constexpr int blockBytes = 512;
+    const int blocks = int((middleStride + blockBytes - 1) / blockBytes);
+    forRows(blocks, meanTaps(rows) * spanWidth * target.height() * 4.0, [&](int begin, int end) {
+        for (int block = begin; block < end; ++block) {
+            const int x = block * blockBytes;
+            const int xEnd = int(std::min<qsizetype>(middleStride, x + blockBytes));
+            for (int y = 0; y < target.height(); ++y)
+                verticalRow(bits, stride, rows, y, spanLeft * 4, x, xEnd,
+                    middle.data() + y * middleStride);
+        }
+    });
+
+    QImage out(target, format);
+    if (out.isNull())
+        return QImage();
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    uchar *outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    forRows(target.height(), meanTaps(columns) * target.width() * target.height() * 4.0,
+        [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                uchar *line = outBits + y * outStride;
+                horizontalRow(middle.data() + y * middleStride, spanLeft, columns,
+                    target.width(), line);
+                if (!premultiplied)
+                    continue;
+                // The filter's negative lobes may lift a colour above its
+                // alpha; premultiplied pixels must not have that.
+                auto *px = reinterpret_cast<QRgb *>(line);
+                for (int x = 0; x < target.width(); ++x) {
+                    const QRgb p = px[x];
+                    const uint a = qAlpha(p);
+                    px[x] = qRgba(std::min<uint>(uint(qRed(p)), a),
+                        std::min<uint>(uint(qGreen(p)), a), std::min<uint>(uint(qBlue(p)), a),
+                        int(a));
+                }
+            }
+        });
+    return out;
+}
+
+} // namespace pictures
