@@ -8,6 +8,8 @@ namespace metafile_test {
 
 namespace wmf {
 constexpr std::uint16_t SetBkMode = 0x0102;
+constexpr std::uint16_t SetMapMode = 0x0103;
+constexpr std::uint16_t SetRop2 = 0x0104;
 constexpr std::uint16_t SetTextColor = 0x0209;
 constexpr std::uint16_t SetWindowOrg = 0x020B;
 constexpr std::uint16_t SetWindowExt = 0x020C;
@@ -31,7 +33,9 @@ constexpr std::uint16_t StretchDib = 0x0F43;
 namespace emf {
 constexpr std::uint32_t Polygon = 3;
 constexpr std::uint32_t SetBkMode = 18;
+constexpr std::uint32_t SetRop2 = 20;
 constexpr std::uint32_t MoveToEx = 27;
+constexpr std::uint32_t LineTo = 54;
 constexpr std::uint32_t IntersectClipRect = 30;
 constexpr std::uint32_t SaveDC = 33;
 constexpr std::uint32_t SetWorldTransform = 35;

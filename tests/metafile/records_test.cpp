@@ -180,7 +180,13 @@ struct NaturalSizeCase {
     bool window;
     QSize window_ext;
     QSize expected;
+    int mapMode = 0; // SetMapMode before the window; 0: none
 };
+
+void PrintTo(const NaturalSizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WmfNaturalSize : public ::testing::TestWithParam<NaturalSizeCase> { };
 
@@ -188,6 +194,8 @@ TEST_P(WmfNaturalSize, FollowsTheHeaderOrTheFirstWindow)
 {
     const NaturalSizeCase &c = GetParam();
     WmfBuilder b(c.bounds, c.unitsPerInch, c.placeable);
+    if (c.mapMode != 0)
+        b.record(wmf::SetMapMode, { c.mapMode });
     if (c.window)
         b.record(wmf::SetWindowExt, { c.window_ext.height(), c.window_ext.width() });
     b.record(wmf::Polygon, { 3, 10, 20, 60, 20, 60, 50 }); // bounds 10..60 x 20..50
@@ -195,8 +203,9 @@ TEST_P(WmfNaturalSize, FollowsTheHeaderOrTheFirstWindow)
     EXPECT_EQ(pictures::renderMetafile(b.bytes()).size(), c.expected);
 }
 
-// Placeable: bounds × 96 / units per inch. Plain: the first window at 1440 units
-// per inch, or else the drawing's bounds taken as pixels.
+// Placeable: bounds × 96 / units per inch. Plain: the first window in the
+// units of the mapping mode set before it, at 1440 units per inch without a
+// fixed mode, or else the drawing's bounds taken as pixels.
 INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
     ::testing::Values(NaturalSizeCase { "placeable_inch", true, QRect(0, 0, 2540, 1270), 2540,
                           false, {}, QSize(96, 48) },
@@ -205,7 +214,18 @@ INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
         NaturalSizeCase { "plain_window", false, {}, 0, true, QSize(1440, 720), QSize(96, 48) },
         NaturalSizeCase {
             "plain_window_flipped", false, {}, 0, true, QSize(2880, -1440), QSize(192, 96) },
-        NaturalSizeCase { "plain_no_window", false, {}, 0, false, {}, QSize(50, 30) }),
+        NaturalSizeCase { "plain_no_window", false, {}, 0, false, {}, QSize(50, 30) },
+        // A 2540 x -1270 window of 0.01 mm is an inch by half an inch, not 1.76 inches.
+        NaturalSizeCase {
+            "plain_himetric", false, {}, 0, true, QSize(2540, -1270), QSize(96, 48), 3 },
+        NaturalSizeCase {
+            "plain_lometric", false, {}, 0, true, QSize(254, -127), QSize(96, 48), 2 },
+        NaturalSizeCase {
+            "plain_hienglish", false, {}, 0, true, QSize(1000, -500), QSize(96, 48), 5 },
+        NaturalSizeCase { "plain_twips", false, {}, 0, true, QSize(1440, -720), QSize(96, 48), 6 },
+        NaturalSizeCase { "plain_text_pixels", false, {}, 0, true, QSize(96, 48), QSize(96, 48), 1 },
+        NaturalSizeCase {
+            "plain_anisotropic", false, {}, 0, true, QSize(1440, 720), QSize(96, 48), 8 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // An EMF with a stock null pen and a solid brush of 0xRRGGBB in handle 1.

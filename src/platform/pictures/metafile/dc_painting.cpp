@@ -7,6 +7,7 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pictures::metafile {
@@ -67,37 +68,184 @@ double lengthBound(const QPainterPath &path)
 
 bool DeviceContext::applyRop2(QColor &color)
 {
+    // Each binary raster operation as QPainter's raster op of source (the pen
+    // or brush colour) and destination; they are drawn aliased, as GDI does.
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (state_.rop2) {
-    case 1: // R2_BLACK
+    case gdi::R2Black:
         color = Qt::black;
         break;
-    case 4: // R2_NOTCOPYPEN
+    case gdi::R2NotMergePen:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case gdi::R2MaskNotPen:
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case gdi::R2NotCopyPen:
         mode = QPainter::RasterOp_NotSource;
         break;
-    case 6: // R2_NOT
-        color = Qt::white;
+    case gdi::R2MaskPenNot:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case gdi::R2Not:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case gdi::R2XorPen:
         mode = QPainter::RasterOp_SourceXorDestination;
         break;
-    case 7: // R2_XORPEN
-        mode = QPainter::RasterOp_SourceXorDestination;
+    case gdi::R2NotMaskPen:
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
         break;
-    case 9: // R2_MASKPEN
+    case gdi::R2MaskPen:
         mode = QPainter::RasterOp_SourceAndDestination;
         break;
-    case 11: // R2_NOP
+    case gdi::R2NotXorPen:
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    case gdi::R2Nop:
         return false;
-    case 15: // R2_MERGEPEN
+    case gdi::R2MergeNotPen:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case gdi::R2MergePenNot:
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break;
+    case gdi::R2MergePen:
         mode = QPainter::RasterOp_SourceOrDestination;
         break;
-    case 16: // R2_WHITE
+    case gdi::R2White:
         color = Qt::white;
         break;
-    default:
+    default: // R2_COPYPEN and anything unknown
         break;
     }
     painter_.setCompositionMode(mode);
     return true;
+}
+
+void DeviceContext::noteRaster()
+{
+    const bool isXor = state_.rop2 == gdi::R2XorPen || state_.rop2 == gdi::R2NotXorPen;
+    if (isXor && !lastWasXor_)
+        ++xorRuns_;
+    lastWasXor_ = isXor;
+}
+
+namespace {
+
+// A path of straight edges only, short enough to compare edge by edge.
+bool isSmallPolygon(const QPainterPath &path)
+{
+    const int n = path.elementCount();
+    if (n < 3 || n > 256)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (path.elementAt(i).isCurveTo())
+            return false;
+    return true;
+}
+
+using EdgeKey = std::array<std::int64_t, 4>;
+
+// The edges of a polygon path, each with its ends in a fixed order, on a
+// 1/64-pixel grid; the closing edge of every figure included.
+std::vector<EdgeKey> edgesOf(const QPainterPath &path)
+{
+    std::vector<EdgeKey> edges;
+    auto grid = [](double v) { return std::int64_t(std::llround(v * 64)); };
+    auto add = [&](QPointF a, QPointF b) {
+        std::array<std::int64_t, 2> p { grid(a.x()), grid(a.y()) };
+        std::array<std::int64_t, 2> q { grid(b.x()), grid(b.y()) };
+        if (p == q)
+            return;
+        if (q < p)
+            std::swap(p, q);
+        edges.push_back({ p[0], p[1], q[0], q[1] });
+    };
+    QPointF figureStart;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF at(e.x, e.y);
+        if (e.isMoveTo()) {
+            if (i > 0)
+                add(last, figureStart);
+            figureStart = at;
+        } else {
+            add(last, at);
+        }
+        last = at;
+    }
+    add(last, figureStart);
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+bool shareAnEdge(const QPainterPath &a, const QPainterPath &b)
+{
+    const std::vector<EdgeKey> first = edgesOf(a);
+    for (const EdgeKey &edge : edgesOf(b))
+        if (std::binary_search(first.begin(), first.end(), edge))
+            return true;
+    return false;
+}
+
+// Twice the signed area of a path's polygons; its sign is their orientation.
+double signedArea(const QPainterPath &path)
+{
+    double area = 0;
+    QPointF start;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF at(e.x, e.y);
+        if (e.isMoveTo()) {
+            area += last.x() * start.y() - start.x() * last.y();
+            start = at;
+        } else {
+            area += last.x() * at.y() - at.x() * last.y();
+        }
+        last = at;
+    }
+    return area + last.x() * start.y() - start.x() * last.y();
+}
+
+int figureCount(const QPainterPath &path)
+{
+    int figures = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        figures += path.elementAt(i).isMoveTo() ? 1 : 0;
+    return figures;
+}
+
+// Pieces of one colour that meet edge to edge (a line LibreOffice writes as
+// polygons) join into one path filled once, winding the same way round, so
+// their shared edges get no seam and their outer edges stay smooth.
+constexpr int kMaxJoinedPieces = 64;
+
+QPainterPath windingClockwise(const QPainterPath &piece)
+{
+    QPainterPath p = signedArea(piece) < 0 ? piece.toReversed() : piece;
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+} // namespace
+
+void DeviceContext::flushHeld()
+{
+    if (!held_)
+        return;
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setRenderHint(QPainter::Antialiasing, !held_->aliased);
+    painter_.fillPath(held_->image, held_->color);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    held_.reset();
+}
+
+void DeviceContext::finish()
+{
+    flushHeld();
 }
 
 // Dashing a long path with tiny or very wide dashes makes QPainter fill a
@@ -254,14 +402,39 @@ void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &bru
     if (brush.style == gdi::BsNull)
         return;
     QColor c = color(brush.color);
+    noteRaster();
+    const bool copy = state_.rop2 == gdi::R2CopyPen;
+    if (copy && brush.style == gdi::BsSolid && isSmallPolygon(shape)) {
+        const QPainterPath image = withinGuard(shape);
+        const bool smooth = admitShape(image, 0) && !xorRunOpen();
+        const bool onePiece = figureCount(image) == 1;
+        if (held_ && shareAnEdge(held_->image, image)) {
+            if (held_->color == c && onePiece && held_->pieces > 0
+                && held_->pieces < kMaxJoinedPieces) {
+                held_->image.addPath(windingClockwise(image));
+                ++held_->pieces;
+                return;
+            }
+            held_->aliased = true;
+            flushHeld();
+            held_ = HeldFill { image, c, true, 0 };
+        } else {
+            flushHeld();
+            held_ = HeldFill { onePiece ? windingClockwise(image) : image, c, !smooth,
+                onePiece ? 1 : 0 };
+        }
+        return;
+    }
+    flushHeld();
     if (!applyRop2(c))
         return;
     const QPainterPath image = withinGuard(shape);
-    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, 0));
+    painter_.setRenderHint(
+        QPainter::Antialiasing, admitShape(image, 0) && copy && !xorRunOpen());
     if (brush.style == gdi::BsHatched && state_.bkMode == gdi::Opaque)
         painter_.fillPath(image, color(state_.bkColor));
     GdiBrush drawn = brush;
-    if (state_.rop2 == 1 || state_.rop2 == 16 || state_.rop2 == 6)
+    if (state_.rop2 == gdi::R2Black || state_.rop2 == gdi::R2White || state_.rop2 == gdi::R2Not)
         drawn.style = gdi::BsSolid;
     QBrush qbrush = makeBrush(drawn);
     if (drawn.style == gdi::BsSolid)
@@ -275,27 +448,50 @@ void DeviceContext::fillGradient(const QPainterPath &image, const QGradient &gra
 {
     if (inPath_)
         return;
+    flushHeld();
     painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, 0));
     painter_.fillPath(image, QBrush(gradient));
     painter_.setRenderHint(QPainter::Antialiasing, true);
 }
+
+namespace {
+
+// GDI rounds a thin line's points to whole device pixels and lights the
+// pixels it passes through; the same path centred on those pixels draws
+// them crisp, not as two grey rows.
+QPainterPath onPixelCentres(const QPainterPath &path)
+{
+    QPainterPath snapped = path;
+    for (int i = 0; i < snapped.elementCount(); ++i) {
+        const QPainterPath::Element e = snapped.elementAt(i);
+        snapped.setElementPositionAt(i, std::floor(e.x + 0.5) + 0.5, std::floor(e.y + 0.5) + 0.5);
+    }
+    return snapped;
+}
+
+} // namespace
 
 void DeviceContext::strokeImagePath(const QPainterPath &shape)
 {
     const GdiPen &gp = state_.pen;
     if ((gp.style & gdi::PsStyleMask) == gdi::PsNull)
         return;
-    QPainterPath image = shape;
+    flushHeld();
+    noteRaster();
+    const bool copy = state_.rop2 == gdi::R2CopyPen;
     QPen pen = makePen(gp);
     QColor c = pen.color();
     if (!applyRop2(c))
         return;
+    // A pen thinner than a pixel is drawn one pixel wide with the share of
+    // the pixel it covers, not widened to a full pixel (a width of 0 is GDI's
+    // one-pixel pen).
+    const double natural = gp.width * lineScale();
+    if (copy && gp.width > 0 && natural < 1)
+        c.setAlphaF(float(c.alphaF() * std::max(natural, 1.0 / 64)));
     pen.setColor(c);
-    if (pen.widthF() <= 1.5) {
-        // A one-pixel GDI line lights the pixels whose top-left corner it passes
-        // through; centring it on them keeps it crisp instead of two grey rows.
-        image.translate(0.5, 0.5);
-    }
+    const bool smoothAllowed = copy && !xorRunOpen();
+    QPainterPath image = pen.widthF() <= 1.5 ? onPixelCentres(shape) : shape;
     if (pen.style() == Qt::CustomDashLine && tooManyDashes(image, pen))
         pen.setStyle(Qt::SolidLine);
     if (!guardRect().contains(image.controlPointRect())) {
@@ -303,13 +499,14 @@ void DeviceContext::strokeImagePath(const QPainterPath &shape)
         QPainterPathStroker stroker(pen);
         QPainterPath outline = withinGuard(stroker.createStroke(image));
         outline.setFillRule(Qt::WindingFill);
-        painter_.setRenderHint(QPainter::Antialiasing, admitShape(outline, 0));
+        painter_.setRenderHint(QPainter::Antialiasing, admitShape(outline, 0) && smoothAllowed);
         painter_.fillPath(outline, c);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter_.setRenderHint(QPainter::Antialiasing, true);
         return;
     }
-    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, pen.widthF()));
+    painter_.setRenderHint(
+        QPainter::Antialiasing, admitShape(image, pen.widthF()) && smoothAllowed);
     if (pen.style() == Qt::CustomDashLine && state_.bkMode == gdi::Opaque) {
         // An opaque background fills the gaps between dashes.
         QPen gaps = pen;

@@ -70,6 +70,7 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     std::uint32_t options, const std::optional<QRectF> &logicalRect)
 {
     budget_.spendPoints(8 + text.size() * 8);
+    flushHeld();
     if (state_.textAlign & gdi::TaUpdateCp)
         logical = state_.currentPosition;
     if (text.isEmpty() && inPath_)
@@ -197,6 +198,7 @@ void DeviceContext::drawBitmap(const QImage &bitmap, const QRectF &sourcePixels,
         patternBlt(logicalDest, rop);
         return;
     }
+    flushHeld();
     if (bitmap.isNull() || inPath_)
         return;
     const QRectF source = sourcePixels.normalized().intersected(QRectF(bitmap.rect()));
@@ -260,6 +262,7 @@ void DeviceContext::patternBlt(const QRectF &logicalDest, std::uint32_t rop)
 {
     if (inPath_)
         return;
+    flushHeld();
     const QPainterPath target = logicalToImage_.map(rectPath(logicalDest.normalized()));
     painter_.save();
     switch (rop) {
@@ -267,7 +270,7 @@ void DeviceContext::patternBlt(const QRectF &logicalDest, std::uint32_t rop)
         GdiBrush brush = state_.brush;
         painter_.restore();
         const int rop2 = state_.rop2;
-        state_.rop2 = 13;
+        state_.rop2 = gdi::R2CopyPen;
         fillImagePath(target, brush);
         state_.rop2 = rop2;
         return;

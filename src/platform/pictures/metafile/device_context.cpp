@@ -309,6 +309,7 @@ void DeviceContext::offsetClip(QPointF logicalOffset)
 
 void DeviceContext::applyClip()
 {
+    flushHeld();
     if (state_.clip)
         painter_.setClipPath(*state_.clip);
     else

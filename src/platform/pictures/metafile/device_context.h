@@ -24,6 +24,25 @@ enum MapMode {
     MmIsotropic,
     MmAnisotropic
 };
+// Raster operations of pens and brushes (R2_*).
+enum Rop2 {
+    R2Black = 1,
+    R2NotMergePen,
+    R2MaskNotPen,
+    R2NotCopyPen,
+    R2MaskPenNot,
+    R2Not,
+    R2XorPen,
+    R2NotMaskPen,
+    R2MaskPen,
+    R2NotXorPen,
+    R2Nop,
+    R2MergeNotPen,
+    R2CopyPen,
+    R2MergePenNot,
+    R2MergePen,
+    R2White
+};
 enum BkMode { Transparent = 1, Opaque = 2 };
 enum FillMode { Alternate = 1, Winding = 2 };
 enum RegionMode { RgnAnd = 1, RgnOr, RgnXor, RgnDiff, RgnCopy };
@@ -87,7 +106,7 @@ struct DcState {
     int bkMode = gdi::Opaque;
     std::uint32_t textAlign = 0;
     int polyFillMode = gdi::Alternate;
-    int rop2 = 13; // R2_COPYPEN
+    int rop2 = gdi::R2CopyPen;
     double miterLimit = 10;
     bool arcClockwise = false;
     double textCharExtra = 0;
@@ -168,7 +187,27 @@ public:
 
     QPainterPath arcShape(const QRectF &box, QPointF start, QPointF end, int kind) const;
 
+    // Draws the fill still held back (see held_); the players call it once
+    // the last record is played.
+    void finish();
+
 private:
+    // A solid copy-mode polygon fill waits until the next drawing: when that
+    // is a polygon sharing an edge with it (gradient strips), both are drawn
+    // aliased, as GDI draws them, so the edge they share shows no seam.
+    struct HeldFill {
+        QPainterPath image;
+        QColor color;
+        bool aliased = false;
+        int pieces = 0; // single figures joined so far; 0: not joinable
+    };
+    void flushHeld();
+    // XOR drawing: an XOR run that starts after other drawing opens, the next
+    // one closes; copy-mode fills between them are drawn aliased, so the
+    // strips XORed twice over a shape painted in between cancel exactly.
+    void noteRaster();
+    bool xorRunOpen() const { return xorRuns_ % 2 == 1; }
+
     void updateTransform();
     QPen makePen(const GdiPen &pen) const;
     bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
@@ -193,6 +232,10 @@ private:
     bool inPath_ = false;
     bool figureOpen_ = false;
     QPainterPath path_; // image pixels
+
+    std::optional<HeldFill> held_;
+    int xorRuns_ = 0;
+    bool lastWasXor_ = false;
 };
 
 } // namespace pictures::metafile

@@ -93,6 +93,7 @@ QImage renderEmf(const char *bytes, std::size_t size)
     DeviceContext dc(painter, natural, frameToImage(layout.frameInDevice, natural),
         layout.deviceUnitsPerMm, budget);
     playEmf(bytes, size, layout, dc);
+    dc.finish();
     return image;
 }
 
@@ -117,6 +118,7 @@ QImage renderWmf(const char *bytes, std::size_t size)
     dc.setViewportOrg(layout.frame.topLeft());
     dc.setViewportExt(layout.frame.size());
     playWmf(bytes, size, layout, dc);
+    dc.finish();
     return image;
 }
 

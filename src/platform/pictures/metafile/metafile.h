@@ -12,9 +12,11 @@ namespace pictures {
 // The natural size, at 96 pixels an inch:
 //   placeable WMF  the header's bounding box × 96 / its units per inch;
 //   EMF            rclFrame (0.01 mm): width × 96 / 2540, height likewise;
-//   plain WMF      its first SetWindowExt, as a placeable file of 1440 units
-//                  per inch would be; without one, the bounds of what it
-//                  draws, one logical unit a pixel.
+//   plain WMF      its first SetWindowExt, in the units of the mapping mode
+//                  set before it (0.01 mm for MM_HIMETRIC, device pixels for
+//                  MM_TEXT, ...), or as a placeable file of 1440 units per
+//                  inch would be when no fixed mode is set; without a window,
+//                  the bounds of what it draws, one logical unit a pixel.
 // The picture is opaque white behind the drawing, as office suites show
 // metafiles. EMF+ records are passed over (the GDI records that dual files
 // carry are drawn); a file of EMF+ alone is refused.

@@ -91,6 +91,28 @@ void addBounds(const Record &r, QRectF &bounds)
     }
 }
 
+// The window of a plain WMF is read in the units of the mapping mode set
+// before it: the metric and English modes and twips have their own, MM_TEXT
+// is device pixels (96 an inch); with no mode, or a scalable one, the window
+// is taken as a placeable file of 1440 units an inch would be.
+double windowUnitsPerInch(int mapMode)
+{
+    switch (mapMode) {
+    case gdi::MmText:
+        return 96;
+    case gdi::MmLoMetric:
+        return 254;
+    case gdi::MmHiMetric:
+        return 2540;
+    case gdi::MmLoEnglish:
+        return 100;
+    case gdi::MmHiEnglish:
+        return 1000;
+    default: // MM_TWIPS, the scalable modes and none
+        return 1440;
+    }
+}
+
 } // namespace
 
 namespace wmf {
@@ -460,12 +482,17 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
     // A plain WMF: the first window set before anything is drawn, or the drawing's bounds.
     std::optional<QPointF> org;
     std::optional<QSizeF> ext;
+    int mapMode = 0; // the mapping mode set before the window, if any
     QRectF bounds;
     forEachRecord(
         begin, end, layout.firstRecord,
         [&](const Record &r) {
             U_POINT16 v;
-            if (r.type == U_WMR_SETWINDOWORG && !org && !ext && U_WMRSETWINDOWORG_get(r.data, &v))
+            uint16_t mode = 0;
+            if (r.type == U_WMR_SETMAPMODE && !ext && U_WMRSETMAPMODE_get(r.data, &mode))
+                mapMode = mode;
+            else if (r.type == U_WMR_SETWINDOWORG && !org && !ext
+                && U_WMRSETWINDOWORG_get(r.data, &v))
                 org = QPointF(v.x, v.y);
             else if (r.type == U_WMR_SETWINDOWEXT && !ext && U_WMRSETWINDOWEXT_get(r.data, &v)
                 && v.x != 0 && v.y != 0)
@@ -478,7 +505,7 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
     if (ext) {
         const QPointF o = org.value_or(QPointF(0, 0));
         layout.frame = QRectF(o, QSizeF(std::abs(ext->width()), std::abs(ext->height())));
-        layout.unitsPerInch = 1440;
+        layout.unitsPerInch = windowUnitsPerInch(mapMode);
     } else {
         layout.frame = bounds;
         layout.unitsPerInch = 96;

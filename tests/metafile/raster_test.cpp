@@ -1,0 +1,255 @@
+// How the player puts shapes onto pixels: raster operations drawn aliased and
+// exact, polygons that meet edge to edge without seams, pens thinner than a
+// pixel and thin lines on fractional coordinates.
+
+#include "metafile_builders.h"
+#include "record_codes.h"
+
+#include "pictures/metafile/metafile.h"
+
+#include <QPolygonF>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace metafile_test;
+
+QRgb rgbAt(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+EmfBuilder &worldScale(EmfBuilder &b, float scale)
+{
+    QByteArray xform;
+    for (float f : { scale, 0.0f, 0.0f, scale, 0.0f, 0.0f })
+        putFloat(xform, f);
+    return b.raw(emf::SetWorldTransform, xform);
+}
+
+// A brush of 0xRRGGBB made in `handle` and selected, with the stock null pen.
+EmfBuilder &fillWith(EmfBuilder &b, std::uint32_t rgb, std::uint32_t handle)
+{
+    b.record(emf::SelectObject, { kNullPen });
+    b.record(emf::CreateBrushIndirect, { handle, 0, colorRef(rgb), 0 });
+    return b.record(emf::SelectObject, { handle });
+}
+
+EmfBuilder &polygon(EmfBuilder &b, const QPolygonF &points)
+{
+    QByteArray p;
+    for (int v : { 0, 0, 0, 0 })
+        put32(p, std::uint32_t(v));
+    put32(p, std::uint32_t(points.size()));
+    for (const QPointF &at : points) {
+        put32(p, std::uint32_t(std::int32_t(at.x())));
+        put32(p, std::uint32_t(std::int32_t(at.y())));
+    }
+    return b.raw(emf::Polygon, p);
+}
+
+// The colours that occur in a picture.
+QSet<QRgb> coloursIn(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(rgbAt(image, x, y));
+    return colours;
+}
+
+// Each binary raster operation, per channel of pen P over destination D.
+struct Rop2Case {
+    const char *name;
+    int mode;
+    std::uint32_t (*result)(std::uint32_t pen, std::uint32_t dest);
+};
+
+void PrintTo(const Rop2Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr std::uint32_t kPen = 0x55AA0F;
+constexpr std::uint32_t kDest = 0x3366CC;
+
+class Rop2Fill : public ::testing::TestWithParam<Rop2Case> { };
+
+TEST_P(Rop2Fill, CombinesPenAndDestinationExactlyWithoutAntiAliasing)
+{
+    const Rop2Case &c = GetParam();
+    EmfBuilder b;
+    fillWith(b, kDest, 1).record(emf::Rectangle, { 0, 0, 101, 101 });
+    // Edges at fractional pixels: any smoothing there would blend the two colours.
+    worldScale(b, 0.37f);
+    b.record(emf::SetRop2, { c.mode });
+    fillWith(b, kPen, 2);
+    polygon(b, QPolygonF({ { 30, 25 }, { 230, 40 }, { 200, 230 }, { 45, 190 } }));
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    const std::uint32_t expected = c.result(kPen, kDest) & 0xFFFFFF;
+    EXPECT_EQ(rgbAt(image, 40, 40), expected);
+    EXPECT_EQ(rgbAt(image, 95, 95), kDest);
+    const QSet<QRgb> colours = coloursIn(image);
+    for (QRgb colour : colours)
+        EXPECT_TRUE(colour == kDest || colour == expected)
+            << std::hex << "a pixel of 0x" << colour << " is neither the destination nor 0x"
+            << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, Rop2Fill,
+    ::testing::Values(Rop2Case { "black", 1, [](std::uint32_t, std::uint32_t) { return 0u; } },
+        Rop2Case { "notmergepen", 2,
+            [](std::uint32_t p, std::uint32_t d) { return ~(p | d); } },
+        Rop2Case { "masknotpen", 3, [](std::uint32_t p, std::uint32_t d) { return d & ~p; } },
+        Rop2Case { "notcopypen", 4, [](std::uint32_t p, std::uint32_t) { return ~p; } },
+        Rop2Case { "maskpennot", 5, [](std::uint32_t p, std::uint32_t d) { return p & ~d; } },
+        Rop2Case { "not", 6, [](std::uint32_t, std::uint32_t d) { return ~d; } },
+        Rop2Case { "xorpen", 7, [](std::uint32_t p, std::uint32_t d) { return p ^ d; } },
+        Rop2Case { "notmaskpen", 8, [](std::uint32_t p, std::uint32_t d) { return ~(p & d); } },
+        Rop2Case { "maskpen", 9, [](std::uint32_t p, std::uint32_t d) { return p & d; } },
+        Rop2Case { "notxorpen", 10, [](std::uint32_t p, std::uint32_t d) { return ~(p ^ d); } },
+        Rop2Case { "nop", 11, [](std::uint32_t, std::uint32_t d) { return d; } },
+        Rop2Case { "mergenotpen", 12, [](std::uint32_t p, std::uint32_t d) { return d | ~p; } },
+        Rop2Case { "mergepennot", 14, [](std::uint32_t p, std::uint32_t d) { return p | ~d; } },
+        Rop2Case { "mergepen", 15, [](std::uint32_t p, std::uint32_t d) { return p | d; } },
+        Rop2Case { "white", 16, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFu; } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Strips that meet along slanted edges at fractional pixels.
+const QPolygonF kStrips[3] = {
+    QPolygonF({ { 0, 0 }, { 90, 0 }, { 40, 270 }, { 0, 270 } }),
+    QPolygonF({ { 90, 0 }, { 180, 0 }, { 130, 270 }, { 40, 270 } }),
+    QPolygonF({ { 180, 0 }, { 270, 0 }, { 270, 270 }, { 130, 270 } }),
+};
+constexpr std::uint32_t kStripColours[3] = { 0xC02040, 0x8040A0, 0x4060F0 };
+
+TEST(XorGradient, StripsXoredTwiceAroundABlackShapeComeOutClean)
+{
+    // The gradient trick: the strips XORed in, the shape painted black, the
+    // strips XORed again. Outside the shape the two XORs cancel; inside, black
+    // XOR strip is the strip. A strip edge drawn twice, or a smoothed edge,
+    // leaves a speckle of some other colour.
+    EmfBuilder b;
+    worldScale(b, 0.37f);
+    auto strips = [&b](std::uint32_t firstHandle) {
+        for (int i = 0; i < 3; ++i) {
+            fillWith(b, kStripColours[i], firstHandle + std::uint32_t(i));
+            polygon(b, kStrips[i]);
+        }
+    };
+    b.record(emf::SetRop2, { 7 });
+    strips(1);
+    b.record(emf::SetRop2, { 13 });
+    fillWith(b, 0x000000, 4);
+    polygon(b, QPolygonF({ { 20, 20 }, { 250, 35 }, { 235, 250 }, { 30, 200 } }));
+    b.record(emf::SetRop2, { 7 });
+    strips(5);
+    b.record(emf::SetRop2, { 13 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    const QSet<QRgb> allowed { 0xFFFFFF, kStripColours[0], kStripColours[1], kStripColours[2] };
+    int speckles = 0;
+    for (QRgb colour : coloursIn(image))
+        if (!allowed.contains(colour))
+            ++speckles;
+    EXPECT_EQ(speckles, 0) << "colours other than white and the strips' own";
+    EXPECT_EQ(rgbAt(image, 10, 40), kStripColours[0]);
+    EXPECT_EQ(rgbAt(image, 70, 50), kStripColours[2]);
+    EXPECT_EQ(rgbAt(image, 2, 95), 0xFFFFFFu);
+}
+
+TEST(CopyStrips, NeighbouringStripsLeaveNoSeam)
+{
+    EmfBuilder b;
+    worldScale(b, 0.37f);
+    for (int i = 0; i < 3; ++i) {
+        fillWith(b, kStripColours[i], std::uint32_t(i + 1));
+        polygon(b, kStrips[i]);
+    }
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    // Every pixel of the covered area is one strip's colour: none lets the
+    // white background show through along a shared edge.
+    for (int y = 0; y < 99; ++y)
+        for (int x = 0; x < 99; ++x) {
+            const QRgb c = rgbAt(image, x, y);
+            ASSERT_TRUE(c == kStripColours[0] || c == kStripColours[1] || c == kStripColours[2])
+                << "a seam at " << x << "," << y << ": 0x" << std::hex << c;
+        }
+}
+
+TEST(CopyStrips, PiecesOfOneColourJoinAndKeepSmoothOuterEdges)
+{
+    // A line written as two triangles of one colour: the diagonal they share
+    // must not show, their outside edges stay anti-aliased.
+    EmfBuilder b;
+    worldScale(b, 0.37f);
+    fillWith(b, 0x204080, 1);
+    polygon(b, QPolygonF({ { 30, 30 }, { 230, 30 }, { 230, 230 } }));
+    polygon(b, QPolygonF({ { 30, 30 }, { 230, 230 }, { 30, 230 } }));
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    for (int i = 14; i < 82; ++i)
+        EXPECT_EQ(rgbAt(image, i, i), 0x204080u) << "a seam on the diagonal at " << i;
+    // 30 × 0.37 = 11.1: the pixel column 11 is nine tenths covered.
+    const QRgb edge = rgbAt(image, 11, 50);
+    EXPECT_NE(edge, 0x204080u);
+    EXPECT_NE(edge, 0xFFFFFFu);
+}
+
+// Pens: one pixel wide or less, placed on whole pixels as GDI rounds them.
+struct ThinLineCase {
+    const char *name;
+    float scale; // world transform
+    int penWidth; // logical units
+    int y; // logical
+    int darkRow; // the row that must carry the line
+    int minGrey; // the line's grey level there, 0..255
+    int maxGrey;
+};
+
+void PrintTo(const ThinLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ThinLine : public ::testing::TestWithParam<ThinLineCase> { };
+
+TEST_P(ThinLine, LightsOneRowWithItsCoverage)
+{
+    const ThinLineCase &c = GetParam();
+    EmfBuilder b;
+    worldScale(b, c.scale);
+    b.record(emf::CreatePen, { 1, 0, c.penWidth, 0, 0 }).record(emf::SelectObject, { 1 });
+    const int from = int(10 / c.scale);
+    const int to = int(90 / c.scale);
+    b.record(emf::MoveToEx, { from, c.y }).record(emf::LineTo, { to, c.y });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    const int grey = qGray(image.pixel(50, c.darkRow));
+    EXPECT_GE(grey, c.minGrey);
+    EXPECT_LE(grey, c.maxGrey);
+    EXPECT_EQ(rgbAt(image, 50, c.darkRow - 1), 0xFFFFFFu) << "the row above is touched";
+    EXPECT_EQ(rgbAt(image, 50, c.darkRow + 1), 0xFFFFFFu) << "the row below is touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, ThinLine,
+    ::testing::Values(
+        // y = 102 × 0.2 = 20.4 rounds to row 20; 20.6 and 20.75 to row 21.
+        ThinLineCase { "cosmetic_at_20_4", 0.2f, 0, 102, 20, 0, 0 },
+        ThinLineCase { "cosmetic_at_20_6", 0.2f, 0, 103, 21, 0, 0 },
+        ThinLineCase { "one_pixel_at_20_75", 0.25f, 4, 83, 21, 0, 0 },
+        // A pen a quarter of a pixel wide covers a quarter of the row.
+        ThinLineCase { "quarter_pixel_pen", 0.25f, 1, 200, 50, 180, 200 },
+        ThinLineCase { "half_pixel_pen", 0.25f, 2, 200, 50, 118, 138 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
