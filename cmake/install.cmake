@@ -13,34 +13,16 @@ install(FILES ${lumarvo_data_dir}/io.lumarvo.Lumarvo.metainfo.xml
 install(FILES ${lumarvo_data_dir}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The menu icon is the window icon: its 16, 32 and 48 pixel pictures are taken out
-# of window.ico at build time, so a redrawn icon reaches the menu by itself.
-set(lumarvo_icon_sizes 16 32 48)
-set(lumarvo_window_icon ${PROJECT_SOURCE_DIR}/src/assets/window.ico)
-set(lumarvo_icon_dir ${PROJECT_BINARY_DIR}/data/icons)
-
-add_executable(lumarvo_extract_icon_sizes ${lumarvo_data_dir}/icons/extract_icon_sizes.cpp)
-target_link_libraries(lumarvo_extract_icon_sizes PRIVATE Qt6::Gui)
-
-set(lumarvo_icon_pngs)
+# The menu icon: the window icon's design at every size a desktop asks for, and
+# scalable, drawn by src/assets/generator (src/assets/generate.sh) and committed.
+set(lumarvo_icon_sizes 16 24 32 48 64 128 256)
 foreach(size IN LISTS lumarvo_icon_sizes)
-  list(APPEND lumarvo_icon_pngs ${lumarvo_icon_dir}/lumarvo-${size}.png)
-endforeach()
-add_custom_command(
-  OUTPUT ${lumarvo_icon_pngs}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${lumarvo_icon_dir}
-  COMMAND lumarvo_extract_icon_sizes ${lumarvo_window_icon} ${lumarvo_icon_dir}
-          ${lumarvo_icon_sizes}
-  DEPENDS lumarvo_extract_icon_sizes ${lumarvo_window_icon}
-  COMMENT "Taking the menu icons out of window.ico"
-  VERBATIM)
-add_custom_target(lumarvo_menu_icons ALL DEPENDS ${lumarvo_icon_pngs})
-
-foreach(size IN LISTS lumarvo_icon_sizes)
-  install(FILES ${lumarvo_icon_dir}/lumarvo-${size}.png
+  install(FILES ${lumarvo_data_dir}/icons/lumarvo-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME lumarvo.png)
 endforeach()
+install(FILES ${lumarvo_data_dir}/icons/lumarvo.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Man pages are installed compressed, as Debian has them; -n leaves the name and
 # time out of the gzip header, so the same page gives the same bytes.
@@ -55,3 +37,16 @@ add_custom_command(
   VERBATIM)
 add_custom_target(lumarvo_man_page ALL DEPENDS ${lumarvo_man_page})
 install(FILES ${lumarvo_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The changelog, compressed the same way, where Debian keeps a native package's.
+set(lumarvo_changelog ${PROJECT_BINARY_DIR}/data/changelog.gz)
+add_custom_command(
+  OUTPUT ${lumarvo_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E copy ${lumarvo_data_dir}/changelog ${PROJECT_BINARY_DIR}/data/changelog
+  COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/data/changelog
+  DEPENDS ${lumarvo_data_dir}/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(lumarvo_changelog ALL DEPENDS ${lumarvo_changelog})
+install(FILES ${lumarvo_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -14,6 +14,9 @@ set(LUMARVO_PACKAGE_MAINTAINER "Lumarvo developers <dev@lumarvo.io>"
 set(CPACK_PACKAGE_CONTACT "${LUMARVO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# After strip, the sections a package has no use for (the compilers' .comment
+# lines, the empty .note) go too, as Debian's own packaging tools do it.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip_unneeded_sections.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -21,12 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the binary links, read from the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's xcb platform plugin and the
-# gif, ico and jpeg image plugins. Their packages are asked of dpkg here; a package that
-# already holds QtGui itself (on Debian 12, libqt6gui6 holds all four) comes from
-# dpkg-shlibdeps and is not named twice.
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's xcb and Wayland platform
+# plugins and the gif, ico and jpeg image plugins. Their packages are asked of dpkg here; a
+# package that already holds QtGui itself (on Debian 12, libqt6gui6 holds all but the
+# Wayland plugin, which is qt6-wayland's) comes from dpkg-shlibdeps and is not named twice.
 set(lumarvo_runtime_plugins
-  platforms/libqxcb.so imageformats/libqgif.so imageformats/libqico.so imageformats/libqjpeg.so)
+  platforms/libqxcb.so platforms/libqwayland-generic.so
+  imageformats/libqgif.so imageformats/libqico.so imageformats/libqjpeg.so)
 
 # The Debian package holding a file, or "" when dpkg knows none.
 function(lumarvo_package_of_file file out_var)
@@ -58,6 +62,9 @@ foreach(plugin IN LISTS lumarvo_runtime_plugins)
   endif()
 endforeach()
 list(REMOVE_DUPLICATES lumarvo_plugin_packages)
+# The help window's lines are laid out for Liberation Sans's widths; with DejaVu Sans
+# alone its last line wraps.
+list(APPEND lumarvo_plugin_packages fonts-liberation2)
 list(JOIN lumarvo_plugin_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 # `make package_source`: the tracked sources, without build folders.

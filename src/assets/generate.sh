@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Redraws every picture of both windows into this folder:
+# Redraws every picture of both windows into this folder, and the menu icons into
+# data/icons:
 #   src/assets/generate.sh
 # Needs Qt 6 (qt6-base-dev), cmake and ImageMagick's convert.
 set -euo pipefail
@@ -9,6 +10,8 @@ png=$(mktemp -d)
 trap 'rm -rf "$png"' EXIT
 
 "$generator" assets "$here" "$png"
+# The menu entry's icon in every size, and scalable, from the window icon's design.
+"$generator" menu-icons "$here/../../data/icons"
 
 # Every GIF gets at most 256 colours. The transparent ones carry on/off alpha already, so
 # ImageMagick keeps one palette entry for the clear pixels. -strip leaves out comments.

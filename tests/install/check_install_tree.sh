@@ -2,8 +2,9 @@
 # Installs the build into a scratch prefix and checks what a desktop needs of it:
 #   check_install_tree.sh <build dir> <source dir>
 # the program in bin/, a menu entry and AppStream metainfo that their validators accept
-# and that point at each other, the window icon's pictures in the hicolor theme, a man
-# page naming every hot key of the help window, and a program that starts from any folder.
+# and that point at each other, that opens the files of every picture kind; the icon in
+# the hicolor theme at every size and scalable, a man page naming every hot key of the
+# help window and the arguments, and a program that starts from any folder.
 set -euo pipefail
 build=$1
 source=$2
@@ -18,12 +19,13 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+icon_sizes="16 24 32 48 64 128 256"
 expected_files="bin/lumarvo
 share/applications/lumarvo.desktop
+share/doc/lumarvo/changelog.gz
 share/doc/lumarvo/copyright
-share/icons/hicolor/16x16/apps/lumarvo.png
-share/icons/hicolor/32x32/apps/lumarvo.png
-share/icons/hicolor/48x48/apps/lumarvo.png
+$(for size in $icon_sizes; do echo "share/icons/hicolor/${size}x${size}/apps/lumarvo.png"; done | LC_ALL=C sort)
+share/icons/hicolor/scalable/apps/lumarvo.svg
 share/man/man1/lumarvo.1.gz
 share/metainfo/io.lumarvo.Lumarvo.metainfo.xml"
 installed_files=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -33,12 +35,29 @@ if [ "$installed_files" != "$expected_files" ]; then
 fi
 [ -x "$prefix/bin/lumarvo" ] || fail "bin/lumarvo is not executable"
 
-# The menu entry: valid, starting the installed binary with no file argument, with
-# the icon that the theme holds.
+# The menu entry: valid, starting the installed binary with the files a file manager
+# opens with it, offered for every kind of picture the viewer lists, with the icon that
+# the theme holds.
 desktop=$prefix/share/applications/lumarvo.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects lumarvo.desktop"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(entry Exec)" = lumarvo ] || fail "Exec is '$(entry Exec)', not the bare program"
+[ "$(entry Exec)" = "lumarvo %F" ] || fail "Exec is '$(entry Exec)', not 'lumarvo %F'"
+mime_types="image/jpeg image/gif image/bmp image/x-bmp image/x-ms-bmp image/vnd.microsoft.icon
+image/x-icon image/x-win-bitmap image/wmf image/x-wmf image/emf image/x-emf"
+offered=$(entry MimeType | tr ';' '\n' | grep . | LC_ALL=C sort)
+[ "$offered" = "$(echo $mime_types | tr ' ' '\n' | LC_ALL=C sort)" ] ||
+    fail "MimeType is '$(entry MimeType)'"
+# Each listed extension is one of those types in the system's MIME database, so a file
+# manager offers the viewer for every file the file list shows.
+if command -v xdg-mime >/dev/null && [ -d /usr/share/mime ]; then
+    samples=$(mktemp -d)
+    for ext in ico cur gif jpg bmp dib wmf emf jpeg; do
+        : >"$samples/x.$ext"
+        type=$(XDG_DATA_DIRS=/usr/share xdg-mime query filetype "$samples/x.$ext" 2>/dev/null || true)
+        grep -qx -- "${type%%;*}" <<<"$offered" || fail "*.$ext is $type, which MimeType does not list"
+    done
+    rm -rf "$samples"
+fi
 [ "$(entry Name)" = "Lumarvo°" ] || fail "Name is '$(entry Name)'"
 [ "$(entry Categories)" = "Graphics;Viewer;" ] || fail "Categories is '$(entry Categories)'"
 entry Comment | LC_ALL=C.UTF-8 grep -qP '\p{Cyrillic}' || fail "the Comment is not Russian"
@@ -55,14 +74,24 @@ release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$release" = "$version" ] || fail "the newest release in the metainfo is $release, the project is $version"
 
-# Icons: square PNGs of their folder's size, taken from the window icon's richest
-# pictures (the 256-colour ones, not the 16-colour ones beside them).
-for size in 16 32 48; do
+# Icons: square full-colour PNGs of their folder's size, and an SVG of the same picture
+# (drawn at 256 pixels, it differs from the 256 px PNG only by the renderers' edges).
+for size in $icon_sizes; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/lumarvo.png
     file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size px PNG: $(file -b "$png")"
     colours=$(identify -format '%k' "$png")
-    [ "$colours" -gt 17 ] || fail "the $size px icon has $colours colours: the 16-colour picture was taken"
+    [ "$colours" -gt 17 ] || fail "the $size px icon has only $colours colours"
 done
+svg=$prefix/share/icons/hicolor/scalable/apps/lumarvo.svg
+file -b "$svg" | grep -q "SVG" || fail "$svg is not an SVG: $(file -b "$svg")"
+rendered=$(mktemp --suffix=.png)
+convert -background none "$svg" -resize 256x256 "$rendered"
+# compare says how far apart the two are on stderr, and exits 1 when they differ at all.
+difference=$({ compare -metric RMSE "$rendered" "$prefix/share/icons/hicolor/256x256/apps/lumarvo.png" null: 2>&1 || true; } |
+    sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+rm -f "$rendered"
+awk -v d="${difference:-1}" 'BEGIN { exit !(d < 0.05) }' ||
+    fail "the SVG drawn at 256 px differs from the 256 px icon by $difference (RMSE, 0..1)"
 
 # The man page formats without warnings and names every key the help window lists.
 manpage=$prefix/share/man/man1/lumarvo.1.gz
@@ -78,13 +107,25 @@ while IFS= read -r key; do
     # groff prints "-" as a minus in the page; the key texts have the plain hyphen.
     grep -qF -- "$key" <<<"$(echo "$page" | sed 's/−/-/g')" || fail "the man page does not list the key '$key'"
 done <<<"$keys"
+# ... and the arguments, and that a second start opens a second viewer.
+for word in ФАЙЛ ПАПКА file:// --help --version "второй запуск"; do
+    grep -qF -- "$word" <<<"$(echo "$page" | sed 's/−/-/g')" || fail "the man page does not tell of '$word'"
+done
+[ "$(zcat "$manpage" | sed -n 's/^\.TH [^"]*"[^"]*" "Lumarvo \([^"]*\)".*/\1/p')" = "$version" ] ||
+    fail "the man page is not of version $version"
+changelog=$prefix/share/doc/lumarvo/changelog.gz
+[ "$(zcat "$changelog" | head -n 1)" = "lumarvo ($version) unstable; urgency=medium" ] ||
+    fail "the changelog does not begin with version $version: $(zcat "$changelog" | head -n 1)"
 
-# The program starts from a folder other than the build's, with no file argument: it
-# either runs until it is stopped or ends cleanly.
+# The program starts from a folder other than the build's, with no file argument and
+# with one: it either runs until it is stopped or ends cleanly.
 cd "$prefix"
-status=0
-QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/lumarvo" || status=$?
-[ "$status" -eq 0 ] || [ "$status" -eq 124 ] || fail "lumarvo ended with status $status"
+for argument in "" "$source/samples/Balloons.bmp"; do
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/lumarvo" ${argument:+"$argument"} || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || fail "lumarvo $argument ended with status $status"
+done
+[ "$("$prefix/bin/lumarvo" --version)" = "lumarvo $version" ] || fail "--version says '$("$prefix/bin/lumarvo" --version)'"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2

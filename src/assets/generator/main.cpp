@@ -2,6 +2,7 @@
 //
 //   lumarvo-asset-generator assets  <assets-dir>  <png-dir>
 //   lumarvo-asset-generator samples <samples-dir> <png-dir>
+//   lumarvo-asset-generator menu-icons <icons-dir>
 //
 // Icons, cursors, JPEG and BMP files are written straight into the target folder. Qt has
 // no GIF writer, so pictures meant to become GIFs are left as PNG files (with on/off
@@ -20,12 +21,17 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 || (args[1] != "assets" && args[1] != "samples")) {
-        std::fprintf(stderr, "usage: %s assets|samples <target-dir> <png-dir>\n", argv[0]);
+    const bool menuIcons = args.size() == 3 && args[1] == "menu-icons";
+    if (!menuIcons && (args.size() != 4 || (args[1] != "assets" && args[1] != "samples"))) {
+        std::fprintf(stderr,
+            "usage: %s assets|samples <target-dir> <png-dir>\n       %s menu-icons <icons-dir>\n",
+            argv[0], argv[0]);
         return 2;
     }
     try {
-        if (args[1] == "assets")
+        if (menuIcons)
+            assetgen::writeMenuIcons(args[2]);
+        else if (args[1] == "assets")
             assetgen::writeWindowAssets(args[2], args[3]);
         else
             assetgen::writeSamples(args[2], args[3]);

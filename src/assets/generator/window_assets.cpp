@@ -32,6 +32,15 @@ IconImage iconEntry(QImage (*draw)(int, bool), int size, int bits)
 
 } // namespace
 
+void writeMenuIcons(const QString &iconsDir)
+{
+    const QDir icons(iconsDir);
+    for (int size : menuIconSizes)
+        saveImage(drawWindowIcon(size, false), icons.filePath(QStringLiteral("lumarvo-%1.png").arg(size)),
+            "PNG");
+    saveBytes(windowIconSvg(), icons.filePath(QStringLiteral("lumarvo.svg")));
+}
+
 void writeWindowAssets(const QString &assetsDir, const QString &pngDir)
 {
     const QDir assets(assetsDir), png(pngDir);

@@ -1,12 +1,14 @@
-// The window icon (a framed landscape with a sun) and the apply-zoom magnifier. Both are
-// drawn in a 16-unit square scaled to the entry size. The 16-colour entries use flat VGA
+// The window icon (a framed landscape with a sun), also as a scalable picture, and the
+// apply-zoom magnifier. Both are drawn in a 16-unit square scaled to the entry size. The 16-colour entries use flat VGA
 // colours without anti-aliasing, so each pixel lands on a palette colour exactly.
 #include "window_pictures.h"
 
+#include <QByteArray>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 
 namespace assetgen {
 
@@ -28,6 +30,39 @@ void prepare(QPainter &p, int size, bool sixteenColours)
 
 } // namespace
 
+// The window icon's design, in the 16-unit square: the raster pictures and
+// the scalable one are drawn from these same shapes and colours.
+namespace icon {
+
+const QRectF outer(0, 1, 16, 14), body(1, 2, 14, 12), picture(2, 3, 12, 10);
+const QRectF lip = picture.adjusted(-0.5, -0.5, 0.5, 0.5); // from 32 pixels up
+const QColor frame(96, 52, 18), lipColour(140, 82, 20);
+const QGradientStops gold { { 0, QColor(255, 226, 130) }, { 0.5, QColor(226, 160, 48) },
+    { 1, QColor(170, 100, 24) } };
+const QGradientStops sky { { 0, QColor(40, 112, 222) }, { 1, QColor(176, 222, 255) } };
+const QPointF sunCentre(10.6, 5.6);
+constexpr double sunRadius = 1.55, haloRadius = 3.2; // the halo from 32 pixels up
+const QColor sun(255, 214, 40);
+const QGradientStops halo { { 0, QColor(255, 250, 200, 230) }, { 1, QColor(255, 250, 200, 0) } };
+const QPolygonF mountain { { 1.5, 11.5 }, { 6.5, 5.5 }, { 11.5, 11.5 } };
+const QColor mountainColour(110, 104, 140);
+const QPolygonF snow { { 5.25, 7.0 }, { 6.5, 5.5 }, { 7.75, 7.0 }, { 7.0, 7.6 }, { 6.5, 7.1 },
+    { 5.9, 7.6 } };
+// The hill: from (1.5, 10.5) one curve to (14.5, 9.2), then down and back.
+const QPointF hillStart(1.5, 10.5), hillControl1(5, 8.0), hillControl2(9, 7.6),
+    hillEnd(14.5, 9.2), hillBottomRight(14.5, 13.5), hillBottomLeft(1.5, 13.5);
+const QPointF grassTop(0, 8), grassBottom(0, 13);
+const QGradientStops grass { { 0, QColor(120, 200, 70) }, { 1, QColor(30, 120, 40) } };
+
+QLinearGradient linear(QPointF from, QPointF to, const QGradientStops &stops)
+{
+    QLinearGradient gradient(from, to);
+    gradient.setStops(stops);
+    return gradient;
+}
+
+} // namespace icon
+
 QImage drawWindowIcon(int size, bool sixteenColours)
 {
     QImage img = blank(size);
@@ -36,80 +71,152 @@ QImage drawWindowIcon(int size, bool sixteenColours)
     const bool flat = sixteenColours;
 
     // Frame: dark outline, gilded body, a dark inner lip.
-    const QRectF outer(0, 1, 16, 14), body(1, 2, 14, 12), picture(2, 3, 12, 10);
-    p.setBrush(flat ? QColor(128, 0, 0) : QColor(96, 52, 18));
-    p.drawRect(outer);
-    if (flat) {
+    p.setBrush(flat ? QColor(128, 0, 0) : icon::frame);
+    p.drawRect(icon::outer);
+    if (flat)
         p.setBrush(QColor(128, 128, 0));
-    } else {
-        QLinearGradient gold(body.topLeft(), body.bottomRight());
-        gold.setColorAt(0, QColor(255, 226, 130));
-        gold.setColorAt(0.5, QColor(226, 160, 48));
-        gold.setColorAt(1, QColor(170, 100, 24));
-        p.setBrush(gold);
-    }
-    p.drawRect(body);
+    else
+        p.setBrush(icon::linear(icon::body.topLeft(), icon::body.bottomRight(), icon::gold));
+    p.drawRect(icon::body);
     if (size >= 32) {
-        p.setBrush(flat ? QColor(128, 0, 0) : QColor(140, 82, 20));
-        p.drawRect(picture.adjusted(-0.5, -0.5, 0.5, 0.5));
+        p.setBrush(flat ? QColor(128, 0, 0) : icon::lipColour);
+        p.drawRect(icon::lip);
     }
 
     p.save();
-    p.setClipRect(picture);
-    if (flat) {
+    p.setClipRect(icon::picture);
+    if (flat)
         p.setBrush(QColor(0, 255, 255));
-    } else {
-        QLinearGradient sky(picture.topLeft(), picture.bottomLeft());
-        sky.setColorAt(0, QColor(40, 112, 222));
-        sky.setColorAt(1, QColor(176, 222, 255));
-        p.setBrush(sky);
-    }
-    p.drawRect(picture);
+    else
+        p.setBrush(icon::linear(icon::picture.topLeft(), icon::picture.bottomLeft(), icon::sky));
+    p.drawRect(icon::picture);
 
     // Sun with a soft halo.
-    const QPointF sunCentre(10.6, 5.6);
     if (!flat && size >= 32) {
-        QRadialGradient halo(sunCentre, 3.2);
-        halo.setColorAt(0, QColor(255, 250, 200, 230));
-        halo.setColorAt(1, QColor(255, 250, 200, 0));
+        QRadialGradient halo(icon::sunCentre, icon::haloRadius);
+        halo.setStops(icon::halo);
         p.setBrush(halo);
-        p.drawEllipse(sunCentre, 3.2, 3.2);
+        p.drawEllipse(icon::sunCentre, icon::haloRadius, icon::haloRadius);
     }
-    p.setBrush(flat ? QColor(255, 255, 0) : QColor(255, 214, 40));
+    p.setBrush(flat ? QColor(255, 255, 0) : icon::sun);
     if (flat && size == 16) {
         // A round sun three pixels across.
         p.drawRect(QRectF(10, 4, 2, 3));
         p.drawRect(QRectF(9, 5, 4, 1));
     } else {
-        p.drawEllipse(sunCentre, 1.55, 1.55);
+        p.drawEllipse(icon::sunCentre, icon::sunRadius, icon::sunRadius);
     }
 
     // A snow-capped mountain behind a green hill.
-    QPolygonF mountain { { 1.5, 11.5 }, { 6.5, 5.5 }, { 11.5, 11.5 } };
-    p.setBrush(flat ? QColor(128, 128, 128) : QColor(110, 104, 140));
-    p.drawPolygon(mountain);
-    QPolygonF snow { { 5.25, 7.0 }, { 6.5, 5.5 }, { 7.75, 7.0 }, { 7.0, 7.6 }, { 6.5, 7.1 },
-        { 5.9, 7.6 } };
+    p.setBrush(flat ? QColor(128, 128, 128) : icon::mountainColour);
+    p.drawPolygon(icon::mountain);
     p.setBrush(Qt::white);
-    p.drawPolygon(snow);
+    p.drawPolygon(icon::snow);
 
     QPainterPath hill;
-    hill.moveTo(1.5, 10.5);
-    hill.cubicTo(5, 8.0, 9, 7.6, 14.5, 9.2);
-    hill.lineTo(14.5, 13.5);
-    hill.lineTo(1.5, 13.5);
+    hill.moveTo(icon::hillStart);
+    hill.cubicTo(icon::hillControl1, icon::hillControl2, icon::hillEnd);
+    hill.lineTo(icon::hillBottomRight);
+    hill.lineTo(icon::hillBottomLeft);
     hill.closeSubpath();
-    if (flat) {
+    if (flat)
         p.setBrush(QColor(0, 128, 0));
-    } else {
-        QLinearGradient grass(0, 8, 0, 13);
-        grass.setColorAt(0, QColor(120, 200, 70));
-        grass.setColorAt(1, QColor(30, 120, 40));
-        p.setBrush(grass);
-    }
+    else
+        p.setBrush(icon::linear(icon::grassTop, icon::grassBottom, icon::grass));
     p.drawPath(hill);
     p.restore();
     return img;
+}
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+QString colour(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+QString stops(const QGradientStops &gradientStops)
+{
+    QString out;
+    for (const auto &[offset, c] : gradientStops) {
+        out += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"%3/>\n")
+                   .arg(number(offset), colour(c),
+                       c.alpha() == 255 ? QString()
+                                        : QStringLiteral(" stop-opacity=\"%1\"")
+                                              .arg(number(c.alphaF())));
+    }
+    return out;
+}
+
+QString linearGradient(const char *id, QPointF from, QPointF to, const QGradientStops &s)
+{
+    return QStringLiteral("    <linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" "
+                          "x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\">\n%6    </linearGradient>\n")
+        .arg(QLatin1String(id), number(from.x()), number(from.y()), number(to.x()),
+            number(to.y()), stops(s));
+}
+
+QString rect(const QRectF &r, const QString &fill)
+{
+    return QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()), fill);
+}
+
+QString points(const QPolygonF &polygon)
+{
+    QStringList out;
+    for (const QPointF &pt : polygon)
+        out << number(pt.x()) + u',' + number(pt.y());
+    return out.join(u' ');
+}
+
+QString xy(QPointF pt)
+{
+    return number(pt.x()) + u' ' + number(pt.y());
+}
+
+} // namespace
+
+QByteArray windowIconSvg()
+{
+    using namespace icon;
+    QString svg = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- The Lumarvo window icon, drawn by src/assets/generator. -->\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 16 16\">\n"
+        "  <defs>\n");
+    svg += linearGradient("gold", body.topLeft(), body.bottomRight(), gold);
+    svg += linearGradient("sky", picture.topLeft(), picture.bottomLeft(), sky);
+    svg += linearGradient("grass", grassTop, grassBottom, grass);
+    svg += QStringLiteral("    <radialGradient id=\"halo\" gradientUnits=\"userSpaceOnUse\" "
+                          "cx=\"%1\" cy=\"%2\" r=\"%3\">\n%4    </radialGradient>\n")
+               .arg(number(sunCentre.x()), number(sunCentre.y()), number(haloRadius),
+                   stops(halo));
+    svg += QStringLiteral("    <clipPath id=\"picture\">\n  ") + rect(picture, QStringLiteral("#000"))
+        + QStringLiteral("    </clipPath>\n  </defs>\n");
+    svg += rect(outer, colour(frame));
+    svg += rect(body, QStringLiteral("url(#gold)"));
+    svg += rect(lip, colour(lipColour));
+    svg += QStringLiteral("  <g clip-path=\"url(#picture)\">\n");
+    svg += QStringLiteral("  ") + rect(picture, QStringLiteral("url(#sky)"));
+    svg += QStringLiteral("    <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"url(#halo)\"/>\n")
+               .arg(number(sunCentre.x()), number(sunCentre.y()), number(haloRadius));
+    svg += QStringLiteral("    <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>\n")
+               .arg(number(sunCentre.x()), number(sunCentre.y()), number(sunRadius), colour(sun));
+    svg += QStringLiteral("    <polygon points=\"%1\" fill=\"%2\"/>\n")
+               .arg(points(mountain), colour(mountainColour));
+    svg += QStringLiteral("    <polygon points=\"%1\" fill=\"#ffffff\"/>\n").arg(points(snow));
+    svg += QStringLiteral("    <path d=\"M %1 C %2 %3 %4 L %5 L %6 Z\" fill=\"url(#grass)\"/>\n")
+               .arg(xy(hillStart), xy(hillControl1), xy(hillControl2), xy(hillEnd),
+                   xy(hillBottomRight), xy(hillBottomLeft));
+    svg += QStringLiteral("  </g>\n</svg>\n");
+    return svg.toUtf8();
 }
 
 QImage drawMagnifierIcon(int size, bool sixteenColours)

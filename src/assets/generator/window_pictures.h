@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 
@@ -11,6 +12,8 @@ inline constexpr QRgb toolbarMatte = 0xffd6ddfa;
 // Pictures of the main window and the help window, drawn with soft (anti-aliased)
 // edges; the caller flattens the alpha for the file format.
 QImage drawWindowIcon(int size, bool sixteenColours);
+// The window icon as an SVG file, from the same design.
+QByteArray windowIconSvg();
 QImage drawMagnifierIcon(int size, bool sixteenColours);
 QImage drawFitButton();
 QImage drawPercentButton();
