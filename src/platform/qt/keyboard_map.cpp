@@ -1,5 +1,6 @@
 #include "keyboard_map.h"
 
+#include "wayland_keyboard.h"
 #include "xkb_keys.h"
 
 #include <QAbstractNativeEventFilter>
@@ -119,6 +120,11 @@ private:
     bool filtering_ = false;
 };
 
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 std::unique_ptr<KeyboardSource> sourceForPlatform()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -126,6 +132,8 @@ std::unique_ptr<KeyboardSource> sourceForPlatform()
         if (x11 && x11->connection())
             return std::make_unique<X11Keyboard>(x11->connection());
     }
+    if (onWayland())
+        return connectWaylandKeyboard();
     return nullptr;
 }
 
@@ -134,8 +142,7 @@ std::unique_ptr<KeyboardSource> sourceForPlatform()
 KeyboardMap::KeyboardMap()
     : KeyboardMap(sourceForPlatform())
 {
-    const QString platform = QGuiApplication::platformName();
-    evdevKeycodes_ = platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+    evdevKeycodes_ = QGuiApplication::platformName() == QLatin1String("xcb") || onWayland();
 }
 
 KeyboardMap::KeyboardMap(std::unique_ptr<KeyboardSource> source)

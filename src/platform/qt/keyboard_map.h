@@ -2,7 +2,8 @@
 
 // The keyboard map of the display the program runs on, through xkbcommon:
 // read from the X server on X11 and read again when it changes there
-// (setxkbmap), the layout of each key press taken from the press itself.
+// (setxkbmap), or as the Wayland compositor sends it; the layout of each key
+// press is taken from the press itself.
 
 #include <cstdint>
 #include <memory>
