@@ -15,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "pictures/colour_profile.h"
+
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -142,6 +145,22 @@ void shrinkProgram(benchmark::State &state)
     }
 }
 
+// An Adobe RGB picture of 24 MP turned into the display's colours, each time
+// from a fresh copy of its decoded pixels (the copy is not timed).
+void colourProgram(benchmark::State &state)
+{
+    QImage decoded(fixtures.bigJpeg);
+    decoded.convertTo(QImage::Format_RGB32);
+    const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QImage pixels = decoded.copy();
+        state.ResumeTiming();
+        if (!pictures::convertToDisplayColours(pixels, adobe))
+            state.SkipWithError("the picture was not converted");
+    }
+}
+
 void listProgram(benchmark::State &state)
 {
     Viewer viewer;
@@ -252,6 +271,7 @@ void printTable(const std::map<std::string, double> &ms, double memory,
         {"3  zoom 24 MP / zoom 0.3 MP", "zoom/24mp", "zoom/0.3mp", 2.00},
         {"4  shrink / open", "shrink/program", "open/program", 0.50},
         {"5  list 20,000 / plain C++", "list/program", "list/plain", 1.50},
+        {"9  colour profile 24 MP / decode", "colour/program", "open/turbojpeg", 0.20},
         {"8  open in fit mode / TurboJPEG", "open-fit/program", "open/turbojpeg", 0.40},
     };
     if (tiny)
@@ -333,6 +353,7 @@ int main(int argc, char **argv)
     registerTimed("zoom/24mp", zoomBig);
     registerTimed("zoom/0.3mp", zoomSmall);
     registerTimed("shrink/program", shrinkProgram);
+    registerTimed("colour/program", colourProgram);
     registerTimed("list/program", listProgram);
     registerTimed("list/plain", listPlain);
 

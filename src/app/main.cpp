@@ -4,7 +4,9 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "files/posix_file_system.h"
+#include "pictures/colour_profile.h"
 #include "pictures/prefetching_loader.h"
+#include "qt/display_profile.h"
 #include "qt/presenter.h"
 #include "qt/qt_services.h"
 #include "qt/window_system_failure.h"
@@ -100,6 +102,8 @@ int main(int argc, char **argv)
     qtui::WindowSystemFailureGuard failureGuard(commandLine.qtArguments);
     QApplication app(qtArgc, qtArgv.data());
     failureGuard.connected();
+    // Pictures with a colour profile are shown in the display's colours.
+    pictures::setDisplayColourProfile(qtui::displayColourProfile());
 
     pictures::PrefetchingPictureLoader pictureLoader;
     // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the

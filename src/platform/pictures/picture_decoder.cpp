@@ -1,6 +1,7 @@
 #include "picture_decoder.h"
 
 #include "byte_reader.h"
+#include "colour_profile.h"
 #include "icon_directory.h"
 #include "jpeg_decoder.h"
 #include "jpeg_scans.h"
@@ -11,6 +12,7 @@
 #include "truncation.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 
 namespace pictures {
@@ -94,16 +96,23 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
     if (const QString problem = jpegScanProblem(summarizeJpegScans(data)); !problem.isEmpty())
         throw pictureError(displayName, problem);
     JpegRefusal refusal;
+    const QByteArray profile = embeddedColourProfile(data, "jpeg");
     if (shownWithin.isValid()) {
         ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal);
         if (!reduced.image.isNull()) {
-            return std::make_shared<const forms::Picture>(std::move(reduced.image),
-                reduced.fullSize, [data] { return decodeJpegUpright(data); });
+            convertToDisplayColours(reduced.image, profile);
+            return std::make_shared<const forms::Picture>(
+                std::move(reduced.image), reduced.fullSize, [data, profile] {
+                    QImage full = decodeJpegUpright(data);
+                    convertToDisplayColours(full, profile);
+                    return full;
+                });
         }
     }
     if (refusal.cause.isEmpty() && !refusal.unsupported) {
         QImage image = decodeJpegUpright(data, &refusal);
         if (!image.isNull()) {
+            convertToDisplayColours(image, profile);
             const QSize size = image.size();
             return std::make_shared<const forms::Picture>(std::move(image), size);
         }
@@ -163,7 +172,13 @@ forms::PicturePtr decodeRaster(
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
+    // An icon's PNG image brings its profile through Qt's reader; the other
+    // kinds' profiles are read from the file.
+    const QByteArray profile = kind == "ico" || kind == "cur"
+        ? (image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray())
+        : embeddedColourProfile(data, kind);
     image = toPaintFormat(std::move(image));
+    convertToDisplayColours(image, profile);
     const QSize naturalSize = image.size();
     return std::make_shared<const forms::Picture>(std::move(image), naturalSize);
 }

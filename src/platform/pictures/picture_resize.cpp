@@ -1,5 +1,7 @@
 #include "picture_resize.h"
 
+#include "parallel_rows.h"
+
 #include <emmintrin.h>
 #include <immintrin.h>
 
@@ -7,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace pictures {
@@ -258,29 +259,6 @@ void horizontalRow(const uchar *in, int offset, const AxisFilter &axis, int widt
         const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(packed));
         std::memcpy(out + x * 4, &pixel, 4);
     }
-}
-
-// Runs body(begin, end) over [0, rows) on a few threads when the work is
-// large enough to pay for them; `work` is the number of multiply-adds.
-template<typename Body>
-void forRows(int rows, double work, const Body &body)
-{
-    constexpr double workPerThread = 4e6;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = int(std::min<double>(
-        {double(std::min(hardware, 8u)), double(rows), std::floor(work / workPerThread)}));
-    if (threads <= 1) {
-        body(0, rows);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    const auto part = [&](int t) { return int(qint64(rows) * t / threads); };
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] { body(part(t), part(t + 1)); });
-    body(0, part(1));
-    for (std::thread &worker : workers)
-        worker.join();
 }
 
 double meanTaps(const AxisFilter &axis)

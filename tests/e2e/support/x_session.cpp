@@ -231,7 +231,28 @@ QProcessEnvironment XSession::environment() const
     // test must use the X server.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString &name : extraEnvironment_.keys())
+        env.insert(name, extraEnvironment_.value(name));
     return env;
+}
+
+void XSession::setEnvironment(const QString &name, const QString &value)
+{
+    extraEnvironment_.insert(name, value);
+}
+
+bool XSession::setRootProperty(const QByteArray &name, const QByteArray &bytes)
+{
+    if (!x_ || !x_->connection)
+        return false;
+    const xcb_atom_t atom = internAtom(x_->connection, name.constData());
+    const xcb_void_cookie_t cookie = xcb_change_property_checked(x_->connection,
+        XCB_PROP_MODE_REPLACE, x_->root, atom, XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()),
+        bytes.constData());
+    xcb_generic_error_t *error = xcb_request_check(x_->connection, cookie);
+    const bool set = !error;
+    std::free(error);
+    return set;
 }
 
 std::unique_ptr<QProcess> XSession::startGroup(

@@ -48,6 +48,13 @@ public:
     // when it did not come up within the timeout.
     bool launch(const QString &workingFolder, int timeoutMs = startDeadlineMs,
         const QString &binary = QString(), const QStringList &arguments = {});
+    // An environment variable for the programs the session starts from now
+    // on (QT_SCALE_FACTOR=2 for a HiDPI screen).
+    void setEnvironment(const QString &name, const QString &value);
+    // Sets an 8-bit property of the root window, as a colour-management
+    // daemon sets _ICC_PROFILE; false when the server refused it.
+    bool setRootProperty(const QByteArray &name, const QByteArray &bytes);
+
     // The program's top-level window id as xdotool spells it.
     const QString &windowId() const { return windowId_; }
     // Whether the program is still running.
@@ -113,6 +120,7 @@ private:
     std::unique_ptr<QProcess> windowManager_;
     std::unique_ptr<QProcess> program_;
     QString windowId_;
+    QProcessEnvironment extraEnvironment_;
     struct X;
     std::unique_ptr<X> x_; // the harness's own connection to the X server
 };

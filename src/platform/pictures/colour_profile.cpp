@@ -1,0 +1,404 @@
+#include "colour_profile.h"
+
+#include "byte_reader.h"
+#include "parallel_rows.h"
+
+#include <emmintrin.h>
+#include <lcms2.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace pictures {
+
+// --- reading the profile from the file ---------------------------------------
+
+namespace {
+
+// Profiles larger than this are not real colour profiles of a picture.
+constexpr qsizetype maxProfileBytes = 16 * 1024 * 1024;
+
+// APP2 segments "ICC_PROFILE\0", sequence number (from 1), count, data; the
+// profile is their data in sequence order, and only a complete set counts.
+QByteArray jpegProfile(const QByteArray &data)
+{
+    static const QByteArray tag("ICC_PROFILE\0", 12);
+    const ByteReader in(data);
+    std::map<int, QByteArrayView> chunks;
+    int expected = 0;
+    qsizetype at = 2; // after SOI
+    while (in.has(at, 4)) {
+        const quint16 marker = *in.u16be(at);
+        if ((marker & 0xFF00) != 0xFF00)
+            break;
+        if (marker == 0xFFFF) { // fill byte before a marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xFFDA || marker == 0xFFD9) // scan data or the end: no headers follow
+            break;
+        const qsizetype length = *in.u16be(at + 2);
+        if (length < 2 || !in.has(at + 2, length))
+            break;
+        if (marker == 0xFFE2 && length >= 2 + 14 && in.bytes(at + 4, 12) == QByteArrayView(tag)) {
+            const int sequence = *in.u8(at + 16);
+            const int count = *in.u8(at + 17);
+            if (sequence < 1 || count < 1 || sequence > count || (expected && count != expected))
+                return {};
+            expected = count;
+            chunks[sequence] = in.bytes(at + 18, length - 16);
+        }
+        at += 2 + length;
+    }
+    if (!expected || int(chunks.size()) != expected)
+        return {};
+    QByteArray profile;
+    for (const auto &[sequence, bytes] : chunks) {
+        if (profile.size() + bytes.size() > maxProfileBytes)
+            return {};
+        profile.append(bytes);
+    }
+    return profile;
+}
+
+// A BITMAPV5HEADER with bV5CSType PROFILE_EMBEDDED: bV5ProfileData is the
+// profile's offset from the start of that header, bV5ProfileSize its size.
+// PROFILE_LINKED names a file; a picture never makes the viewer open one.
+QByteArray bmpProfile(const QByteArray &data)
+{
+    constexpr qsizetype header = 14;
+    constexpr quint32 v5HeaderSize = 124;
+    constexpr quint32 profileEmbedded = 0x4D424544; // 'MBED'
+    const ByteReader in(data);
+    const auto size = in.u32le(header);
+    if (!size || *size < v5HeaderSize)
+        return {};
+    const auto type = in.u32le(header + 56);
+    const auto offset = in.u32le(header + 112);
+    const auto length = in.u32le(header + 116);
+    if (!type || *type != profileEmbedded || !offset || !length || *length == 0
+        || *length > quint32(maxProfileBytes))
+        return {};
+    const QByteArrayView bytes = in.bytes(header + qint64(*offset), qint64(*length));
+    return bytes.isEmpty() ? QByteArray() : bytes.toByteArray();
+}
+
+// Skips a chain of GIF data sub-blocks; returns the offset after its
+// terminator, or -1 when the data ends first. `collect`, where given, gets
+// the blocks' bytes.
+qsizetype skipSubBlocks(const ByteReader &in, qsizetype at, QByteArray *collect)
+{
+    for (;;) {
+        const auto length = in.u8(at);
+        if (!length)
+            return -1;
+        ++at;
+        if (*length == 0)
+            return at;
+        if (!in.has(at, *length))
+            return -1;
+        if (collect) {
+            if (collect->size() + *length > maxProfileBytes)
+                return -1;
+            collect->append(in.bytes(at, *length));
+        }
+        at += *length;
+    }
+}
+
+// The application extension "ICCRGBG1" + "012", whose sub-blocks hold the
+// profile; it may stand anywhere among the blocks, usually before the first
+// image.
+QByteArray gifProfile(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto flags = in.u8(10);
+    if (!flags)
+        return {};
+    qsizetype at = 13;
+    if (*flags & 0x80)
+        at += 3 * (qsizetype(1) << ((*flags & 7) + 1));
+    while (in.has(at, 1)) {
+        const quint8 block = *in.u8(at);
+        if (block == 0x3B) // trailer
+            break;
+        if (block == 0x21) {
+            const auto label = in.u8(at + 1);
+            if (!label)
+                break;
+            if (*label == 0xFF && in.u8(at + 2) == quint8(11)
+                && in.bytes(at + 3, 11) == QByteArrayView("ICCRGBG1012")) {
+                QByteArray profile;
+                if (skipSubBlocks(in, at + 14, &profile) < 0)
+                    return {};
+                return profile;
+            }
+            at = skipSubBlocks(in, at + 2, nullptr);
+        } else if (block == 0x2C) {
+            const auto imageFlags = in.u8(at + 9);
+            if (!imageFlags)
+                break;
+            at += 10;
+            if (*imageFlags & 0x80)
+                at += 3 * (qsizetype(1) << ((*imageFlags & 7) + 1));
+            at = skipSubBlocks(in, at + 1, nullptr); // after the LZW code size
+        } else {
+            break;
+        }
+        if (at < 0)
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray embeddedColourProfile(const QByteArray &data, const QByteArray &kind)
+{
+    if (kind == "jpeg")
+        return jpegProfile(data);
+    if (kind == "bmp")
+        return bmpProfile(data);
+    if (kind == "gif")
+        return gifProfile(data);
+    return {};
+}
+
+// --- converting the pixels ---------------------------------------------------
+
+namespace {
+
+std::mutex displayMutex;
+QByteArray displayProfileBytes; // empty: sRGB
+
+struct ProfileCloser {
+    void operator()(void *profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformDeleter {
+    void operator()(void *transform) const { cmsDeleteTransform(transform); }
+};
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+struct CurveFreer {
+    void operator()(cmsToneCurve *curve) const { cmsFreeToneCurve(curve); }
+};
+using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
+
+Profile openProfile(const QByteArray &icc)
+{
+    if (icc.isEmpty())
+        return Profile(cmsCreate_sRGBProfile());
+    return Profile(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
+}
+
+Profile displayProfile()
+{
+    QByteArray icc;
+    {
+        const std::lock_guard lock(displayMutex);
+        icc = displayProfileBytes;
+    }
+    Profile profile = openProfile(icc);
+    if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData)
+        profile = openProfile(QByteArray());
+    return profile;
+}
+
+// An RGB profile made of a matrix and three tone curves (most camera, phone
+// and display profiles) converts exactly as the sum of three per-channel
+// contributions: out = encode(M · (decodeR(r), decodeG(g), decodeB(b))).
+// The contributions are tables of 256 entries, the encoding a table indexed
+// by the linear value, so a pixel costs three lookups and two additions.
+constexpr int linearSteps = 1 << 14; // linear 0..1 as 0..linearSteps-1
+constexpr int fractionBits = 4;      // the contributions' extra precision
+
+struct SeparableTransform {
+    // [byte of the pixel: blue, green, red][value] → contribution to the
+    // linear blue, green and red of the result, and a zero.
+    alignas(16) std::array<std::array<std::array<int32_t, 4>, 256>, 3> columns;
+    // [byte: blue, green, red][linear index] → the 8-bit result.
+    std::array<std::array<uint8_t, linearSteps>, 3> encode;
+
+    void apply(uchar *pixel) const
+    {
+        __m128i sum = _mm_load_si128(reinterpret_cast<const __m128i *>(columns[0][pixel[0]].data()));
+        sum = _mm_add_epi32(
+            sum, _mm_load_si128(reinterpret_cast<const __m128i *>(columns[1][pixel[1]].data())));
+        sum = _mm_add_epi32(
+            sum, _mm_load_si128(reinterpret_cast<const __m128i *>(columns[2][pixel[2]].data())));
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (fractionBits - 1))), fractionBits);
+        // Saturate to 16 bits, then clip out-of-gamut values to 0..1.
+        __m128i clipped = _mm_packs_epi32(sum, sum);
+        clipped = _mm_max_epi16(clipped, _mm_setzero_si128());
+        clipped = _mm_min_epi16(clipped, _mm_set1_epi16(linearSteps - 1));
+        pixel[0] = encode[0][size_t(_mm_extract_epi16(clipped, 0))];
+        pixel[1] = encode[1][size_t(_mm_extract_epi16(clipped, 1))];
+        pixel[2] = encode[2][size_t(_mm_extract_epi16(clipped, 2))];
+    }
+};
+
+struct Matrix {
+    double m[3][3];
+};
+
+// The colorants of a matrix profile as columns (in the profile connection
+// space, so two profiles' matrices combine directly).
+bool colorantMatrix(void *profile, Matrix &out)
+{
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto *xyz = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, tags[c]));
+        if (!xyz)
+            return false;
+        out.m[0][c] = xyz->X;
+        out.m[1][c] = xyz->Y;
+        out.m[2][c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert(const Matrix &a, Matrix &out)
+{
+    const auto &m = a.m;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (std::abs(det) < 1e-12)
+        return false;
+    out.m[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
+    out.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
+    out.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
+    out.m[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
+    out.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+    out.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+    out.m[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
+    out.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+    out.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+    return true;
+}
+
+std::unique_ptr<SeparableTransform> separableTransform(void *source, void *target)
+{
+    if (!cmsIsMatrixShaper(source) || !cmsIsMatrixShaper(target))
+        return nullptr;
+    Matrix from, to, toInverse;
+    if (!colorantMatrix(source, from) || !colorantMatrix(target, to) || !invert(to, toInverse))
+        return nullptr;
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    auto t = std::make_unique<SeparableTransform>();
+    // Pixel bytes are blue, green, red; the matrices' channels red, green, blue.
+    for (int channel = 0; channel < 3; ++channel) {
+        const auto *decode = static_cast<const cmsToneCurve *>(cmsReadTag(source, curves[channel]));
+        const auto *targetCurve = static_cast<const cmsToneCurve *>(cmsReadTag(target, curves[channel]));
+        if (!decode || !targetCurve)
+            return nullptr;
+        const Curve encode(cmsReverseToneCurve(targetCurve));
+        if (!encode)
+            return nullptr;
+        const int byte = 2 - channel;
+        for (int v = 0; v < 256; ++v) {
+            const double linear = cmsEvalToneCurveFloat(decode, cmsFloat32Number(v / 255.0));
+            for (int out = 0; out < 3; ++out) {
+                double contribution = 0;
+                for (int k = 0; k < 3; ++k)
+                    contribution += toInverse.m[out][k] * from.m[k][channel];
+                t->columns[size_t(byte)][size_t(v)][size_t(2 - out)] = int32_t(std::lround(
+                    linear * contribution * (linearSteps - 1) * (1 << fractionBits)));
+            }
+            t->columns[size_t(byte)][size_t(v)][3] = 0;
+        }
+        for (int i = 0; i < linearSteps; ++i) {
+            const double value
+                = cmsEvalToneCurveFloat(encode.get(), cmsFloat32Number(double(i) / (linearSteps - 1)));
+            t->encode[size_t(byte)][size_t(i)] = uint8_t(std::clamp(std::lround(value * 255.0), 0L, 255L));
+        }
+    }
+    return t;
+}
+
+// Whether a transform leaves every colour within one level of itself (an
+// sRGB profile shown on an sRGB screen): then the picture is left alone.
+template <typename Apply> bool changesColours(const Apply &apply)
+{
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 15)
+            for (int b = 0; b < 256; b += 15) {
+                uchar pixel[4] = {uchar(b), uchar(g), uchar(r), 255};
+                apply(pixel);
+                if (std::abs(pixel[0] - b) > 1 || std::abs(pixel[1] - g) > 1 || std::abs(pixel[2] - r) > 1)
+                    return true;
+            }
+    return false;
+}
+
+} // namespace
+
+void setDisplayColourProfile(const QByteArray &icc)
+{
+    const std::lock_guard lock(displayMutex);
+    displayProfileBytes = icc;
+}
+
+bool convertToDisplayColours(QImage &image, const QByteArray &profile)
+{
+    if (profile.isEmpty() || image.isNull())
+        return false;
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
+        && format != QImage::Format_ARGB32)
+        return false;
+    const Profile source = openProfile(profile);
+    if (!source || cmsGetColorSpace(source.get()) != cmsSigRgbData)
+        return false;
+    const Profile target = displayProfile();
+    if (!target)
+        return false;
+
+    std::function<void(uchar *)> apply;
+    const std::unique_ptr<SeparableTransform> separable
+        = separableTransform(source.get(), target.get());
+    Transform general;
+    if (separable) {
+        apply = [&](uchar *pixel) { separable->apply(pixel); };
+    } else {
+        // Profiles made of lookup tables go through the colour engine itself.
+        general.reset(cmsCreateTransform(source.get(), TYPE_BGRA_8, target.get(), TYPE_BGRA_8,
+            INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE));
+        if (!general)
+            return false;
+        apply = [&](uchar *pixel) { cmsDoTransform(general.get(), pixel, pixel, 1); };
+    }
+    if (!changesColours(apply))
+        return false;
+
+    // Transparent pictures convert their colours unpremultiplied.
+    const bool premultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    if (premultiplied)
+        image.convertTo(QImage::Format_ARGB32);
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    forRows(image.height(), double(width) * image.height() * 8, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            uchar *line = bits + y * stride;
+            if (separable) {
+                for (int x = 0; x < width; ++x)
+                    separable->apply(line + x * 4);
+            } else {
+                cmsDoTransform(general.get(), line, line, cmsUInt32Number(width));
+            }
+        }
+    });
+    if (premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
+} // namespace pictures

@@ -1,0 +1,163 @@
+// A picture that carries a colour profile is shown in true colours: its
+// pixels are converted to the display's colours (sRGB unless the display
+// publishes a profile of its own) as it is decoded. Pictures without a
+// profile, or with a damaged one, keep their pixels exactly.
+
+#include "../support/profile_pictures.h"
+
+#include "pictures/colour_profile.h"
+#include "pictures/picture_decoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace profile_pictures;
+
+struct ProfileCase {
+    const char *kind;
+    QByteArray (*make)(const QByteArray &profile);
+    int tolerance; // what the format's own coding may shift
+};
+
+void PrintTo(const ProfileCase &c, std::ostream *os)
+{
+    *os << c.kind;
+}
+
+QRgb centrePixel(const QByteArray &file, const char *name)
+{
+    const forms::PicturePtr picture = pictures::decodePicture(file, QString::fromLatin1(name));
+    const QImage &image = picture->image();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance)
+{
+    const int d = std::max({std::abs(qRed(actual) - qRed(expected)),
+        std::abs(qGreen(actual) - qGreen(expected)), std::abs(qBlue(actual) - qBlue(expected))});
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "(" << qRed(actual) << ", " << qGreen(actual) << ", " << qBlue(actual) << ") is "
+        << d << " from (" << qRed(expected) << ", " << qGreen(expected) << ", "
+        << qBlue(expected) << ")";
+}
+
+class EmbeddedProfile : public ::testing::TestWithParam<ProfileCase> {
+protected:
+    void TearDown() override { pictures::setDisplayColourProfile(QByteArray()); }
+};
+
+// The kinds whose profile is read from the file by hand (an icon's PNG image
+// brings its own through Qt's PNG reader, which also drops a damaged one).
+class ProfileInFile : public EmbeddedProfile {};
+
+TEST_P(ProfileInFile, IsReadFromTheFile)
+{
+    const ProfileCase &c = GetParam();
+    EXPECT_EQ(pictures::embeddedColourProfile(c.make(adobeProfile()), c.kind), adobeProfile());
+    EXPECT_TRUE(pictures::embeddedColourProfile(c.make(QByteArray()), c.kind).isEmpty());
+}
+
+TEST_P(EmbeddedProfile, AnAdobeRgbPatchShowsItsTrueSrgbColour)
+{
+    const ProfileCase &c = GetParam();
+    EXPECT_TRUE(near(centrePixel(c.make(adobeProfile()), c.kind), patchInSrgb, 4 + c.tolerance));
+}
+
+TEST_P(EmbeddedProfile, APictureWithoutAProfileKeepsItsPixels)
+{
+    const ProfileCase &c = GetParam();
+    EXPECT_TRUE(near(centrePixel(c.make(QByteArray()), c.kind), adobePatch, c.tolerance));
+}
+
+// An sRGB profile on an sRGB display changes nothing.
+TEST_P(EmbeddedProfile, AnSrgbProfileLeavesThePixelsAlone)
+{
+    const ProfileCase &c = GetParam();
+    EXPECT_EQ(centrePixel(c.make(srgbProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
+}
+
+// On a display that publishes an Adobe RGB profile, an Adobe RGB picture is
+// already in the display's colours, and an sRGB-tagged one is converted to
+// them.
+TEST_P(EmbeddedProfile, TheDisplaysOwnProfileIsTheTarget)
+{
+    const ProfileCase &c = GetParam();
+    pictures::setDisplayColourProfile(adobeProfile());
+    EXPECT_EQ(centrePixel(c.make(adobeProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
+    const QRgb shown = centrePixel(c.make(srgbProfile()), c.kind);
+    EXPECT_FALSE(near(shown, adobePatch, 8)) << "an sRGB-tagged picture is converted";
+    // What Qt's own colour engine makes of sRGB (172, 62, 61) in Adobe RGB.
+    const QRgb expected = QColorSpace(QColorSpace::SRgb)
+                              .transformationToColorSpace(QColorSpace::AdobeRgb)
+                              .map(adobePatch);
+    EXPECT_TRUE(near(shown, expected, 2 + c.tolerance));
+}
+
+TEST_P(ProfileInFile, ADamagedProfileLeavesThePixelsAlone)
+{
+    const ProfileCase &c = GetParam();
+    QByteArray damaged = adobeProfile();
+    for (qsizetype i = 128; i < damaged.size(); i += 7)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    EXPECT_EQ(centrePixel(c.make(damaged), c.kind), centrePixel(c.make(QByteArray()), c.kind));
+    EXPECT_EQ(centrePixel(c.make(QByteArray(40, 'x')), c.kind),
+        centrePixel(c.make(QByteArray()), c.kind));
+}
+
+const ProfileCase jpegCase{"jpeg", [](const QByteArray &p) { return jpegWith(p); }, 3};
+const ProfileCase bmpCase{"bmp", [](const QByteArray &p) { return bmpWith(p); }, 0};
+const ProfileCase gifCase{"gif", gifWith, 0};
+const ProfileCase icoCase{"ico", icoWith, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EmbeddedProfile, ::testing::Values(jpegCase, bmpCase, gifCase, icoCase));
+INSTANTIATE_TEST_SUITE_P(Formats, ProfileInFile, ::testing::Values(jpegCase, bmpCase, gifCase));
+
+// A profile spread over several APP2 segments is joined in order; a set with
+// a segment missing is no profile.
+TEST(JpegProfile, SegmentsJoinInOrderAndAnIncompleteSetIsIgnored)
+{
+    const QByteArray profile = adobeProfile();
+    EXPECT_EQ(pictures::embeddedColourProfile(jpegWith(profile, 100), "jpeg"), profile);
+    EXPECT_TRUE(pictures::embeddedColourProfile(jpegWith(profile, 100, 2), "jpeg").isEmpty());
+    EXPECT_TRUE(near(centrePixel(jpegWith(profile, 100, 2), "cut.jpg"), adobePatch, 3));
+}
+
+// Fit mode decodes a large JPEG reduced first and in full later: both are
+// converted.
+TEST(JpegProfile, TheReducedAndTheFullDecodeBothShowTrueColours)
+{
+    const QByteArray jpeg = jpegWith(adobeProfile(), 65519, 1 << 30, QSize(1600, 1200));
+    const forms::PicturePtr picture
+        = pictures::decodePicture(jpeg, QStringLiteral("big.jpg"), QSize(200, 150));
+    ASSERT_TRUE(picture->reduced());
+    EXPECT_TRUE(near(picture->image().pixel(10, 10), patchInSrgb, 7));
+    EXPECT_TRUE(near(picture->fullImage().pixel(10, 10), patchInSrgb, 7));
+}
+
+// A profile whose stated place lies beyond the file's end is no profile.
+TEST(BmpProfile, AProfileBeyondTheEndOfTheFileIsIgnored)
+{
+    QByteArray bmp = bmpWith(adobeProfile());
+    bmp.chop(100);
+    EXPECT_TRUE(pictures::embeddedColourProfile(bmp, "bmp").isEmpty());
+}
+
+// Transparent pixels keep their alpha and stay validly premultiplied.
+TEST(ColourConversion, TransparentPixelsConvertUnpremultiplied)
+{
+    QImage image(2, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setPixel(0, 0, qPremultiply(qRgba(172, 62, 61, 128)));
+    image.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    ASSERT_TRUE(pictures::convertToDisplayColours(image, adobeProfile()));
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb half = qUnpremultiply(image.pixel(0, 0));
+    EXPECT_EQ(qAlpha(half), 128);
+    EXPECT_TRUE(near(half, patchInSrgb, 3));
+    EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 0, 0));
+}
+
+} // namespace
