@@ -46,5 +46,6 @@ void Form1::wireEvents()
     Image1.MouseDown     = [this](const MouseArgs &a) { Image1_MouseDown(a); };
     Image1.MouseMove     = [this](const MouseArgs &a) { Image1_MouseMove(a); };
     X13.Click            = [this] { X13_Click(); };
+    PathDropped          = [this](const QString &path) { openDroppedPath(path); };
     // clang-format on
 }

@@ -131,6 +131,9 @@ public:
     std::function<void()> Click;
     // The window was closed by the window system (its close button).
     std::function<void()> Unload;
+    // A file or folder was dropped on the window: its absolute path, in the
+    // form pathFromNativeName gives. A window without it takes no drops.
+    std::function<void(const QString &path)> PathDropped;
 
     using Observer = std::function<void(Window &, WindowProperty)>;
     void observe(Observer observer) { observers_.push_back(std::move(observer)); }
