@@ -20,4 +20,19 @@ ImageDifference compareSoftened(const QImage &ours, const QImage &reference);
 // headers (its picture of the source drawing is the size the player draws).
 ImageDifference compareAllowingSlightShrink(const QImage &ours, const QImage &reference);
 
+// `ours` shrunk about the top-left corner by `scale`, on white, as the
+// comparisons above fit it.
+QImage shrunkBy(const QImage &ours, double scale);
+
+// The share of pixels where the reference is smooth (all its pixels within two
+// of them differ by under 48 per channel) but ours is far darker (by more than
+// 80 in grey): speckles and seams inside a gradient.
+double darkSpeckleFraction(const QImage &ours, const QImage &reference);
+
+// How alike the columns of ink are in a band of rows of both pictures: the
+// best correlation, -1..1, of how dark each column is, softened over three
+// columns, with ours slid up to ten pixels either way. Text drawn in the
+// wrong order has its ink in other columns.
+double inkProfileCorrelation(const QImage &ours, const QImage &reference, int top, int bottom);
+
 } // namespace metafile_test

@@ -2,6 +2,7 @@
 // exact, polygons that meet edge to edge without seams, pens thinner than a
 // pixel and thin lines on fractional coordinates.
 
+#include "dib_builder.h"
 #include "metafile_builders.h"
 #include "record_codes.h"
 
@@ -250,6 +251,70 @@ INSTANTIATE_TEST_SUITE_P(Pens, ThinLine,
         // A pen a quarter of a pixel wide covers a quarter of the row.
         ThinLineCase { "quarter_pixel_pen", 0.25f, 1, 200, 50, 180, 200 },
         ThinLineCase { "half_pixel_pen", 0.25f, 2, 200, 50, 118, 138 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// StretchDIBits of a whole packed DIB onto a rectangle of the picture.
+EmfBuilder &stretchDib(EmfBuilder &b, const QByteArray &dib, QRect dest, std::uint32_t rop)
+{
+    const QSize size(qFromLittleEndian<std::int32_t>(dib.constData() + 4),
+        qFromLittleEndian<std::int32_t>(dib.constData() + 8));
+    QByteArray p;
+    for (int v : { dest.left(), dest.top(), dest.right(), dest.bottom(), dest.left(), dest.top(), 0,
+             0, size.width(), size.height() })
+        put32(p, std::uint32_t(v));
+    put32(p, 80); // offBmiSrc
+    put32(p, 40); // cbBmiSrc
+    put32(p, 120); // offBitsSrc
+    put32(p, std::uint32_t(dib.size() - 40));
+    put32(p, 0); // DIB_RGB_COLORS
+    put32(p, rop);
+    put32(p, std::uint32_t(dest.width()));
+    put32(p, std::uint32_t(dest.height()));
+    return b.raw(emf::StretchDIBits, p + dib);
+}
+
+constexpr std::uint32_t kSrcPaint = 0x00EE0086u;
+constexpr std::uint32_t kSrcAnd = 0x008800C6u;
+
+struct MaskPairCase {
+    const char *name;
+    QRgb maskRight; // the mask's right pixel; its left one is white
+    QRect imageDest; // where the image goes; the mask goes to 0,0 100 x 50
+    QRgb expectRight; // at 75, 25
+};
+
+void PrintTo(const MaskPairCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MaskAndImage : public ::testing::TestWithParam<MaskPairCase> { };
+
+TEST_P(MaskAndImage, PairAtOnePlaceIsThePictureWithTheMaskAsAlpha)
+{
+    const MaskPairCase &c = GetParam();
+    EmfBuilder b;
+    fillWith(b, 0x0000FF, 1).record(emf::Rectangle, { 0, 0, 101, 101 });
+    stretchDib(b, packedDib(2, { { 0xFFFFFFFF, c.maskRight } }), QRect(0, 0, 100, 50), kSrcPaint);
+    stretchDib(b, packedDib(2, { { 0xFFFF0000, 0xFFFF0000 } }), c.imageDest, kSrcAnd);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, 20, 25), 0xFF0000u) << "where the mask is white the picture shows";
+    const QRgb right = rgbAt(image, 75, 25);
+    EXPECT_NEAR(qRed(right), qRed(c.expectRight), 3);
+    EXPECT_NEAR(qGreen(right), qGreen(c.expectRight), 3);
+    EXPECT_NEAR(qBlue(right), qBlue(c.expectRight), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, MaskAndImage,
+    ::testing::Values(
+        // A grey of 128 is half opaque: half red over the blue, no dark halo.
+        MaskPairCase { "grey_mask", 0xFF808080, QRect(0, 0, 100, 50), qRgb(128, 0, 127) },
+        // Not a pair: the image elsewhere, or a coloured first bitmap, are drawn bitwise:
+        // blue OR grey 128 is (128, 128, 255); a red AND over that leaves (128, 0, 0).
+        MaskPairCase { "image_elsewhere", 0xFF808080, QRect(0, 0, 100, 49), qRgb(128, 0, 0) },
+        MaskPairCase { "coloured_mask", 0xFF808000, QRect(0, 0, 100, 50), qRgb(128, 0, 0) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

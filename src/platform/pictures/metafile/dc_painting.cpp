@@ -234,6 +234,14 @@ QPainterPath windingClockwise(const QPainterPath &piece)
 
 void DeviceContext::flushHeld()
 {
+    if (heldMask_) {
+        const HeldMask mask = std::move(*heldMask_);
+        heldMask_.reset();
+        const QTransform now = logicalToImage_;
+        logicalToImage_ = mask.transform;
+        drawBitmapNow(mask.mask, mask.source, mask.logicalDest, 0x00EE0086); // SRCPAINT
+        logicalToImage_ = now;
+    }
     if (!held_)
         return;
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -2,8 +2,10 @@
 #include "device_context.h"
 
 #include "path_helpers.h"
+#include "text_layout.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QtMath>
 
 #include <algorithm>
@@ -108,19 +110,14 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     const QFontMetricsF metrics(font, painter_.device());
 
     QVector<double> steps;
-    double total = 0;
+    for (double advance : advances)
+        steps.append(advance * xScale);
     const double extra = state_.textCharExtra * xScale;
-    if (!advances.isEmpty() || extra != 0) {
-        steps.resize(text.size());
-        for (int i = 0; i < text.size(); ++i) {
-            double step = i < advances.size() ? advances[i] * xScale
-                                              : metrics.horizontalAdvance(text.at(i)) + extra;
-            steps[i] = step;
-            total += step;
-        }
-    } else {
-        total = metrics.horizontalAdvance(text);
-    }
+    const bool rightToLeft
+        = (options & gdi::EtoRtlReading) || (state_.textAlign & gdi::TaRtlReading);
+    budget_.checkClock();
+    const ShapedText shaped = shapeText(text, font, painter_.device(), rightToLeft, steps, extra);
+    const double total = shaped.width;
 
     // In double: an escapement of INT_MIN has no negation as an int.
     double angle = -double(gf.escapement) / 10.0;
@@ -149,30 +146,19 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         break;
     }
 
-    // Each character at its own advance when the file gives them, else the run as one.
-    auto forEachRun = [&](const auto &draw) {
-        if (steps.isEmpty()) {
-            draw(QPointF(x, y), text);
-            return;
-        }
-        double at = x;
-        for (int i = 0; i < text.size(); ++i) {
-            int length = 1;
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-                length = 2;
-            budget_.checkClock();
-            draw(QPointF(at, y), text.mid(i, length));
-            for (int k = 0; k < length; ++k)
-                at += steps[i + k];
-            i += length - 1;
-        }
-    };
     const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
     if (inPath_) {
         // Inside BeginPath the text adds its outlines to the path.
         QPainterPath outlines;
-        forEachRun([&](QPointF at, const QString &run) { outlines.addText(at, font, run); });
-        budget_.spendPoints(outlines.elementCount());
+        for (const QGlyphRun &run : shaped.runs) {
+            const QRawFont raw = run.rawFont();
+            const QVector<quint32> glyphs = run.glyphIndexes();
+            const QVector<QPointF> positions = run.positions();
+            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                outlines.addPath(
+                    raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(x, y)));
+            budget_.spendPoints(outlines.elementCount());
+        }
         path_.addPath(place.map(outlines));
         figureOpen_ = false;
     } else {
@@ -181,9 +167,12 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
             painter_.fillRect(
                 QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
                 color(state_.bkColor));
-        painter_.setFont(font);
         painter_.setPen(color(state_.textColor));
-        forEachRun([&](QPointF at, const QString &run) { painter_.drawText(at, run); });
+        for (QGlyphRun run : shaped.runs) {
+            run.setUnderline(gf.underline);
+            run.setStrikeOut(gf.strikeOut);
+            painter_.drawGlyphRun(QPointF(x, y), run);
+        }
         painter_.restore();
     }
 
@@ -191,14 +180,73 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         state_.currentPosition = logical + QPointF(total / xScale, 0);
 }
 
+namespace {
+
+bool isGrey(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qRed(line[x]) != qGreen(line[x]) || qGreen(line[x]) != qBlue(line[x]))
+                return false;
+    }
+    return true;
+}
+
+// The picture of a mask-and-image pair: the image's colours with the mask's
+// grey as their opacity, the mask scaled to the image where their sizes differ.
+QImage withMaskAsAlpha(const QImage &image, const QRectF &imageSource, const QImage &mask,
+    const QRectF &maskSource)
+{
+    const QRect from = imageSource.toAlignedRect().intersected(image.rect());
+    const QRect maskFrom = maskSource.toAlignedRect().intersected(mask.rect());
+    QImage colours = image.copy(from).convertToFormat(QImage::Format_ARGB32);
+    const QImage grey = mask.copy(maskFrom)
+                            .scaled(colours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(colours.scanLine(y));
+        const auto *alpha = reinterpret_cast<const QRgb *>(grey.constScanLine(y));
+        for (int x = 0; x < colours.width(); ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qRed(alpha[x]));
+    }
+    return colours;
+}
+
+} // namespace
+
 void DeviceContext::drawBitmap(const QImage &bitmap, const QRectF &sourcePixels,
+    const QRectF &logicalDest, std::uint32_t rop, bool sourceHasAlpha)
+{
+    // An image written as its mask ORed in (SRCPAINT, an 8-bit grey mask)
+    // then the picture ANDed over it (SRCAND) at the same place is a picture
+    // with soft edges: drawn bitwise it leaves dark halos, so the pair is
+    // drawn as the picture with the mask for its alpha.
+    if (heldMask_ && rop == kSrcAnd && !inPath_ && !bitmap.isNull()
+        && heldMask_->logicalDest == logicalDest && heldMask_->transform == logicalToImage_) {
+        const HeldMask mask = *heldMask_;
+        heldMask_.reset();
+        flushHeld();
+        const QImage combined = withMaskAsAlpha(bitmap, sourcePixels, mask.mask, mask.source);
+        drawBitmapNow(combined, QRectF(combined.rect()), logicalDest, kSrcCopy, true);
+        return;
+    }
+    flushHeld();
+    if (rop == kSrcPaint && !inPath_ && !bitmap.isNull() && isGrey(bitmap)) {
+        heldMask_ = HeldMask { bitmap, sourcePixels, logicalDest, logicalToImage_ };
+        return;
+    }
+    drawBitmapNow(bitmap, sourcePixels, logicalDest, rop, sourceHasAlpha);
+}
+
+void DeviceContext::drawBitmapNow(const QImage &bitmap, const QRectF &sourcePixels,
     const QRectF &logicalDest, std::uint32_t rop, bool sourceHasAlpha)
 {
     if (!usesSource(rop)) {
         patternBlt(logicalDest, rop);
         return;
     }
-    flushHeld();
     if (bitmap.isNull() || inPath_)
         return;
     const QRectF source = sourcePixels.normalized().intersected(QRectF(bitmap.rect()));

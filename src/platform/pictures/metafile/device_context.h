@@ -81,9 +81,11 @@ inline constexpr std::uint32_t TaCenter = 6;
 inline constexpr std::uint32_t TaVerticalMask = 24;
 inline constexpr std::uint32_t TaBottom = 8;
 inline constexpr std::uint32_t TaBaseline = 24;
+inline constexpr std::uint32_t TaRtlReading = 0x100;
 // ExtTextOut options (ETO_*).
 inline constexpr std::uint32_t EtoOpaque = 2;
 inline constexpr std::uint32_t EtoClipped = 4;
+inline constexpr std::uint32_t EtoRtlReading = 0x80;
 inline constexpr std::uint32_t EtoPdy = 0x2000;
 } // namespace gdi
 
@@ -201,7 +203,18 @@ private:
         bool aliased = false;
         int pieces = 0; // single figures joined so far; 0: not joinable
     };
-    void flushHeld();
+    // A grey bitmap ORed in (SRCPAINT) waits for the next drawing: when that
+    // is a bitmap ANDed in at the same place, the two are one picture with
+    // the first as its alpha.
+    struct HeldMask {
+        QImage mask;
+        QRectF source;
+        QRectF logicalDest;
+        QTransform transform; // logical to image when it was drawn
+    };
+    void flushHeld(); // held fills and masks
+    void drawBitmapNow(const QImage &bitmap, const QRectF &sourcePixels, const QRectF &logicalDest,
+        std::uint32_t rop, bool sourceHasAlpha = false);
     // XOR drawing: an XOR run that starts after other drawing opens, the next
     // one closes; copy-mode fills between them are drawn aliased, so the
     // strips XORed twice over a shape painted in between cancel exactly.
@@ -234,6 +247,7 @@ private:
     QPainterPath path_; // image pixels
 
     std::optional<HeldFill> held_;
+    std::optional<HeldMask> heldMask_;
     int xorRuns_ = 0;
     bool lastWasXor_ = false;
 };

@@ -18,7 +18,10 @@ namespace pictures {
 //                  inch would be when no fixed mode is set; without a window,
 //                  the bounds of what it draws, one logical unit a pixel.
 // The picture is opaque white behind the drawing, as office suites show
-// metafiles. EMF+ records are passed over (the GDI records that dual files
+// metafiles. Text is shaped by Qt's text engine (bidirectional order,
+// joining, fallback fonts) and placed cluster by cluster at the file's
+// advances; a grey mask ORed in and a picture ANDed over it at the same
+// place are drawn as one picture with soft edges. EMF+ records are passed over (the GDI records that dual files
 // carry are drawn); a file of EMF+ alone is refused.
 
 bool looksLikeWmf(const QByteArray &data);
