@@ -1,11 +1,12 @@
 # Lumarvo: `make run` builds and opens the viewer in samples/; `make test`
-# installs what the build needs, builds and runs every test.
+# installs what the build needs, builds and runs every test. Without make,
+# ./lumarvo.sh run and ./lumarvo.sh test install it first.
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz package clean
+.PHONY: all deps configure build run test test-asan test-fresh bench fuzz package clean
 
 all: build
 
@@ -61,6 +62,12 @@ bench: deps
 # The Debian package, $(BUILD)/lumarvo_<version>_<arch>.deb: see README.md, Install.
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# The README's two commands on a new minimal Debian 12 (debootstrap), as
+# written: see scripts/test-fresh. Not part of CI: it takes several minutes
+# and needs the package mirror.
+test-fresh:
+	@scripts/test-fresh
 
 clean:
 	@rm -rf $(BUILD)

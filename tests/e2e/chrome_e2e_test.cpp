@@ -93,7 +93,8 @@ TEST_F(WindowChromeOnScreen, MinimizeMaximizeAndRestoreThroughTheStrip)
     clickMinimize();
     ASSERT_TRUE(waitFor([&] { return session.visibleWindows().isEmpty(); }))
         << "the window did not go";
-    EXPECT_EQ(windowName(), QStringLiteral("Lumarvo°     by Kestrin")) << "the taskbar text";
+    EXPECT_TRUE(waitFor([&] { return windowName() == QStringLiteral("Lumarvo°     by Kestrin"); }))
+        << "the taskbar text: " << windowName().toStdString();
 
     // Back from the taskbar: the caption goes again, so no title bar shows.
     session.xdotool({ QStringLiteral("windowactivate"), session.windowId() });
@@ -102,7 +103,8 @@ TEST_F(WindowChromeOnScreen, MinimizeMaximizeAndRestoreThroughTheStrip)
     // (An empty title reads as the program's name on X11.)
     EXPECT_TRUE(waitFor([&] { return windowName() != QStringLiteral("Lumarvo°     by Kestrin"); }))
         << "the minimized caption stayed";
-    EXPECT_EQ(session.windowGeometry(), normal);
+    EXPECT_TRUE(waitFor([&] { return session.windowGeometry() == normal; }))
+        << "back, but not where it was";
 
     ASSERT_TRUE(showToolbar()) << "no toolbar";
     clickMaximizeRestore();

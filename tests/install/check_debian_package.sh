@@ -7,6 +7,10 @@
 # owned by root, under /usr, with a hardened, stripped program; that lintian finds no
 # error or warning in it, and that a software catalogue takes it with its icons.
 set -euo pipefail
+# The man page, the menu entry and the metainfo hold Russian text: the tools
+# that read them (lexgrog, man, appstreamcli, lintian) see it right only in a
+# UTF-8 locale, which C.UTF-8 always is, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 build=$1
 source=$2
 

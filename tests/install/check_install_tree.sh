@@ -6,6 +6,10 @@
 # the hicolor theme at every size and scalable, a man page naming every hot key of the
 # help window and the arguments, and a program that starts from any folder.
 set -euo pipefail
+# The man page, the menu entry and the metainfo hold Russian text: the tools
+# that read them (lexgrog, man, appstreamcli, lintian) see it right only in a
+# UTF-8 locale, which C.UTF-8 always is, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 build=$1
 source=$2
 
