@@ -1,11 +1,14 @@
 // Key codes by the key pressed, on keyboard maps that xkbcommon compiles
 // from the system's layout files (no display needed).
 
+#include "qt/keyboard_map.h"
 #include "qt/xkb_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <xkbcommon/xkbcommon-names.h>
+
+#include <QKeyEvent>
 
 #include <map>
 #include <memory>
@@ -191,5 +194,66 @@ TEST(KeyByUsPosition, NamesTheLetterDigitAndSymbolKeys)
     EXPECT_FALSE(qtui::virtualKeyByUsPosition(0));
     EXPECT_FALSE(qtui::virtualKeyByUsPosition(9)); // Escape
 }
+
+// The keyboard map of the display as the presenter asks it, for a key event
+// with its scan code: from a map when the display gives one, else by the
+// key's place for a letter of another script.
+class OneLayout : public qtui::KeyboardSource {
+public:
+    explicit OneLayout(const char *layouts)
+        : keymap_(keymapFor(layouts))
+    {
+    }
+    qtui::XkbState stateFor(const QKeyEvent &) override
+    {
+        return qtui::XkbState(keymap_ ? xkb_state_new(keymap_) : nullptr);
+    }
+
+private:
+    xkb_keymap *keymap_;
+};
+
+struct EventCase {
+    const char *what;
+    const char *layouts; // the display's map, or none
+    bool evdevKeycodes;
+    quint32 scanCode;
+    const char *text; // UTF-8
+    int virtualKey; // -1: none (the key Qt reports decides)
+};
+
+std::ostream &operator<<(std::ostream &out, const EventCase &c) { return out << c.what; }
+
+class KeyOfEvent : public ::testing::TestWithParam<EventCase> { };
+
+TEST_P(KeyOfEvent, ComesFromTheMapOrTheKeysPlace)
+{
+    const EventCase &c = GetParam();
+    qtui::KeyboardMap map(
+        c.layouts ? std::make_unique<OneLayout>(c.layouts) : nullptr, c.evdevKeycodes);
+    const QString text = QString::fromUtf8(c.text);
+    const QKeyEvent event(QEvent::KeyPress, text.isEmpty() ? 0 : text.at(0).toUpper().unicode(),
+        Qt::NoModifier, c.scanCode, 0, 0, text);
+    const auto code = map.virtualKeyFor(event);
+    if (c.virtualKey < 0) {
+        EXPECT_FALSE(code.has_value()) << "gave " << code.value_or(0);
+    } else {
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, c.virtualKey);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Events, KeyOfEvent, ::testing::Values(
+    EventCase{"AZERTY map: the 8 key types _",       "fr",    true,  17, "_", 56},
+    EventCase{"Russian map: the F key types а",      "ru",    true,  41, "а", 70},
+    EventCase{"no map: а names its key's place",     nullptr, true,  41, "а", 70},
+    EventCase{"no map: ψ names its key's place",     nullptr, true,  54, "ψ", 67},
+    EventCase{"no map: a Latin f is Qt's key",       nullptr, true,  41, "f", -1},
+    EventCase{"no map: ж is no letter key in the US", nullptr, true, 47, "ж", -1},
+    EventCase{"scan codes that are no X11 keycodes", nullptr, false, 41, "а", -1},
+    EventCase{"no scan code",                        "ru",    true,  0,  "а", -1}
+));
+// clang-format on
 
 } // namespace

@@ -140,13 +140,14 @@ std::unique_ptr<KeyboardSource> sourceForPlatform()
 } // namespace
 
 KeyboardMap::KeyboardMap()
-    : KeyboardMap(sourceForPlatform())
+    : KeyboardMap(sourceForPlatform(),
+        QGuiApplication::platformName() == QLatin1String("xcb") || onWayland())
 {
-    evdevKeycodes_ = QGuiApplication::platformName() == QLatin1String("xcb") || onWayland();
 }
 
-KeyboardMap::KeyboardMap(std::unique_ptr<KeyboardSource> source)
+KeyboardMap::KeyboardMap(std::unique_ptr<KeyboardSource> source, bool evdevKeycodes)
     : source_(std::move(source))
+    , evdevKeycodes_(evdevKeycodes)
 {
 }
 

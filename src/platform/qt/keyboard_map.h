@@ -33,7 +33,9 @@ class KeyboardMap {
 public:
     // The source for the running platform (X11 or Wayland); none elsewhere.
     KeyboardMap();
-    explicit KeyboardMap(std::unique_ptr<KeyboardSource> source);
+    // A given source (or none); evdevKeycodes: the events' scan codes are
+    // X11 keycodes, as on X11 and Wayland.
+    KeyboardMap(std::unique_ptr<KeyboardSource> source, bool evdevKeycodes);
     ~KeyboardMap();
     KeyboardMap(const KeyboardMap &) = delete;
     KeyboardMap &operator=(const KeyboardMap &) = delete;
