@@ -33,13 +33,17 @@ QImage photoLike(int width, int height, unsigned seed)
             width * 0.3, height * 0.25);
     }
     p.end();
+    // Every pixel stays magenta-ish (red and blue high, green low), a colour
+    // none of the windows' backgrounds has, so that the start figure can
+    // tell from the screen when the picture has been painted.
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int n = int(random() % 41) - 20;
             const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                std::clamp(qBlue(c) + n, 0, 255));
+            line[x] = qRgb(std::clamp(150 + qRed(c) * 100 / 255 + n / 2, 0, 255),
+                std::clamp(qGreen(c) * 90 / 255 + n, 0, 255),
+                std::clamp(150 + qBlue(c) * 100 / 255 + n / 2, 0, 255));
         }
     }
     return image;
@@ -72,6 +76,12 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     const QImage two = photoLike(tiny ? 320 : 1732, tiny ? 240 : 1155, 3); // two megapixels
     for (int i = 0; i < f.stepCount; ++i)
         writeJpeg(two, QDir(f.stepFolder).filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+
+    // Three 24-megapixel pictures to step through for the peak memory.
+    dir.mkdir(QStringLiteral("step24"));
+    f.bigStepFolder = dir.filePath(QStringLiteral("step24"));
+    for (int i = 0; i < 3; ++i)
+        QFile::copy(f.bigJpeg, QDir(f.bigStepFolder).filePath(QStringLiteral("b%1.jpg").arg(i)));
 
     dir.mkdir(QStringLiteral("list"));
     f.listFolder = dir.filePath(QStringLiteral("list"));

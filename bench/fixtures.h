@@ -2,13 +2,14 @@
 
 #include <QString>
 
-// The benchmark's own fixtures, made in a temporary folder at start: nothing
-// large is committed.
+// The benchmark's own fixtures, photo-like pictures in magenta-ish colours,
+// made in a temporary folder at start: nothing large is committed.
 struct BenchFixtures {
     QString root;
     QString bigJpeg;     // 6000 × 4000, quality 90, photo-like
     QString smallJpeg;   // 640 × 480 (0.3 megapixels)
     QString stepFolder;  // 100 two-megapixel JPEGs
+    QString bigStepFolder; // three copies of bigJpeg
     QString listFolder;  // 20,000 files with the listed extensions
     int bigWidth = 0, bigHeight = 0;
     int stepCount = 0;

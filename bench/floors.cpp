@@ -1,6 +1,9 @@
 #include "floors.h"
 
+#include "pictures/picture_memory.h"
+
 #include <QFile>
+#include <QImage>
 
 // Imlib2 brings Xlib, which defines Status and Bool: after every Qt header.
 #include <Imlib2.h>
@@ -60,17 +63,33 @@ bool listedExtension(const std::string &lowerName)
 
 } // namespace
 
-long turboJpegDecode(const QString &path)
+namespace {
+
+long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
 {
     const std::vector<unsigned char> data = readAll(QFile::encodeName(path));
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     tjDecompressHeader3(handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace);
-    auto *pixels = static_cast<unsigned char *>(std::malloc(size_t(width) * height * 4));
-    tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height, TJPF_BGRX, 0);
-    std::free(pixels);
+    width = TJSCALED(width, factor);
+    height = TJSCALED(height, factor);
+    QImage pixels = pictures::newPictureImage(width, height, QImage::Format_RGB32);
+    tjDecompress2(handle, data.data(), data.size(), pixels.bits(), width,
+        int(pixels.bytesPerLine()), height, TJPF_BGRX, 0);
     tjDestroy(handle);
     return long(width) * height;
+}
+
+} // namespace
+
+long turboJpegDecode(const QString &path)
+{
+    return turboJpegDecodeAt(path, tjscalingfactor{1, 1});
+}
+
+long turboJpegDecodeEighth(const QString &path)
+{
+    return turboJpegDecodeAt(path, tjscalingfactor{1, 8});
 }
 
 long imlib2Load(const QString &path)

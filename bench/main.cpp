@@ -1,182 +1,274 @@
-// The viewer's own cost beside the cost of the work itself: each figure is a
-// ratio of two measurements made in the same process and run, so that it
-// holds on a noisy machine.
+// The viewer's own cost beside the cost of the work itself. Every timed
+// figure is the median of interleaved pairs (program, floor, program,
+// floor …) measured in the same process and run, with the spread of the
+// pairs' ratios, so that it holds on a noisy machine; every floor works on
+// the same memory as the program (the viewer's picture pool, huge pages for
+// a large picture).
 //
-//   lumarvo_bench [--tiny] [--start-only] [google benchmark flags]
+//   lumarvo_bench [--tiny] [--start-only] [--pairs N]
 //
-// --tiny (or LUMARVO_BENCH_TINY=1) uses small fixtures: CI runs it that way
-// only to keep the benchmark building and running; its figures mean nothing.
-// --start-only measures the start figure alone (7 runs of each program).
+// --tiny (or LUMARVO_BENCH_TINY=1) uses small fixtures and few pairs: CI runs
+// it that way only to keep the benchmark building and running; its figures
+// mean nothing. --start-only measures the start figures alone. Options of
+// the benchmark library it once used (--benchmark_…) are accepted and ignored.
 
 #include "fixtures.h"
 #include "floors.h"
 #include "map_timer.h"
 #include "viewer.h"
 
-#include <benchmark/benchmark.h>
-
 #include "pictures/colour_profile.h"
+#include "pictures/picture_memory.h"
 
 #include <QApplication>
 #include <QColorSpace>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
-#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 BenchFixtures fixtures;
 bool tiny = false;
-bool startOnly = false;
+int pairCount = 9;
 
-// Collects every run's mean real time (ms) while printing as usual.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> millis;
+double millisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One row of the table: the medians of both sides, the median of the pairs'
+// ratios and their range.
+struct Figure {
+    explicit Figure(std::string n = {}) : name(std::move(n)) {}
+    std::string name;
+    double program = 0, floor = 0; // median ms (or a plain value)
+    double ratio = 0, low = 0, high = 0;
+    double target = 0; // 0: no target, printed for comparison
+    bool measured = false;
+    std::string note;
 };
 
-void registerTimed(const char *name, std::function<void(benchmark::State &)> body)
+std::vector<Figure> table;
+
+Figure fromPairs(const std::string &name, const std::vector<double> &a, const std::vector<double> &b,
+    double target)
 {
-    benchmark::RegisterBenchmark(name, std::move(body))
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(tiny ? 0.01 : 1.0)
-        ->UseRealTime();
+    Figure f(name);
+    f.target = target;
+    if (a.empty() || a.size() != b.size())
+        return f;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i)
+        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    f.program = median(a);
+    f.floor = median(b);
+    f.ratio = median(ratios);
+    f.low = *std::min_element(ratios.begin(), ratios.end());
+    f.high = *std::max_element(ratios.begin(), ratios.end());
+    f.measured = true;
+    return f;
+}
+
+// An operation that measures itself (what it does before or after the part
+// that counts is left out) and returns its milliseconds.
+using Measured = std::function<double()>;
+
+Measured timed(std::function<void()> op)
+{
+    return [op = std::move(op)] {
+        const auto start = Clock::now();
+        op();
+        return millisSince(start);
+    };
+}
+
+// The mean of `reps` runs.
+double sample(const Measured &op, int reps)
+{
+    double total = 0;
+    for (int i = 0; i < reps; ++i)
+        total += op();
+    return total / reps;
+}
+
+// Enough runs for a sample of about 50 ms (a few in tiny mode).
+int repsFor(const Measured &op)
+{
+    const double once = std::max(0.01, op());
+    const double wanted = tiny ? 2 : 50;
+    return std::clamp(int(std::ceil(wanted / once)), 1, 2000);
+}
+
+void pairs(const std::string &name, const Measured &program, const Measured &floor,
+    double target, int fixedReps = 0)
+{
+    std::printf("  %s ...\n", name.c_str());
+    std::fflush(stdout);
+    const int repsA = fixedReps ? fixedReps : repsFor(program);
+    const int repsB = fixedReps ? fixedReps : repsFor(floor);
+    std::vector<double> a, b;
+    for (int i = 0; i < pairCount; ++i) {
+        a.push_back(sample(program, repsA));
+        b.push_back(sample(floor, repsB));
+    }
+    table.push_back(fromPairs(name, a, b, target));
 }
 
 // --- the figures' two sides ---------------------------------------------------
 
-void openProgram(benchmark::State &state)
+int indexOf(Viewer &viewer, const QString &fileName)
 {
-    Viewer viewer;
-    viewer.openFolder(fixtures.root);
-    // "big.jpg" sorts before "small.jpg": entry 0.
-    for (auto _ : state)
-        viewer.open(0);
-    if (viewer.form().Image1.Width() != float(fixtures.bigWidth * 15))
-        state.SkipWithError("the big picture did not load");
-}
-
-void openFitProgram(benchmark::State &state)
-{
-    Viewer viewer;
-    viewer.openFolder(fixtures.root);
-    viewer.form().fit_Click();
-    for (auto _ : state)
-        viewer.open(0);
-}
-
-void openTurboJpeg(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(turboJpegDecode(fixtures.bigJpeg));
-}
-
-void openImlib2(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(imlib2Load(fixtures.bigJpeg));
-}
-
-void stepProgram(benchmark::State &state)
-{
-    Viewer viewer;
-    viewer.openFolder(fixtures.stepFolder);
-    for (auto _ : state)
-        viewer.nextPicture();
-}
-
-void stepDecode(benchmark::State &state)
-{
-    const QStringList names = QDir(fixtures.stepFolder).entryList(QDir::Files, QDir::Name);
-    int next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            turboJpegDecode(QDir(fixtures.stepFolder).filePath(names[next])));
-        next = (next + 1) % int(names.size());
-    }
-}
-
-void zoomOn(benchmark::State &state, const QString &file)
-{
-    Viewer viewer;
-    const QFileInfo info(file);
-    viewer.openFolder(info.absolutePath());
     for (int i = 0; i < viewer.form().File1.ListCount(); ++i) {
-        if (viewer.form().File1.List(i) == info.fileName())
-            viewer.open(i);
+        if (viewer.form().File1.List(i) == fileName)
+            return i;
     }
-    int position = 10; // 110 %, then 90 %, and back
-    for (auto _ : state) {
-        viewer.zoomTo(position);
-        position = position == 10 ? 8 : 10;
-    }
+    return -1;
 }
 
-void zoomBig(benchmark::State &state) { zoomOn(state, fixtures.bigJpeg); }
-void zoomSmall(benchmark::State &state) { zoomOn(state, fixtures.smallJpeg); }
-
-void shrinkProgram(benchmark::State &state)
+// A viewer showing one picture of the fixtures' root.
+std::unique_ptr<Viewer> showing(const QString &file, bool prefetch = false)
 {
-    Viewer viewer;
-    viewer.openFolder(fixtures.root);
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh load each time, so that no scaled copy is left from before.
-        viewer.open(0);
-        state.ResumeTiming();
-        viewer.shrink();
-    }
+    auto viewer = std::make_unique<Viewer>(prefetch);
+    const QFileInfo info(file);
+    viewer->openFolder(info.absolutePath());
+    viewer->open(indexOf(*viewer, info.fileName()));
+    return viewer;
+}
+
+void openFigures()
+{
+    auto viewer = showing(fixtures.bigJpeg);
+    const int big = indexOf(*viewer, QFileInfo(fixtures.bigJpeg).fileName());
+    const Measured program = timed([&] { viewer->open(big); });
+    const Measured turbo = timed([] { turboJpegDecode(fixtures.bigJpeg); });
+    pairs("1  open 24 MP / TurboJPEG", program, turbo, 1.05);
+    if (viewer->form().Image1.Width() != float(fixtures.bigWidth * 15))
+        table.back().note = "the big picture did not load";
+    pairs("1b open 24 MP / Imlib2", program, timed([] { imlib2Load(fixtures.bigJpeg); }), 1.00);
+
+    auto fit = std::make_unique<Viewer>();
+    fit->openFolder(QFileInfo(fixtures.bigJpeg).absolutePath());
+    fit->form().fit_Click();
+    pairs("8  open in fit mode / TurboJPEG 1/8", timed([&] { fit->open(big); }),
+        timed([] { turboJpegDecodeEighth(fixtures.bigJpeg); }), 1.10);
+
+    pairs("4  shrink / open", [&] {
+            viewer->open(big); // a fresh load each time: no scaled copy left
+            const auto start = Clock::now();
+            viewer->shrink();
+            return millisSince(start);
+        },
+        program, 0.50);
 }
 
 // An Adobe RGB picture of 24 MP turned into the display's colours, each time
 // from a fresh copy of its decoded pixels (the copy is not timed).
-void colourProgram(benchmark::State &state)
+void colourFigure()
 {
     QImage decoded(fixtures.bigJpeg);
     decoded.convertTo(QImage::Format_RGB32);
     const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QImage pixels = decoded.copy();
-        state.ResumeTiming();
-        if (!pictures::convertToDisplayColours(pixels, adobe))
-            state.SkipWithError("the picture was not converted");
+    bool converted = true;
+    pairs("9  colour profile 24 MP / decode", [&] {
+            QImage pixels = decoded.copy();
+            const auto start = Clock::now();
+            converted = pictures::convertToDisplayColours(pixels, adobe) && converted;
+            return millisSince(start);
+        },
+        timed([] { turboJpegDecode(fixtures.bigJpeg); }), 0.20);
+    if (!converted)
+        table.back().note = "the picture was not converted";
+}
+
+void stepFigures()
+{
+    const QStringList names = QDir(fixtures.stepFolder).entryList(QDir::Files, QDir::Name);
+    int next = 0;
+    const Measured decode = timed([&] {
+        turboJpegDecode(QDir(fixtures.stepFolder).filePath(names[next]));
+        next = (next + 1) % int(names.size());
+    });
+
+    Viewer direct(false);
+    direct.openFolder(fixtures.stepFolder);
+    direct.open(0);
+    pairs("2  step / decode", timed([&] { direct.nextPicture(); }), decode, 1.20);
+
+    // Space after the picture has been on screen for a second, as a user
+    // looks at it: the next one was decoded meanwhile.
+    Viewer ahead(true);
+    ahead.openFolder(fixtures.stepFolder);
+    ahead.open(0);
+    pairs("2b step after 1 s, prefetch / decode", [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const auto start = Clock::now();
+            ahead.nextPicture();
+            return millisSince(start);
+        },
+        decode, 0.20, 1);
+}
+
+void zoomFigures()
+{
+    auto big = showing(fixtures.bigJpeg);
+    auto small = showing(fixtures.smallJpeg);
+    // Each run zooms to one of two neighbouring entries, so every run makes
+    // a new scaled copy. Entry i of the zoom list is (i + 1) × 10 %.
+    struct Zoom {
+        const char *name;
+        int first, second;
+    };
+    const Zoom zooms[] = {
+        {"3a zoom 80 % 24 MP / 0.3 MP", 7, 6},
+        {"3b zoom 50 % 24 MP / 0.3 MP", 4, 3},
+        {"3c zoom 20 % 24 MP / 0.3 MP", 1, 2},
+        {"3d zoom 110 % 24 MP / 0.3 MP", 10, 8},
+    };
+    for (const Zoom &z : zooms) {
+        auto zoomer = [&z](Viewer &viewer) {
+            return timed([&viewer, &z, flip = false]() mutable {
+                viewer.zoomTo(flip ? z.second : z.first);
+                flip = !flip;
+            });
+        };
+        pairs(z.name, zoomer(*big), zoomer(*small), 2.00);
     }
 }
 
-void listProgram(benchmark::State &state)
+void listFigure()
 {
     Viewer viewer;
-    for (auto _ : state)
-        viewer.listFolder(fixtures.listFolder);
+    pairs("5  list 20,000 / plain C++", timed([&] { viewer.listFolder(fixtures.listFolder); }),
+        timed([] { plainListing(fixtures.listFolder); }), 1.50);
     if (viewer.form().File1.ListCount() != std::min(fixtures.listCount, 32767))
-        state.SkipWithError("the folder did not list completely");
+        table.back().note = "the folder did not list completely";
 }
 
-void listPlain(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainListing(fixtures.listFolder));
-}
-
-// --- memory and start-up -------------------------------------------------------
+// --- memory ----------------------------------------------------------------------
 
 long statusKiB(const char *field)
 {
@@ -196,173 +288,179 @@ void resetPeak()
     clear << "5";
 }
 
-// Growth of the peak resident memory while the big picture is shown, over the
-// window with no picture, divided by the picture's decoded size.
-double memoryRatio()
+double decodedKiB()
 {
-    Viewer viewer;
-    viewer.openFolder(fixtures.root);
+    return double(fixtures.bigWidth) * fixtures.bigHeight * 4 / 1024;
+}
+
+void memoryFigure(const std::string &name, double target, const std::function<void(Viewer &)> &before,
+    const std::function<void(Viewer &)> &work, bool prefetch = false)
+{
+    std::printf("  %s ...\n", name.c_str());
+    std::fflush(stdout);
+    pictures::releasePicturePool();
+    malloc_trim(0);
+    Viewer viewer(prefetch);
+    before(viewer);
+    const long base = statusKiB("VmRSS");
     resetPeak();
-    const long before = statusKiB("VmRSS");
-    viewer.open(0);
+    work(viewer);
     const long peak = statusKiB("VmHWM");
-    const double decoded = double(fixtures.bigWidth) * fixtures.bigHeight * 4 / 1024;
-    return (peak - before) / decoded;
+    Figure f(name);
+    f.program = (peak - base) / 1024.0;
+    f.floor = decodedKiB() / 1024;
+    f.ratio = f.low = f.high = (peak - base) / decodedKiB();
+    f.target = target;
+    f.measured = true;
+    table.push_back(f);
 }
 
-double median(std::vector<double> values)
+void memoryFigures()
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    const QString root = QFileInfo(fixtures.bigJpeg).absolutePath();
+    const QString bigName = QFileInfo(fixtures.bigJpeg).fileName();
+    memoryFigure("6  memory opening 24 MP / decoded", 1.25,
+        [&](Viewer &v) { v.openFolder(root); },
+        [&](Viewer &v) { v.open(indexOf(v, bigName)); });
+
+    // Three 24-megapixel pictures, each looked at until the next one is
+    // ready (as a user who lingers a second does).
+    const auto stepThrough = [](Viewer &v) {
+        v.open(0);
+        for (int i = 0; i < 2; ++i) {
+            v.loader().waitForPrefetch();
+            v.nextPicture();
+        }
+    };
+    memoryFigure("6b peak stepping 24 MP, prefetch / decoded", 3.10,
+        [&](Viewer &v) { v.openFolder(fixtures.bigStepFolder); }, stepThrough, true);
+    memoryFigure("6c peak stepping 24 MP, no prefetch / dec.", 2.10,
+        [&](Viewer &v) { v.openFolder(fixtures.bigStepFolder); }, stepThrough, false);
+    memoryFigure("6d peak zooming 24 MP / decoded", 1.30,
+        [&](Viewer &v) { v.openFolder(root); },
+        [&](Viewer &v) {
+            v.open(indexOf(v, bigName));
+            for (int entry : {7, 6, 4, 3, 1, 2, 10, 8, 19, 9})
+                v.zoomTo(entry);
+        });
 }
 
-struct StartFigures {
-    double program = 0, bare = 0, feh = 0;
-};
+// --- start to the first picture painted ---------------------------------------------
 
-// Why the start figure was not measured, and whether that was for want of
-// an X server (Xvfb missing or not starting).
-QString startNotMeasured;
-bool startSkipped = false;
-
-std::optional<StartFigures> startFigures(const QString &binDir)
+void startFigures(const QString &binDir, const QString &picture, const char *size,
+    double fehTarget, double nsxivTarget)
 {
+    std::printf("  start with a %s picture ...\n", size);
+    std::fflush(stdout);
     MapTimer timer;
     if (!timer.ready()) {
-        startNotMeasured = timer.error();
-        startSkipped = true;
-        return std::nullopt;
+        // No X server to measure against: the suite reports the run as
+        // skipped, with the reason, rather than passed or failed.
+        Figure skipped(std::string("7  start to ") + size + " painted");
+        skipped.note = "SKIPPED: " + timer.error().toStdString();
+        table.push_back(skipped);
+        return;
     }
-    const int runs = tiny ? 1 : 7;
-    std::vector<double> program, bare, feh;
-    const QString samples = QStringLiteral(LUMARVO_SOURCE_DIR "/samples");
-    for (int i = 0; i < runs; ++i) {
-        if (auto ms = timer.millisToMap(binDir + "/lumarvo", {}, samples))
-            program.push_back(*ms);
-        if (auto ms = timer.millisToMap(binDir + "/lumarvo_bare_window", {}, samples))
-            bare.push_back(*ms);
-        if (auto ms = timer.millisToMap(QStringLiteral("feh"), {fixtures.smallJpeg}, samples))
-            feh.push_back(*ms);
+    const int rounds = tiny ? 1 : std::max(7, pairCount);
+    const QString folder = QFileInfo(picture).absolutePath();
+    const QStringList file{picture};
+    std::vector<double> program, feh, nsxiv, bare;
+    std::vector<double> p1, f1, p2, n2, p3, b3;
+    for (int i = 0; i < rounds; ++i) {
+        const auto p = timer.millisToPicture(binDir + "/lumarvo", file, folder);
+        const auto f = timer.millisToPicture(QStringLiteral("feh"), file, folder);
+        const auto n = timer.millisToPicture(QStringLiteral("nsxiv"), file, folder);
+        const auto b = timer.millisToPicture(binDir + "/lumarvo_bare_window", file, folder);
+        if (p && f)
+            p1.push_back(*p), f1.push_back(*f);
+        if (p && n)
+            p2.push_back(*p), n2.push_back(*n);
+        if (p && b)
+            p3.push_back(*p), b3.push_back(*b);
     }
-    if (program.empty() || bare.empty()) {
-        startNotMeasured = QStringLiteral("%1 did not map a window within %2 s")
-                               .arg(program.empty() ? "the program" : "the bare Qt window")
-                               .arg(MapTimer::deadlineMs / 1000);
-        return std::nullopt;
+    const std::string prefix = std::string("7  start to ") + size + " painted / ";
+    const std::string late = "(a side did not show the picture within "
+        + std::to_string(MapTimer::deadlineMs / 1000) + " s)";
+    for (Figure f : {fromPairs(prefix + "feh", p1, f1, fehTarget),
+             fromPairs(prefix + "nsxiv", p2, n2, nsxivTarget),
+             fromPairs(prefix + "bare Qt", p3, b3, 0)}) {
+        if (!f.measured)
+            f.note = late;
+        table.push_back(f);
     }
-    return StartFigures{median(program), median(bare), median(feh)};
 }
 
 // --- the table -----------------------------------------------------------------
 
-struct Row {
-    std::string figure;
-    std::string numerator, denominator;
-    double target;
-};
-
-void printTable(const std::map<std::string, double> &ms, double memory,
-    const std::optional<StartFigures> &start, bool startOnly = false)
+void printTable()
 {
-    const Row rows[] = {
-        {"1  open 24 MP / TurboJPEG", "open/program", "open/turbojpeg", 1.10},
-        {"1b open 24 MP / Imlib2", "open/program", "open/imlib2", 1.00},
-        {"2  step / decode", "step/program", "step/decode", 1.20},
-        {"3  zoom 24 MP / zoom 0.3 MP", "zoom/24mp", "zoom/0.3mp", 2.00},
-        {"4  shrink / open", "shrink/program", "open/program", 0.50},
-        {"5  list 20,000 / plain C++", "list/program", "list/plain", 1.50},
-        {"9  colour profile 24 MP / decode", "colour/program", "open/turbojpeg", 0.20},
-        {"8  open in fit mode / TurboJPEG", "open-fit/program", "open/turbojpeg", 0.40},
-    };
     if (tiny)
         std::printf("\n(tiny sizes: a check that everything runs; these figures mean nothing)");
-    std::printf("\n%-34s %12s %12s %8s %8s  %s\n", "figure", "program ms", "floor ms", "ratio",
-        "target", "");
-    auto line = [](const std::string &figure, double a, double b, double target) {
-        const double ratio = b > 0 ? a / b : 0;
-        std::printf("%-34s %12.2f %12.2f %8.2f %8.2f  %s\n", figure.c_str(), a, b, ratio, target,
-            ratio <= target ? "met" : "MISSED");
-    };
-    for (const Row &row : rows) {
-        if (startOnly)
-            break;
-        auto a = ms.find(row.numerator), b = ms.find(row.denominator);
-        if (a != ms.end() && b != ms.end())
-            line(row.figure, a->second, b->second, row.target);
-        else
-            std::printf("%-34s not measured\n", row.figure.c_str());
+    std::printf("\n%-44s %10s %10s %7s %15s %7s\n", "figure", "program", "floor", "ratio",
+        "spread", "target");
+    for (const Figure &f : table) {
+        if (!f.measured) {
+            if (f.note.rfind("SKIPPED", 0) == 0)
+                std::printf("%-44s %s\n", f.name.c_str(), f.note.c_str());
+            else
+                std::printf("%-44s not measured %s\n", f.name.c_str(), f.note.c_str());
+            continue;
+        }
+        char target[16] = "-";
+        if (f.target > 0)
+            std::snprintf(target, sizeof target, "%.2f", f.target);
+        const char *verdict = f.target <= 0 ? "" : f.ratio <= f.target ? "met" : "MISSED";
+        std::printf("%-44s %10.2f %10.2f %7.2f %7.2f–%-7.2f %7s  %s %s\n", f.name.c_str(),
+            f.program, f.floor, f.ratio, f.low, f.high, target, verdict, f.note.c_str());
     }
-    if (!startOnly)
-        std::printf("%-34s %12s %12s %8.2f %8.2f  %s\n", "6  memory growth / decoded size", "", "",
-            memory, 1.25, memory <= 1.25 ? "met" : "MISSED");
-    if (start) {
-        line("7  start / bare Qt window", start->program, start->bare, 1.20);
-        if (start->feh > 0)
-            std::printf("%-34s %12.2f   (feh, a small picture, for comparison)\n",
-                "   feh start", start->feh);
-    } else if (startSkipped) {
-        // No X server to measure against: the suite reports the run as
-        // skipped, with this reason, rather than passed or failed.
-        std::printf("%-34s SKIPPED: %s\n", "7  start / bare Qt window",
-            qPrintable(startNotMeasured));
-    } else {
-        std::printf("%-34s not measured (%s)\n", "7  start / bare Qt window",
-            qPrintable(startNotMeasured));
-    }
+    std::printf("\ntimes in ms (medians of %d interleaved pairs; spread: the lowest and highest "
+                "pair's ratio);\nmemory rows: MB over the window without a picture, against the "
+                "decoded size\n",
+        pairCount);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--tiny")
+    bool startOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--tiny")
             tiny = true;
-        else if (std::string(argv[i]) == "--start-only")
+        else if (arg == "--start-only")
             startOnly = true;
-        else
-            args.push_back(argv[i]);
+        else if (arg == "--pairs" && i + 1 < argc)
+            pairCount = std::max(7, std::atoi(argv[++i]));
+        else if (arg.rfind("--benchmark_", 0) != 0)
+            std::fprintf(stderr, "lumarvo_bench: unknown option %s (ignored)\n", arg.c_str());
     }
     if (qEnvironmentVariableIntValue("LUMARVO_BENCH_TINY"))
         tiny = true;
-    int benchArgc = int(args.size());
+    if (tiny)
+        pairCount = 3;
 
     mallopt(M_MMAP_THRESHOLD, 128 * 1024); // as the program's main() does
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     const QString binDir = QCoreApplication::applicationDirPath();
 
     QTemporaryDir dir;
     std::printf("making fixtures in %s ...\n", qPrintable(dir.path()));
     std::fflush(stdout);
-    // The start figure needs only the small picture feh opens.
-    fixtures = makeBenchFixtures(dir.path(), tiny || startOnly);
-    if (startOnly) {
-        const auto start = startFigures(binDir);
-        printTable({}, 0, start, true);
-        return 0;
+    fixtures = makeBenchFixtures(dir.path(), tiny);
+
+    if (!startOnly) {
+        openFigures();
+        colourFigure();
+        stepFigures();
+        zoomFigures();
+        listFigure();
+        memoryFigures();
     }
-
-    registerTimed("open/program", openProgram);
-    registerTimed("open/turbojpeg", openTurboJpeg);
-    registerTimed("open/imlib2", openImlib2);
-    registerTimed("open-fit/program", openFitProgram);
-    registerTimed("step/program", stepProgram);
-    registerTimed("step/decode", stepDecode);
-    registerTimed("zoom/24mp", zoomBig);
-    registerTimed("zoom/0.3mp", zoomSmall);
-    registerTimed("shrink/program", shrinkProgram);
-    registerTimed("colour/program", colourProgram);
-    registerTimed("list/program", listProgram);
-    registerTimed("list/plain", listPlain);
-
-    benchmark::Initialize(&benchArgc, args.data());
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-
-    const double memory = memoryRatio();
-    const auto start = startFigures(binDir);
-    printTable(collector.millis, memory, start);
+    startFigures(binDir, fixtures.smallJpeg, "0.3 MP", 1.20, 0);
+    startFigures(binDir, fixtures.bigJpeg, tiny ? "small 'big'" : "24 MP", 0.90, 0.90);
+    printTable();
     return 0;
 }

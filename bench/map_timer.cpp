@@ -5,7 +5,9 @@
 
 // Xlib defines Status and Bool: it comes after every Qt header.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <csignal>
@@ -108,33 +110,88 @@ MapTimer::~MapTimer()
 std::optional<double> MapTimer::millisToMap(
     const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
+    return run(program, arguments, workingFolder, false);
+}
+
+std::optional<double> MapTimer::millisToPicture(
+    const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    return run(program, arguments, workingFolder, true);
+}
+
+namespace {
+
+// A window that went away between the map and a look at it is no error here.
+int ignoreErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// Whether a 16 × 16 block at the window's centre shows the picture: nearly
+// every pixel magenta-ish, and not one flat colour (a window's background).
+bool showsPicture(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable
+        || attributes.width < 16 || attributes.height < 16)
+        return false;
+    XImage *image = XGetImage(display, window, attributes.width / 2 - 8,
+        attributes.height / 2 - 8, 16, 16, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    int matching = 0, lowestRed = 255, highestRed = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF),
+                      blue = int(pixel & 0xFF);
+            if (red > 140 && blue > 140 && green < 110)
+                ++matching;
+            lowestRed = std::min(lowestRed, red);
+            highestRed = std::max(highestRed, red);
+        }
+    }
+    XDestroyImage(image);
+    return matching >= 240 && highestRed - lowestRed > 3;
+}
+
+} // namespace
+
+std::optional<double> MapTimer::run(
+    const QString &program, const QStringList &arguments, const QString &workingFolder, bool toPicture)
+{
     auto *display = static_cast<Display *>(display_);
     if (!display)
         return std::nullopt;
+    XSetErrorHandler(ignoreErrors);
     // Drop what earlier runs left in the queue.
     XSync(display, True);
 
     const auto start = Clock::now();
     const pid_t pid = spawn(program, arguments, workingFolder, displayName_.toLatin1());
     std::optional<double> result;
+    Window mapped = 0;
     const int fd = ConnectionNumber(display);
+    auto elapsed = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
     while (!result) {
-        const double waited
-            = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (waited > deadlineMs)
+        if (elapsed() > deadlineMs)
             break;
-        while (XPending(display)) {
+        while (XPending(display) && !mapped) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect) {
-                result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                break;
-            }
+            if (event.type == MapNotify && !event.xmap.override_redirect)
+                mapped = event.xmap.window;
         }
-        if (result)
+        if (mapped && (!toPicture || showsPicture(display, mapped))) {
+            result = elapsed();
             break;
-        pollfd waitFor{fd, POLLIN, 0};
-        ::poll(&waitFor, 1, 5);
+        }
+        if (!mapped) {
+            pollfd waitFor{fd, POLLIN, 0};
+            ::poll(&waitFor, 1, 5);
+        } else {
+            ::usleep(500); // the picture is looked for every half millisecond
+        }
     }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// Start-up time to a mapped window, measured against a private Xvfb.
+// Start-up time to a mapped window, or to a picture painted in it, measured
+// against a private Xvfb.
 class MapTimer {
 public:
     MapTimer();
@@ -25,7 +26,16 @@ public:
     std::optional<double> millisToMap(const QString &program, const QStringList &arguments,
         const QString &workingFolder);
 
+    // Milliseconds from starting the program to the moment the centre of its
+    // first top-level window shows the benchmark's magenta-ish picture (not
+    // a flat colour); nullopt when it did not within the time out.
+    std::optional<double> millisToPicture(const QString &program, const QStringList &arguments,
+        const QString &workingFolder);
+
 private:
+    std::optional<double> run(const QString &program, const QStringList &arguments,
+        const QString &workingFolder, bool toPicture);
+
     long xvfbPid_ = 0;
     QString displayName_;
     QString error_;

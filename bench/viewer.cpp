@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-Viewer::Viewer()
+Viewer::Viewer(bool prefetch)
 {
+    pictures_.setEnabled(prefetch);
     runtime_.pictures = &pictures_;
     runtime_.messages = &messages_;
     runtime_.files = &files_;

@@ -2,7 +2,7 @@
 
 #include "app/form1.h"
 #include "files/posix_file_system.h"
-#include "pictures/file_picture_loader.h"
+#include "pictures/prefetching_loader.h"
 #include "platform/qt/presenter.h"
 
 #include <QString>
@@ -14,7 +14,9 @@
 // action ends when the window's repaint has finished.
 class Viewer {
 public:
-    Viewer();
+    // prefetch: the next picture is read ahead after each load, as in the
+    // program (off: as with LUMARVO_NO_PREFETCH=1).
+    explicit Viewer(bool prefetch = false);
     ~Viewer();
 
     Form1 &form() { return *form_; }
@@ -28,6 +30,7 @@ public:
     void listFolder(const QString &folder);
     void repaint();
     int messagesShown() const { return messages_.shown; }
+    pictures::PrefetchingPictureLoader &loader() { return pictures_; }
 
 private:
     class SilentMessages : public forms::MessageBox {
@@ -50,7 +53,7 @@ private:
         void end() override {}
     };
 
-    pictures::FilePictureLoader pictures_;
+    pictures::PrefetchingPictureLoader pictures_;
     files::PosixFileSystem files_;
     SilentMessages messages_;
     FixedRandom random_;

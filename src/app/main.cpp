@@ -85,6 +85,17 @@ int main(int argc, char **argv)
     // here on, before the window system is reached.
     const app::StartPlace startPlace = app::startPlace(commandLine, fileSystem);
 
+    pictures::PrefetchingPictureLoader pictureLoader;
+    // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the
+    // benchmark measures both ways).
+    pictureLoader.setEnabled(!qEnvironmentVariableIntValue("LUMARVO_NO_PREFETCH"));
+    // The picture given is read and decoded while Qt and the window come up;
+    // the model loads it by its bare name once its folder is listed.
+    if (startPlace.showsFile()) {
+        pictureLoader.prefetchPath(forms::nativeNameFromPath(startPlace.filePath()),
+            forms::nativeNameFromPath(startPlace.fileName), QSize());
+    }
+
     QApplication::setApplicationName(QStringLiteral("lumarvo"));
     QApplication::setDesktopFileName(QStringLiteral("lumarvo"));
     // Qt sees only its own options; the path stays out of its reach (a file
@@ -105,10 +116,6 @@ int main(int argc, char **argv)
     // Pictures with a colour profile are shown in the display's colours.
     pictures::setDisplayColourProfile(qtui::displayColourProfile());
 
-    pictures::PrefetchingPictureLoader pictureLoader;
-    // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the
-    // benchmark measures both ways).
-    pictureLoader.setEnabled(!qEnvironmentVariableIntValue("LUMARVO_NO_PREFETCH"));
     qtui::QtMessageBox messages;
     qtui::ClockRandom random;
     qtui::QtWindowSystem windows;

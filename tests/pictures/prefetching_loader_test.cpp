@@ -294,6 +294,27 @@ TEST_F(Prefetching, TurnedOffItLoadsEverythingDirectly)
     EXPECT_EQ(loader.lastLoad(), LastLoad::Direct);
 }
 
+// The picture on the command line: read by its whole path while the window
+// comes up, loaded by its bare name once its folder is the current one.
+TEST_F(Prefetching, APictureReadByItsPathIsTakenByItsBareNameInItsFolder)
+{
+    ASSERT_EQ(::mkdir("start", 0755), 0);
+    write("start/first.jpg", readFixture("exif-orientation-6.jpg"));
+    write("start/cut.jpg", readPath(badPath("jpeg-truncated-90.jpg")));
+    const QByteArray folder = QFile::encodeName(QDir::current().filePath(QStringLiteral("start")));
+
+    loader.prefetchPath(folder + "/first.jpg", "first.jpg", full);
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("start")));
+    Outcome ahead = loadAhead("first.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+    expectSameOutcome(ahead, loadDirect("first.jpg"));
+
+    loader.prefetchPath(folder + "/cut.jpg", "cut.jpg", full);
+    ahead = loadAhead("cut.jpg");
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+    expectSameOutcome(ahead, loadDirect("cut.jpg"));
+}
+
 // A loader that goes while its worker still reads waits for it.
 TEST_F(Prefetching, ALoaderDestroyedWhileReadingAheadEndsCleanly)
 {

@@ -103,21 +103,29 @@ void PrefetchingPictureLoader::run(Job &job)
 
 void PrefetchingPictureLoader::prefetch(const QByteArray &nativeName, QSize shownWithin)
 {
+    if (nativeName.isEmpty() || nativeName.contains('\0'))
+        return;
+    // Absolute: the worker must open the file the name means now, whatever
+    // the current folder is by the time it runs.
+    const QByteArray path = nativeName.startsWith('/')
+        ? nativeName
+        : QFile::encodeName(QDir::currentPath()) + '/' + nativeName;
+    prefetchPath(path, nativeName, shownWithin);
+}
+
+void PrefetchingPictureLoader::prefetchPath(
+    const QByteArray &path, const QByteArray &loadedAs, QSize shownWithin)
+{
     if (!enabled_)
         return;
     discard();
-    if (nativeName.isEmpty() || nativeName.contains('\0'))
+    if (path.isEmpty() || path.contains('\0') || budgetBytes_ - shownBytes_ <= 0)
         return;
-    auto job = std::make_unique<Job>();
-    job->openName = nativeName.startsWith('/')
-        ? nativeName
-        : QFile::encodeName(QDir::currentPath()) + '/' + nativeName;
-    job->displayName = displayNameOf(nativeName);
-    job->shownWithin = shownWithin;
-    job->budgetLeft = budgetBytes_ - shownBytes_;
-    if (job->budgetLeft <= 0)
-        return;
-    job_ = std::move(job);
+    job_ = std::make_unique<Job>();
+    job_->openName = path;
+    job_->displayName = displayNameOf(loadedAs);
+    job_->shownWithin = shownWithin;
+    job_->budgetLeft = budgetBytes_ - shownBytes_;
     worker_ = std::thread(run, std::ref(*job_));
 }
 
