@@ -12,6 +12,7 @@
 #include "qt/window_system_failure.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,13 @@ int main(int argc, char **argv)
     // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the
     // benchmark measures both ways).
     pictureLoader.setEnabled(!qEnvironmentVariableIntValue("LUMARVO_NO_PREFETCH"));
-    // The picture given is read and decoded while Qt and the window come up;
-    // the model loads it by its bare name once its folder is listed.
+    // The picture given is read while Qt comes up and decoded while the
+    // window does; the model loads it by its bare name once its folder is
+    // listed. Qt takes the first thread that asks for its thread data as
+    // its main thread: this one asks before the worker starts.
     if (startPlace.showsFile()) {
+        QThread::currentThread();
+        pictureLoader.holdDecoding();
         pictureLoader.prefetchPath(forms::nativeNameFromPath(startPlace.filePath()),
             forms::nativeNameFromPath(startPlace.fileName), QSize());
     }
@@ -115,6 +120,8 @@ int main(int argc, char **argv)
     failureGuard.connected();
     // Pictures with a colour profile are shown in the display's colours.
     pictures::setDisplayColourProfile(qtui::displayColourProfile());
+    // The picture read ahead is decoded from here on, into those colours.
+    pictureLoader.releaseDecoding();
 
     qtui::QtMessageBox messages;
     qtui::ClockRandom random;

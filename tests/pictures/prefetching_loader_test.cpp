@@ -315,6 +315,29 @@ TEST_F(Prefetching, APictureReadByItsPathIsTakenByItsBareNameInItsFolder)
     expectSameOutcome(ahead, loadDirect("cut.jpg"));
 }
 
+// At start the file is read before the toolkit is up and decoded after; a
+// load or the loader's end releases a decode still held, so none waits for
+// ever.
+TEST_F(Prefetching, ADecodeHeldUntilTheToolkitIsUpIsReleasedByALoadToo)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    const QByteArray path = QFile::encodeName(QDir::current().filePath(QStringLiteral("a.jpg")));
+    loader.holdDecoding();
+    loader.prefetchPath(path, "a.jpg", full);
+    loader.releaseDecoding();
+    expectSameOutcome(loadAhead("a.jpg"), loadDirect("a.jpg"));
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+
+    loader.holdDecoding();
+    loader.prefetchPath(path, "a.jpg", full);
+    expectSameOutcome(loadAhead("a.jpg"), loadDirect("a.jpg"));
+    EXPECT_EQ(loader.lastLoad(), LastLoad::Prefetched);
+
+    PrefetchingPictureLoader held;
+    held.holdDecoding();
+    held.prefetchPath(path, "a.jpg", full);
+}
+
 // A loader that goes while its worker still reads waits for it.
 TEST_F(Prefetching, ALoaderDestroyedWhileReadingAheadEndsCleanly)
 {

@@ -46,6 +46,27 @@ PrefetchingPictureLoader::~PrefetchingPictureLoader()
     discard();
 }
 
+void PrefetchingPictureLoader::holdDecoding()
+{
+    const std::lock_guard lock(gate_.mutex);
+    gate_.held = true;
+}
+
+void PrefetchingPictureLoader::releaseDecoding()
+{
+    {
+        const std::lock_guard lock(gate_.mutex);
+        gate_.held = false;
+    }
+    gate_.opened.notify_all();
+}
+
+void PrefetchingPictureLoader::Gate::wait()
+{
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return !held; });
+}
+
 namespace {
 
 // What a decoded picture of the file will hold, from its header alone; 0
@@ -71,7 +92,7 @@ qint64 decodedBytesOf(const forms::PicturePtr &picture)
 
 } // namespace
 
-void PrefetchingPictureLoader::run(Job &job)
+void PrefetchingPictureLoader::run(Job &job, Gate &gate)
 {
     QByteArray data;
     try {
@@ -86,6 +107,7 @@ void PrefetchingPictureLoader::run(Job &job)
             job.failure = error.message();
         return;
     }
+    gate.wait();
     if (looksLikeWmf(data) || looksLikeEmf(data)) {
         job.undecoded = std::move(data);
         return;
@@ -126,24 +148,30 @@ void PrefetchingPictureLoader::prefetchPath(
     job_->displayName = displayNameOf(loadedAs);
     job_->shownWithin = shownWithin;
     job_->budgetLeft = budgetBytes_ - shownBytes_;
-    worker_ = std::thread(run, std::ref(*job_));
+    worker_ = std::thread(run, std::ref(*job_), std::ref(gate_));
 }
 
 void PrefetchingPictureLoader::waitForPrefetch()
 {
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        releaseDecoding();
         worker_.join();
+    }
 }
 
 void PrefetchingPictureLoader::discard()
 {
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        // Whoever asks for another picture has the toolkit up.
+        releaseDecoding();
         worker_.join();
+    }
     job_.reset();
 }
 
 forms::PicturePtr PrefetchingPictureLoader::take(const QByteArray &nativeName, QSize shownWithin)
 {
+    releaseDecoding();
     if (worker_.joinable())
         worker_.join();
     std::unique_ptr<Job> job = std::move(job_);

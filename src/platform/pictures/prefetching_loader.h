@@ -6,7 +6,9 @@
 #include <QSize>
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace pictures {
@@ -44,6 +46,13 @@ public:
     // Off: prefetch() does nothing (the benchmark measures both ways).
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
+    // Until releaseDecoding(), a file read ahead waits to be decoded: before
+    // the QApplication exists the worker may only read the file, since
+    // Qt's image readers and plugin paths are set up by that object on its
+    // own thread without a lock.
+    void holdDecoding();
+    void releaseDecoding();
+
     // Waits until the picture asked for ahead has been read and decoded.
     void waitForPrefetch();
 
@@ -53,7 +62,14 @@ public:
 
 private:
     struct Job;
-    static void run(Job &job);
+    // The gate a read-ahead file waits at before it is decoded.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool held = false;
+        void wait();
+    };
+    static void run(Job &job, Gate &gate);
     forms::PicturePtr take(const QByteArray &nativeName, QSize shownWithin);
     // Waits for the worker and drops what it made.
     void discard();
@@ -62,6 +78,7 @@ private:
     bool enabled_ = true;
     qint64 shownBytes_ = 0; // the decoded size of the last picture handed out
     LastLoad lastLoad_ = LastLoad::Direct;
+    Gate gate_;
     std::unique_ptr<Job> job_;
     std::thread worker_;
 };
