@@ -95,6 +95,50 @@ TEST_F(PresenterTest, BackColourFillsTheBareDrawingArea)
     EXPECT_EQ(QColor(shot.pixel(200, 30)), QColor(10, 20, 30));
 }
 
+// An element with a designed back colour shows exactly that colour, with no
+// gradient of the widget style, on a point of its face clear of its text.
+struct FaceCase {
+    const char *element;
+    QColor colour;
+    double x, y; // the point, as a fraction of the widget's size
+
+    friend void PrintTo(const FaceCase &c, std::ostream *os)
+    {
+        *os << c.element << " at " << c.x << ", " << c.y;
+    }
+};
+
+class DesignedBackColour : public PresenterTest, public ::testing::WithParamInterface<FaceCase> { };
+
+TEST_P(DesignedBackColour, ShowsExactlyOnTheFace)
+{
+    const FaceCase &c = GetParam();
+    presenter->run([this] {
+        form->X2.setVisible(true);
+        form->Frame1.setVisible(true);
+    });
+    QApplication::processEvents();
+    const forms::Element *e = form->find(QString::fromLatin1(c.element));
+    ASSERT_NE(e, nullptr);
+    QWidget &w = widget(*e);
+    const QImage face = w.grab().toImage();
+    const QPoint p(int(c.x * face.width()), int(c.y * face.height()));
+    EXPECT_EQ(QColor(face.pixel(p)).name().toStdString(), c.colour.name().toStdString())
+        << "at " << p.x() << ", " << p.y() << " of " << face.width() << " × " << face.height();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(FilePanel, DesignedBackColour, ::testing::Values(
+    FaceCase{"Command1", QColor(255, 255, 0),   0.95, 0.5},  // right of the caption
+    FaceCase{"Command1", QColor(255, 255, 0),   0.5,  0.2},  // above it
+    FaceCase{"Drive1",   QColor(192, 192, 255), 0.8,  0.5},  // between the drive and the button
+    FaceCase{"Drive1",   QColor(192, 192, 255), 0.05, 0.2},
+    FaceCase{"Dir1",     QColor(255, 255, 192), 0.9,  0.9},
+    FaceCase{"File1",    QColor(255, 255, 128), 0.9,  0.9},
+    FaceCase{"Label5",   QColor(255, 192, 128), 0.97, 0.5}),
+    [](const auto &info) { return std::string(info.param.element) + "_" + std::to_string(info.index); });
+// clang-format on
+
 TEST_F(PresenterTest, PictureBoxPaintsItsPictureNaturalOrStretched)
 {
     form->X13.setVisible(false);

@@ -1,6 +1,7 @@
 #include "window_view.h"
 
 #include "appearance.h"
+#include "designed_colour_widgets.h"
 #include "element_widgets.h"
 #include "key_map.h"
 #include "list_models.h"
@@ -333,7 +334,9 @@ QWidget *WindowView::createWidget(Element &e, QWidget *parent)
         widget = new LineWidget(static_cast<forms::Line &>(e), parent);
         break;
     case ElementKind::CommandButton:
-        widget = new QPushButton(parent);
+        // A button with a designed back colour shows it; the others keep
+        // the style's face.
+        widget = e.hasBackColor() ? new SolidButton(parent) : new QPushButton(parent);
         break;
     case ElementKind::ComboBox: {
         auto *combo = new QComboBox(parent);
@@ -343,7 +346,7 @@ QWidget *WindowView::createWidget(Element &e, QWidget *parent)
         break;
     }
     case ElementKind::DriveList:
-        widget = new QComboBox(parent);
+        widget = new DriveListWidget(parent);
         break;
     case ElementKind::DirList: {
         auto *view = new QListView(parent);
