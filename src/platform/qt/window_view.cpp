@@ -765,10 +765,6 @@ void WindowView::placeAtFirstShow()
 void WindowView::showModelWindow()
 {
     placeAtFirstShow();
-    // The window manager reads the window's type and name when it maps it.
-    if (!frameless_)
-        offerCloseOnly(*this);
-    setExactWindowName(*this, window_->Caption());
     applyingState_ = true;
     switch (window_->WindowState()) {
     case forms::Window::Minimized:
@@ -821,6 +817,18 @@ void WindowView::afterFirstPaint(std::function<void()> call)
         QTimer::singleShot(0, this, std::move(call));
     else
         afterFirstPaint_.push_back(std::move(call));
+}
+
+bool WindowView::event(QEvent *event)
+{
+    // The native window has just been made and is not mapped yet: the window
+    // manager reads its type and name when it maps it.
+    if (event->type() == QEvent::WinIdChange && window_ && internalWinId()) {
+        if (!frameless_)
+            offerCloseOnly(*this);
+        setExactWindowName(*this, window_->Caption());
+    }
+    return QWidget::event(event);
 }
 
 void WindowView::paintEvent(QPaintEvent *)

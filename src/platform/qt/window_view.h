@@ -54,6 +54,7 @@ public:
     void afterFirstPaint(std::function<void()> call);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
