@@ -16,15 +16,26 @@ const QString fileFailureTitle = QStringLiteral("Ошибка !");
 
 constexpr int zoomListEntry100 = 9;
 
+// The picture box's length in the picture's own pixels: on a scaled screen
+// a picture at its natural size takes fewer logical pixels than it has.
+double picturePixels(float twips, double pixelRatio)
+{
+    if (pixelRatio == 1.0)
+        return std::floor(twips / 15.0);
+    // The small margin absorbs the rounding of twips / ratio.
+    return std::floor(twips / 15.0 * pixelRatio + 1e-3);
+}
+
 // " 3 / 10 [ 640 | 480 px]": position in the list, number of files, then
 // the picture's natural width and height in pixels.
 QString informationLine(const Form1 &f)
 {
     const int16_t position = forms::add16(f.File1.ListIndex(), 1);
+    const double ratio = f.Image1.Picture() ? f.Image1.Picture()->pixelRatio() : 1.0;
     return forms::numberText(position) + QStringLiteral(" /")
         + forms::numberText(f.File1.ListCount()) + QStringLiteral(" [")
-        + forms::numberText(std::floor(f.Image1.Width() / 15.0)) + QStringLiteral(" |")
-        + forms::numberText(std::floor(f.Image1.Height() / 15.0)) + QStringLiteral(" px]");
+        + forms::numberText(picturePixels(f.Image1.Width(), ratio)) + QStringLiteral(" |")
+        + forms::numberText(picturePixels(f.Image1.Height(), ratio)) + QStringLiteral(" px]");
 }
 
 QString pathLine(const forms::FileList &files)
@@ -42,14 +53,24 @@ QString pathLine(const forms::FileList &files)
 // stays the full one, and the full decode follows when a zoom needs it).
 namespace {
 
-// The view size fit mode decodes for, or an invalid size for a full decode.
+// Device pixels per logical pixel of the screen: pictures from files are
+// shown one picture pixel per device pixel at 100 %.
+double screenPixelRatio(const Form1 &f)
+{
+    const double ratio = f.runtime().windows ? f.runtime().windows->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+// The view size fit mode decodes for, in device pixels, or an invalid size
+// for a full decode.
 QSize decodeWithin(const Form1 &f)
 {
     if (f.fit.Tag() != QStringLiteral("1"))
         return {};
     const QSizeF inside = f.clientSize();
-    return QSize(
-        int(inside.width() / forms::twipsPerPixel), int(inside.height() / forms::twipsPerPixel));
+    const double ratio = screenPixelRatio(f);
+    return QSize(int(inside.width() / forms::twipsPerPixel * ratio),
+        int(inside.height() / forms::twipsPerPixel * ratio));
 }
 
 } // namespace
@@ -57,9 +78,13 @@ QSize decodeWithin(const Form1 &f)
 forms::PicturePtr Form1::loadSelectedPicture()
 {
     forms::PictureLoader &loader = *runtime().pictures;
-    if (const QSize window = decodeWithin(*this); window.isValid())
-        return loader.loadToShowWithin(File1.nativeFileName(), window);
-    return loader.load(File1.nativeFileName());
+    const QSize window = decodeWithin(*this);
+    forms::PicturePtr picture = window.isValid()
+        ? loader.loadToShowWithin(File1.nativeFileName(), window)
+        : loader.load(File1.nativeFileName());
+    if (const double ratio = screenPixelRatio(*this); picture && ratio != 1.0)
+        picture = std::make_shared<const forms::Picture>(*picture, ratio);
+    return picture;
 }
 
 void Form1::prefetchNeighbour(int step)

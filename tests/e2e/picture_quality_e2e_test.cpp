@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -88,5 +91,79 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ColourOnScreen,
         ColourCase{"PictureWithoutAProfileAsItIs", none, none, adobePatch, 0},
         ColourCase{"AdobeRgbPictureOnAnAdobeRgbDisplay", adobeProfile, adobeProfile, adobePatch, 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A 123 × 77 checkerboard of single pixels in two colours no backdrop
+// takes: any scaling blends or doubles its pixels.
+constexpr QRgb checkerA = 0xffc90d4d;
+constexpr QRgb checkerB = 0xff0dc94d;
+constexpr int checkerWidth = 123, checkerHeight = 77;
+
+QRgb checkerAt(int x, int y)
+{
+    return (x + y) % 2 ? checkerA : checkerB;
+}
+
+class ScaledScreen : public ::testing::TestWithParam<double> {};
+
+// At 100 % one picture pixel is one device pixel, on every scale factor.
+TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
+{
+    LUMARVO_E2E_REQUIRE_TOOLS();
+    const double scale = GetParam();
+    // Room for the window scaled 2x.
+    e2e::XSession session(QSize(1600, 1000));
+    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage checker(checkerWidth, checkerHeight, QImage::Format_RGB32);
+    for (int y = 0; y < checkerHeight; ++y)
+        for (int x = 0; x < checkerWidth; ++x)
+            checker.setPixel(x, y, checkerAt(x, y));
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("checker.bmp"));
+    ASSERT_TRUE(checker.save(file, "BMP"));
+    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), {file}))
+        << session.error().toStdString();
+
+    // The drawing area begins inside the sizing frame, in device pixels.
+    const QPoint origin = session.windowGeometry().topLeft()
+        + QPoint(int(std::lround(framePixels * scale)), int(std::lround(framePixels * scale)));
+    ASSERT_TRUE(e2e::waitFor([&] {
+        return session.pixel(origin) == checkerAt(0, 0)
+            && session.pixel(origin + QPoint(checkerWidth - 1, checkerHeight - 1))
+            == checkerAt(checkerWidth - 1, checkerHeight - 1);
+    })) << "the checkerboard's corners did not show at " << origin.x() << ", " << origin.y();
+    const QImage shot = session.screenshot();
+    session.saveScreenshot(QStringLiteral("hidpi-%1").arg(scale));
+
+    // The hint arrow lies over everything; its pixels are not the picture's.
+    const QRect arrow(QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
+    int wrong = 0;
+    for (int y = 0; y < checkerHeight; ++y) {
+        for (int x = 0; x < checkerWidth; ++x) {
+            if (arrow.contains(QPoint(x, y) + QPoint(int(std::lround(framePixels * scale)), 0)))
+                continue;
+            if (shot.pixel(origin + QPoint(x, y)) != checkerAt(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "device pixel " << x << ", " << y << " is "
+                              << rgb(shot.pixel(origin + QPoint(x, y)));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // And no further: the column and row after it are not the picture's.
+    for (int y = 0; y < checkerHeight; y += 7) {
+        const QRgb after = shot.pixel(origin + QPoint(checkerWidth, y));
+        EXPECT_TRUE(after != checkerA && after != checkerB) << "column 123, row " << y;
+    }
+    for (int x = 0; x < checkerWidth; x += 7) {
+        const QRgb after = shot.pixel(origin + QPoint(x, checkerHeight));
+        EXPECT_TRUE(after != checkerA && after != checkerB) << "row 77, column " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ScaledScreen, ::testing::Values(1.0, 1.25, 1.5, 2.0),
+    [](const auto &info) {
+        return "x" + std::to_string(int(info.param * 100));
+    });
 
 } // namespace

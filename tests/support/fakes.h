@@ -102,8 +102,10 @@ public:
 class WindowSystem : public forms::WindowSystem {
 public:
     QSizeF maximizedSize() const override { return screen; }
+    double devicePixelRatio() const override { return pixelRatio; }
     void moveLoop(forms::Window &) override { ++moves; }
     QSizeF screen{1024 * 15.0, 738 * 15.0};
+    double pixelRatio = 1.0;
     int moves = 0;
 };
 

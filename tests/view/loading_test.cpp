@@ -64,6 +64,31 @@ TEST_F(ViewTest, InformationLineFloorsSizesThatAreNotWholePixels)
     EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 66 | 66 px]"));
 }
 
+// On a scaled screen a picture at 100 % takes one device pixel per pixel: its
+// box is that many logical pixels fewer, the information line still gives
+// its own pixels, and a zoom is a percentage of that size.
+class ScaledScreen : public ViewTest, public ::testing::WithParamInterface<double> { };
+
+TEST_P(ScaledScreen, APictureTakesOneDevicePixelPerPixelAndTheLineGivesItsOwnPixels)
+{
+    const double ratio = GetParam();
+    s.windows.pixelRatio = ratio;
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"), { { QStringLiteral("a.gif"), 123, 77 } });
+    press(0);
+    EXPECT_FLOAT_EQ(form.Image1.Width(), float(123 * 15 / ratio));
+    EXPECT_FLOAT_EQ(form.Image1.Height(), float(77 * 15 / ratio));
+    EXPECT_EQ(form.Label1.Caption(), QStringLiteral(" 1 / 1 [ 123 | 77 px]"));
+
+    form.Combo1.setListIndex(19); // 200 %
+    form.Command6_Click();
+    EXPECT_NEAR(form.Image1.Width() / 15.0 * ratio, 246, 0.1 * ratio);
+    EXPECT_NEAR(form.Image1.Height() / 15.0 * ratio, 154, 0.1 * ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, ScaledScreen, ::testing::Values(1.0, 1.25, 1.5, 2.0),
+    [](const auto &info) { return "x" + std::to_string(int(info.param * 100)); });
+
 // --- the path line ------------------------------------------------------------
 
 struct PathCase {

@@ -42,8 +42,14 @@ void PictureBox::takeNaturalSize()
     if (!picture_)
         return;
     const QSize natural = picture_->naturalSize();
-    setWidth(pixelsToTwips(natural.width()));
-    setHeight(pixelsToTwips(natural.height()));
+    const double ratio = picture_->pixelRatio();
+    if (ratio == 1.0) {
+        setWidth(pixelsToTwips(natural.width()));
+        setHeight(pixelsToTwips(natural.height()));
+        return;
+    }
+    setWidth(float(natural.width() * twipsPerPixel / ratio));
+    setHeight(float(natural.height() * twipsPerPixel / ratio));
 }
 
 // --- Label, CommandButton ---------------------------------------------------

@@ -24,9 +24,16 @@ public:
     // A picture decoded, once, when its image or natural size is first
     // asked for; its natural size is the decoded image's. The program's own
     // pictures are made so: the first view shows only a few of them.
-    explicit Picture(std::function<QImage()> decode)
-        : deferred_(std::make_shared<Deferred>(std::move(decode)))
+    explicit Picture(std::function<QImage()> decode, double pixelRatio = 1.0)
+        : pixelRatio_(pixelRatio)
+        , deferred_(std::make_shared<Deferred>(std::move(decode)))
     {
+    }
+    // The same pixels (shared, not copied) shown at another pixel ratio.
+    Picture(const Picture &other, double pixelRatio)
+        : Picture(other)
+    {
+        pixelRatio_ = pixelRatio;
     }
 
     // A picture decoded at a reduced scale, for a view that shows it shrunk:
@@ -47,6 +54,11 @@ public:
         return full_ && full_->done ? full_->image : image_;
     }
     QSize naturalSize() const { return deferred_ ? decoded(*deferred_).size() : naturalSize_; }
+    // How many of the picture's pixels make one logical pixel of the screen
+    // at its natural size: 1 on a 1x screen; a picture shown pixel for pixel
+    // on a screen scaled 2x, or a design picture drawn at twice its size,
+    // has 2. A picture box takes the natural size divided by it.
+    double pixelRatio() const { return pixelRatio_; }
     // Whether a view at the natural size would need the full decode.
     bool reduced() const { return full_ && !full_->done; }
     // The picture at its full scale, decoded the first time it is asked for.
@@ -83,6 +95,7 @@ private:
 
     mutable QImage image_;
     QSize naturalSize_;
+    double pixelRatio_ = 1.0;
     std::shared_ptr<Deferred> deferred_;
     std::shared_ptr<Deferred> full_;
 };

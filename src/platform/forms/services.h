@@ -102,6 +102,10 @@ public:
     // Runs the system's move loop for the window; returns when the mouse
     // button is released. Other events (timers) keep running meanwhile.
     virtual void moveLoop(Window &window) = 0;
+    // Device pixels per logical pixel of the screen the main window is on
+    // (2 on a screen scaled 2x). Pictures loaded from files are shown one
+    // picture pixel per device pixel at 100 %.
+    virtual double devicePixelRatio() const { return 1.0; }
     // A window of the model came into being (the help window at its first
     // showing) or is going; the presenter gives it a real window or drops it.
     virtual void windowCreated(Window &) {}

@@ -98,20 +98,72 @@ static const QImage &pixelsFor(const forms::Picture &picture, QSize target)
     return image;
 }
 
+void PictureWidget::place()
+{
+    const double d = devicePixelRatioF();
+    if (d == 1.0) {
+        setGeometry(pixelRect(box_.Left(), box_.Top(), box_.Width(), box_.Height()));
+        deviceOrigin_ = QPointF(0, 0);
+        deviceSize_ = geometry().size();
+        return;
+    }
+    // The box's edges in device pixels, floored as the model rounds.
+    const auto device = [d](double twips) { return int(std::floor(twips / forms::twipsPerPixel * d)); };
+    const int left = device(box_.Left());
+    const int top = device(box_.Top());
+    const int right = std::max(left, device(box_.Left() + std::max(0.0f, box_.Width())));
+    const int bottom = std::max(top, device(box_.Top() + std::max(0.0f, box_.Height())));
+    const QPoint from(int(std::floor(left / d)), int(std::floor(top / d)));
+    const QPoint to(int(std::ceil(right / d)), int(std::ceil(bottom / d)));
+    setGeometry(QRect(from, QSize(to.x() - from.x(), to.y() - from.y())));
+    deviceOrigin_ = QPointF(left - from.x() * d, top - from.y() * d);
+    deviceSize_ = QSize(right - left, bottom - top);
+}
+
+QRect PictureWidget::toPictureDevice(const QRect &logical) const
+{
+    const double d = devicePixelRatioF();
+    if (d == 1.0)
+        return logical;
+    const int x0 = int(std::floor(logical.left() * d - deviceOrigin_.x()));
+    const int y0 = int(std::floor(logical.top() * d - deviceOrigin_.y()));
+    const int x1 = int(std::ceil((logical.right() + 1) * d - deviceOrigin_.x()));
+    const int y1 = int(std::ceil((logical.bottom() + 1) * d - deviceOrigin_.y()));
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+}
+
+// The picture's size on screen in device pixels at its natural size: its
+// pixels, one per device pixel where its pixel ratio is the screen's.
+static QSize naturalOnScreen(const forms::Picture &picture, double devicePixelRatio)
+{
+    const QSize natural = picture.naturalSize();
+    const double ratio = picture.pixelRatio();
+    if (ratio == devicePixelRatio)
+        return natural;
+    const double scale = devicePixelRatio / ratio;
+    return QSize(int(std::lround(natural.width() * scale)), int(std::lround(natural.height() * scale)));
+}
+
 void PictureWidget::paintEvent(QPaintEvent *event)
 {
     const forms::PicturePtr &picture = box_.Picture();
     if (!picture || picture->image().isNull())
         return;
+    // Everything below counts device pixels from where the box begins: on a
+    // scaled screen the painter is set to draw device pixels one for one.
+    const double d = devicePixelRatioF();
     // Without Stretch the box shows the picture at its natural size from the
     // top-left; the box may be larger or smaller than that.
-    const QSize target = box_.Stretch() ? size() : picture->naturalSize();
+    const QSize target = box_.Stretch() ? deviceSize_ : naturalOnScreen(*picture, d);
     if (target.isEmpty())
         return;
     const QImage &image = pixelsFor(*picture, target);
     QPainter painter(this);
+    if (d != 1.0)
+        painter.setWorldTransform(QTransform::fromScale(1 / d, 1 / d)
+                .translate(deviceOrigin_.x(), deviceOrigin_.y()));
     const QRect whole(QPoint(0, 0), target);
-    const QRect exposed = event->rect() & whole;
+    const QRect exposed = toPictureDevice(event->rect()) & whole;
     if (exposed.isEmpty())
         return;
     if (image.size() == target) {
@@ -136,7 +188,7 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     if (!cached) {
         // The part of the box the window shows (panning or a resize moves
         // it), and whatever else this paint asks for.
-        QRect part = visibleRegion().boundingRect() & whole;
+        QRect part = toPictureDevice(visibleRegion().boundingRect()) & whole;
         part = part.isEmpty() ? exposed : part | exposed;
         // The old copy goes before the new one is made.
         dropScaledCopy();

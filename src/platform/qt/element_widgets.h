@@ -43,6 +43,10 @@ class PictureWidget : public QWidget {
 public:
     PictureWidget(forms::PictureBox &box, QWidget *parent);
     void pictureChanged();
+    // The widget's place in its container for the box's place and size. On a
+    // scaled screen the box's edges fall on device pixels that may lie inside
+    // a logical pixel: the widget covers them, and paints from there.
+    void place();
     // The size of the scaled copy kept for repaints (empty when none is).
     QSize scaledCopySize() const { return cachedScaled_.size(); }
 
@@ -55,8 +59,15 @@ private:
     static constexpr qint64 maxCachedPixels = 4096LL * 4096LL;
 
     void dropScaledCopy();
+    // A rectangle of the widget (logical pixels) in device pixels counted
+    // from where the box's picture begins, covering every device pixel it
+    // touches.
+    QRect toPictureDevice(const QRect &logical) const;
 
     forms::PictureBox &box_;
+    // Where the box begins within the widget, and its size, in device pixels.
+    QPointF deviceOrigin_;
+    QSize deviceSize_;
     forms::PicturePtr cachedPicture_;
     QSize cachedSize_;
     QRect cachedPart_;

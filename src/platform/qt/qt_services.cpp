@@ -97,6 +97,14 @@ QSizeF QtWindowSystem::maximizedSize() const
     return QSizeF(area.width() * forms::twipsPerPixel, area.height() * forms::twipsPerPixel);
 }
 
+double QtWindowSystem::devicePixelRatio() const
+{
+    if (presenter_ && presenter_->mainWidget())
+        return presenter_->mainWidget()->devicePixelRatioF();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 void QtWindowSystem::moveLoop(forms::Window &window)
 {
     if (!presenter_)

@@ -45,6 +45,7 @@ class QtWindowSystem : public forms::WindowSystem {
 public:
     void setPresenter(Presenter *presenter);
     QSizeF maximizedSize() const override;
+    double devicePixelRatio() const override;
     void moveLoop(forms::Window &window) override;
     void windowCreated(forms::Window &window) override;
     void windowDestroyed(forms::Window &window) override;

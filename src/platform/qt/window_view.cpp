@@ -505,6 +505,10 @@ void WindowView::applyGeometry(Element &e, QWidget &w)
         static_cast<LineWidget &>(w).place();
         return;
     }
+    if (e.kind() == ElementKind::PictureBox) {
+        static_cast<PictureWidget &>(w).place();
+        return;
+    }
     w.setGeometry(pixelRect(e.Left(), e.Top(), e.Width(), e.Height()));
 }
 

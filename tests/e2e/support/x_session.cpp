@@ -165,7 +165,7 @@ struct XSession::X {
     }
 };
 
-XSession::XSession()
+XSession::XSession(QSize screen)
 {
     if (auto missing = missingTool()) {
         error_ = QStringLiteral("not installed: ") + *missing;
@@ -175,7 +175,9 @@ XSession::XSession()
     // descriptor given (here its stdout) once it accepts connections.
     xvfb_ = startGroup(QStringLiteral("Xvfb"),
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+            QStringLiteral("0"),
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+            QStringLiteral("-nolisten"),
             QStringLiteral("tcp") });
     QByteArray out;
     QElapsedTimer clock;

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +32,9 @@ std::optional<QString> missingTool();
 
 class XSession {
 public:
-    // Starts Xvfb (1024x768x24) on a free display and openbox on it. Check
-    // started() (and error()) before use.
-    XSession();
+    // Starts Xvfb (1024x768x24 unless told) on a free display and openbox on
+    // it. Check started() (and error()) before use.
+    explicit XSession(QSize screen = QSize(1024, 768));
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
