@@ -21,7 +21,8 @@ seed() { # <fuzzer> <file>...
 
 for fuzzer in picture_loader wmf emf; do
     mkdir -p "$here/corpus/$fuzzer"
-    find "$here/corpus/$fuzzer" -name 'seed-*' -delete
+    # The crafted seeds (seed-crafted-*, written by write_crafted_seeds) stay.
+    find "$here/corpus/$fuzzer" -name 'seed-*' ! -name 'seed-crafted-*' -delete
 done
 shopt -s nullglob nocaseglob
 pictures=(ico cur gif jpg jpeg bmp dib wmf emf)

@@ -1,0 +1,227 @@
+#pragma once
+
+// Crafted picture files, made in memory: small valid pictures of every kind
+// the loader must show, and the bombs and data-less files it must refuse.
+// The crafted-file test uses them, and write_crafted_seeds writes them as
+// seeds for the fuzzers.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace crafted {
+
+using Bytes = QByteArray;
+
+inline Bytes be16(int v)
+{
+    return Bytes(1, char((v >> 8) & 0xFF)) + char(v & 0xFF);
+}
+inline Bytes le16(int v)
+{
+    return Bytes(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
+}
+inline Bytes le32(qint64 v)
+{
+    return le16(int(v & 0xFFFF)) + le16(int((v >> 16) & 0xFFFF));
+}
+
+inline QImage gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x ^ y) & 0xFF));
+    return image;
+}
+
+inline Bytes qtJpeg(const QImage &image, bool progressive)
+{
+    Bytes bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(80);
+    writer.write(image);
+    return bytes;
+}
+
+// libjpeg's own encoder, for what Qt's writer does not offer: arithmetic
+// coding, and a flat picture of any size made one row at a time.
+inline Bytes libjpegJpeg(int w, int h, bool arithmetic, bool progressive)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(w) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / w);
+            row[size_t(x) * 3 + 1] = JSAMPLE(cinfo.next_scanline * 255 / JDIMENSION(h));
+            row[size_t(x) * 3 + 2] = 128;
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+// The segment headers of a JPEG up to (not including) its first scan's data,
+// and the offset where that data starts.
+inline qsizetype firstScanData(const Bytes &jpeg)
+{
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size()) {
+        const int marker = quint8(jpeg[pos + 1]);
+        const int length = (quint8(jpeg[pos + 2]) << 8) | quint8(jpeg[pos + 3]);
+        pos += 2 + length;
+        if (marker == 0xDA)
+            return pos;
+    }
+    return -1;
+}
+
+// A JPEG's headers with a new size in its frame header.
+inline Bytes withFrameSize(Bytes jpeg, int w, int h)
+{
+    for (qsizetype pos = 2; pos + 9 < jpeg.size();) {
+        const int marker = quint8(jpeg[pos + 1]);
+        const int length = (quint8(jpeg[pos + 2]) << 8) | quint8(jpeg[pos + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg.replace(pos + 5, 2, be16(h));
+            jpeg.replace(pos + 7, 2, be16(w));
+            return jpeg;
+        }
+        pos += 2 + length;
+    }
+    return jpeg;
+}
+
+// Just the headers and one scan header: no entropy-coded data at all.
+inline Bytes withoutScanData(const Bytes &jpeg)
+{
+    return jpeg.left(firstScanData(jpeg)) + "\xFF\xD9";
+}
+
+// A progressive file's first scan repeated: thousands of scans, most of them
+// holding nothing the picture needs.
+inline Bytes withManyScans(const Bytes &jpeg, int copies)
+{
+    const qsizetype data = firstScanData(jpeg);
+    qsizetype header = data - 1;
+    while (header > 0 && !(quint8(jpeg[header]) == 0xFF && quint8(jpeg[header + 1]) == 0xDA))
+        --header;
+    const Bytes scan = jpeg.mid(header, data - header) + Bytes(2, '\0');
+    Bytes out = jpeg.left(jpeg.size() - 2);
+    for (int i = 0; i < copies; ++i)
+        out += scan;
+    return out + "\xFF\xD9";
+}
+
+inline Bytes withOrientation(const Bytes &jpeg, int orientation)
+{
+    Bytes tiff("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 18);
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += Bytes(6, '\0');
+    const Bytes app1 = Bytes("Exif\0\0", 6) + tiff;
+    return jpeg.left(2) + "\xFF\xE1" + be16(int(app1.size()) + 2) + app1 + jpeg.mid(2);
+}
+
+// A GIF of the given screen and first-image sizes whose image data is `data`
+// (already cut into sub-blocks) with a two-colour table.
+inline Bytes gif(int screenW, int screenH, int w, int h, const Bytes &blocks)
+{
+    Bytes out("GIF89a");
+    out += le16(screenW) + le16(screenH) + Bytes("\x80\0\0", 3) + Bytes("\0\0\0\xff\xff\xff", 6);
+    out += ',' + le16(0) + le16(0) + le16(w) + le16(h) + '\0';
+    out += '\x02' + blocks + '\0' + ';';
+    return out;
+}
+
+// LZW data for a 1 × 1 image: clear, one pixel, end (code size 2: 3-bit codes).
+inline Bytes onePixelLzw()
+{
+    return Bytes("\x02\x44\x01", 3);
+}
+
+// An 8-bit RLE bitmap of the given size holding the given pixel stream.
+inline Bytes rleBmp(int w, int h, const Bytes &stream)
+{
+    const qint64 palette = 256 * 4;
+    const qint64 offset = 14 + 40 + palette;
+    Bytes out("BM");
+    out += le32(offset + stream.size()) + le32(0) + le32(offset);
+    out += le32(40) + le32(w) + le32(h) + le16(1) + le16(8) + le32(1) + le32(stream.size());
+    out += le32(2835) + le32(2835) + le32(256) + le32(0);
+    for (int i = 0; i < 256; ++i)
+        out += Bytes(1, char(i)) + char(i) + char(255 - i) + '\0';
+    return out + stream;
+}
+
+// Every row of a w × h RLE8 picture coded: runs of 255 and an end of line.
+inline Bytes fullRleStream(int w, int h)
+{
+    Bytes row;
+    for (int left = w; left > 0; left -= 255)
+        row += Bytes(1, char(std::min(left, 255))) + char(left % 7);
+    row += Bytes(2, '\0');
+    return row.repeated(h) + Bytes("\0\x01", 2);
+}
+
+// An ICO holding one PNG image.
+inline Bytes icoWithPng(const Bytes &png)
+{
+    Bytes out = le16(0) + le16(1) + le16(1);
+    out += Bytes(4, '\0') + le16(1) + le16(32) + le32(png.size()) + le32(22);
+    return out + png;
+}
+
+inline Bytes png(const QImage &image)
+{
+    Bytes bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(image);
+    return bytes;
+}
+
+inline QImage monoPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.fill(0);
+    image.setColor(0, qRgb(0, 0, 0));
+    image.setColor(1, qRgb(255, 255, 255));
+    for (int i = 0; i < std::min(w, h); ++i)
+        image.setPixel(i, i, 1);
+    return image;
+}
+
+} // namespace crafted
