@@ -5,10 +5,12 @@
 #include "app/form1.h"
 #include "files/posix_file_system.h"
 #include "pictures/colour_profile.h"
+#include "pictures/decode_deadline.h"
 #include "pictures/prefetching_loader.h"
 #include "qt/display_profile.h"
 #include "qt/presenter.h"
 #include "qt/qt_services.h"
+#include "qt/waiting_picture_loader.h"
 #include "qt/window_system_failure.h"
 
 #include <QApplication>
@@ -123,12 +125,15 @@ int main(int argc, char **argv)
     // The picture read ahead is decoded from here on, into those colours.
     pictureLoader.releaseDecoding();
 
+    // Pictures decode on a worker thread; the window stays responsive.
+    qtui::WaitingPictureLoader waitingLoader(
+        pictureLoader, pictures::decodeTimeLimit + std::chrono::seconds(1));
     qtui::QtMessageBox messages;
     qtui::ClockRandom random;
     qtui::QtWindowSystem windows;
     qtui::QtProgram program;
     forms::Runtime runtime;
-    runtime.pictures = &pictureLoader;
+    runtime.pictures = &waitingLoader;
     runtime.messages = &messages;
     runtime.files = &fileSystem;
     runtime.random = &random;

@@ -1,5 +1,6 @@
 #include "file_picture_loader.h"
 
+#include "decode_deadline.h"
 #include "picture_decoder.h"
 #include "picture_error.h"
 #include "picture_limits.h"
@@ -158,12 +159,14 @@ QByteArray readPictureFile(
 
 forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
 {
+    const DecodeDeadline deadline;
     const QByteArray data = readPictureFile(nativeName);
     return decodePicture(data, displayNameOf(nativeName));
 }
 
 forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
 {
+    const DecodeDeadline deadline;
     const QByteArray data = readPictureFile(nativeName);
     return decodePicture(data, displayNameOf(nativeName), pixels);
 }

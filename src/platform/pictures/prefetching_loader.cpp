@@ -1,6 +1,7 @@
 #include "prefetching_loader.h"
 
 #include "forms/runtime_error.h"
+#include "decode_deadline.h"
 #include "picture_decoder.h"
 #include "pictures/metafile/metafile.h"
 
@@ -114,6 +115,7 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
     }
     if (decodedBytesOf(data) > job.budgetLeft)
         return; // loaded when asked for, with nothing else held
+    const DecodeDeadline deadline;
     try {
         job.picture = job.shownWithin.isValid()
             ? decodePicture(data, job.displayName, job.shownWithin)

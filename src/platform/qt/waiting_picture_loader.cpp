@@ -1,0 +1,215 @@
+#include "waiting_picture_loader.h"
+
+#include "forms/runtime_error.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace qtui {
+
+struct WaitingPictureLoader::Job {
+    std::mutex mutex;
+    bool done = false;
+    forms::PicturePtr picture;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// Posted by a worker when its job is done.
+const QEvent::Type jobDone = QEvent::Type(QEvent::registerEventType());
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDone(WaitingPictureLoader::Job &job)
+{
+    const std::lock_guard lock(job.mutex);
+    return job.done;
+}
+
+forms::RuntimeError tooSlow(const QByteArray &nativeName, std::chrono::milliseconds limit)
+{
+    return forms::RuntimeError(
+        QStringLiteral("Файл «%1»: не удалось прочитать рисунок — он не раскодирован за %2 с")
+            .arg(QString::fromUtf8(nativeName))
+            .arg(double(limit.count()) / 1000));
+}
+
+} // namespace
+
+WaitingPictureLoader::WaitingPictureLoader(
+    forms::PictureLoader &loader, std::chrono::milliseconds limit)
+    : loader_(loader), limit_(limit)
+{
+}
+
+WaitingPictureLoader::~WaitingPictureLoader()
+{
+    // The worker uses the loader and Qt's image code: it must not outlive
+    // them. The program keeps nothing and writes nothing, so it may stop here.
+    if (running_ && !isDone(*running_)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+bool WaitingPictureLoader::busy() const
+{
+    return running_ && !isDone(*running_);
+}
+
+forms::PicturePtr WaitingPictureLoader::load(const QByteArray &nativeName)
+{
+    return run([this, nativeName] { return loader_.load(nativeName); }, nativeName);
+}
+
+forms::PicturePtr WaitingPictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
+{
+    return run([this, nativeName, pixels] { return loader_.loadToShowWithin(nativeName, pixels); },
+        nativeName);
+}
+
+void WaitingPictureLoader::prefetch(const QByteArray &nativeName, QSize shownWithin)
+{
+    if (!busy())
+        loader_.prefetch(nativeName, shownWithin);
+}
+
+forms::PicturePtr WaitingPictureLoader::run(
+    std::function<forms::PicturePtr()> work, const QByteArray &nativeName)
+{
+    const auto until = std::chrono::steady_clock::now() + limit_;
+    // A load given up earlier may still be decoding: it finishes first.
+    if (running_ && !waitFor(running_, until))
+        throw tooSlow(nativeName, limit_);
+    running_.reset();
+
+    auto job = std::make_shared<Job>();
+    running_ = job;
+    std::thread([job, work = std::move(work), notify = static_cast<QObject *>(this)] {
+        forms::PicturePtr picture;
+        std::exception_ptr failure;
+        try {
+            picture = work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(job->mutex);
+            job->picture = std::move(picture);
+            job->failure = failure;
+            job->done = true;
+        }
+        // The loader lives until the process ends (see the destructor), so
+        // the pointer is valid; postEvent is safe from any thread.
+        QCoreApplication::postEvent(notify, new QEvent(jobDone));
+    }).detach();
+
+    if (!waitFor(job, until))
+        throw tooSlow(nativeName, limit_);
+    running_.reset();
+    const std::lock_guard lock(job->mutex);
+    if (job->failure)
+        std::rethrow_exception(job->failure);
+    return std::move(job->picture);
+}
+
+bool WaitingPictureLoader::waitFor(
+    const std::shared_ptr<Job> &job, std::chrono::steady_clock::time_point until)
+{
+    if (isDone(*job))
+        return true;
+    QEventLoop loop;
+    QTimer timeUp;
+    timeUp.setSingleShot(true);
+    QObject::connect(&timeUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A job done while the loop was not yet running.
+    if (isDone(*job))
+        return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    timeUp.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
+    QEventLoop *outer = loop_;
+    loop_ = &loop;
+    QCoreApplication::instance()->installEventFilter(this);
+    // Ends when the job is done, the time is up, or anything else ends the
+    // loop: the program ending (QCoreApplication::exit ends every loop).
+    for (;;) {
+        wokenByJob_ = false;
+        loop.exec();
+        if (!wokenByJob_ || isDone(*job) || !timeUp.isActive())
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(this);
+    loop_ = outer;
+    return isDone(*job);
+}
+
+void WaitingPictureLoader::customEvent(QEvent *event)
+{
+    if (event->type() == jobDone && loop_) {
+        wokenByJob_ = true;
+        loop_->quit();
+    }
+}
+
+bool WaitingPictureLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    (void)watched;
+    if (!isUserInput(event->type()))
+        return false;
+    // F4 closes the window, during a load as always.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+        || event->type() == QEvent::ShortcutOverride) {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        if (key.key() == Qt::Key_F4)
+            return false;
+    }
+    return true;
+}
+
+} // namespace qtui

@@ -1,0 +1,147 @@
+// A picture loads on a worker thread while the window stays responsive: F4
+// ends the program during the load, other input waits, and a load past the
+// time limit is refused with the usual message.
+
+#include "presenter_fixture.h"
+
+#include "qt/qt_services.h"
+#include "qt/waiting_picture_loader.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The fake loader's load blocks, on its worker thread, until released.
+class WaitingLoaderTest : public PresenterTest {
+protected:
+    void SetUp() override
+    {
+        PresenterTest::SetUp();
+        services.files.addFolder(QStringLiteral("/p"));
+        services.files.addFile(QStringLiteral("/p/a.jpg"));
+        services.files.addFile(QStringLiteral("/p/b.jpg"));
+        services.pictures.add(QStringLiteral("a.jpg"), 64, 48);
+        services.pictures.add(QStringLiteral("b.jpg"), 64, 48);
+        form->File1.setPath(QStringLiteral("/p"));
+        form->File1.setListIndex(0);
+        services.pictures.onLoad = [this](const QString &) {
+            entered = true;
+            while (!released)
+                std::this_thread::sleep_for(1ms);
+        };
+    }
+    void TearDown() override
+    {
+        released = true;
+        // The worker must be done before its loader goes.
+        for (int i = 0; loader && loader->busy() && i < 10000; ++i)
+            std::this_thread::sleep_for(1ms);
+        loader.reset();
+        PresenterTest::TearDown();
+    }
+
+    void useLoader(std::chrono::milliseconds limit)
+    {
+        loader = std::make_unique<qtui::WaitingPictureLoader>(services.pictures, limit);
+        services.runtime.pictures = loader.get();
+    }
+
+    // Runs `then` on the UI thread once the worker has entered the load.
+    void whileLoading(std::function<void()> then)
+    {
+        auto *poll = new QTimer(presenter.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, then] {
+            if (!entered)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            then();
+        });
+        poll->start(1);
+    }
+
+    void pressKey(int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &release);
+    }
+
+    std::atomic<bool> entered = false;
+    std::atomic<bool> released = false;
+    std::unique_ptr<qtui::WaitingPictureLoader> loader;
+};
+
+TEST_F(WaitingLoaderTest, AFinishedLoadShowsThePicture)
+{
+    useLoader(30s);
+    released = true;
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    ASSERT_EQ(services.pictures.loaded.size(), 1);
+    EXPECT_TRUE(services.messages.shown.empty());
+    EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
+    EXPECT_FALSE(form->LoadX.Visible());
+}
+
+TEST_F(WaitingLoaderTest, F4DuringALoadEndsTheProgramWithoutWaitingForIt)
+{
+    qtui::QtProgram program;
+    program.setPresenter(presenter.get());
+    services.runtime.program = &program;
+    useLoader(30s);
+    whileLoading([this] { pressKey(Qt::Key_F4); });
+
+    const auto start = std::chrono::steady_clock::now();
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_TRUE(presenter->ended());
+    EXPECT_TRUE(loader->busy()) << "the load was not waited for";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+TEST_F(WaitingLoaderTest, OtherInputWaitsWhileTheWindowKeepsRunningItsEvents)
+{
+    useLoader(30s);
+    bool timerRan = false;
+    whileLoading([this, &timerRan] {
+        timerRan = true; // the UI thread runs events during the load
+        pressKey(Qt::Key_Space); // would load the next file
+        QTest::mouseClick(&area(), Qt::LeftButton, {}, QPoint(2, 200)); // the file panel's strip
+        released = true;
+    });
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(services.pictures.loaded.size(), 1) << "Space reached the model during the load";
+    EXPECT_FALSE(form->X2.Visible()) << "the mouse reached the model during the load";
+    EXPECT_FALSE(presenter->ended());
+}
+
+TEST_F(WaitingLoaderTest, ALoadPastTheLimitIsRefusedAndTheNextWaitsForIt)
+{
+    useLoader(300ms);
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    EXPECT_EQ(services.messages.shown[0].title, QStringLiteral("Ошибка !"));
+    EXPECT_FALSE(form->LoadX.Visible());
+    EXPECT_TRUE(loader->busy());
+
+    // The given-up load ends; the next one waits for it, then runs.
+    QTimer::singleShot(0, presenter.get(), [this] {
+        EXPECT_EQ(services.pictures.loaded.size(), 1) << "started before the first had ended";
+        released = true;
+    });
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_EQ(services.messages.shown.size(), 1u) << "the second load was refused too";
+    EXPECT_EQ(services.pictures.loaded.size(), 2);
+    EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
+}
+
+} // namespace
