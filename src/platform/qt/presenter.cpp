@@ -189,6 +189,15 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
     if (widget != first)
         return false;
     auto &key = static_cast<QKeyEvent &>(*event);
+    // A procedure that lets events through while it runs (a picture loads
+    // with the window responsive) can have the window system deliver the
+    // key being handled a second time: the same press, the same time.
+    if (key.spontaneous()) {
+        const KeyStamp stamp { key.timestamp(), key.key(), key.nativeScanCode() };
+        if (stamp == lastKey_)
+            return false;
+        lastKey_ = stamp;
+    }
     // Letters, digits and the keypad by the key pressed, whatever the layout
     // types on it; every other key by the key Qt reports. The event itself
     // goes on unchanged: a list still searches by the character typed.

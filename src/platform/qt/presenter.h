@@ -76,6 +76,14 @@ private:
     const forms::Window *main_ = nullptr;
     std::unique_ptr<KeyboardMap> keyboard_;
     bool ended_ = false;
+    // The last key press from the window system that went to the model.
+    struct KeyStamp {
+        quint64 timestamp = 0;
+        int key = 0;
+        quint32 scanCode = 0;
+        bool operator==(const KeyStamp &) const = default;
+    };
+    KeyStamp lastKey_;
 };
 
 } // namespace qtui
