@@ -6,6 +6,7 @@
 #include "qt/pixel_geometry.h"
 #include "qt/qt_services.h"
 
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -211,6 +212,49 @@ TEST_F(PresenterTest, AZoomedPictureKeepsAWindowSizedScaledCopy)
     view().repaint();
     EXPECT_EQ(QColor(area().grab().toImage().pixel(100, 100)), QColor(0, 0, 255));
     EXPECT_LE(box.scaledCopySize().width(), window.width());
+}
+
+// Started with a picture: its load runs after the first paint and shows the
+// loading banner, which is built on its own; the file panel's lists and the
+// toolbar wait until the picture has been painted, then come in Tab order.
+TEST(PresenterStart, HiddenFramesWaitForThePictureShownFirst)
+{
+    fakes::Services services;
+    Form1 form(services.runtime);
+    qtui::Presenter presenter(services.runtime);
+    presenter.attach(form);
+    presenter.run([&form] { form.startUp(); });
+    QWidget &view = *presenter.widgetFor(form);
+
+    int listsDuringTheLoad = -1;
+    bool loaded = false;
+    presenter.afterFirstPaint([&] {
+        form.LoadX.setVisible(true);
+        listsDuringTheLoad = int(view.findChildren<QListView *>().size());
+        form.Image1.setPicture(std::make_shared<const forms::Picture>(QImage(8, 8, QImage::Format_RGB32)));
+        form.LoadX.setVisible(false);
+        loaded = true;
+    });
+    for (int i = 0; i < 200 && !(loaded && !view.findChildren<QListView *>().isEmpty()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(listsDuringTheLoad, 0) << "the file panel was built before the picture was shown";
+    EXPECT_FALSE(view.findChildren<QListView *>().isEmpty()) << "the file panel came after it";
+
+    // Tab still runs through the file panel in design order: folder list
+    // before file list, as when everything is built at once.
+    form.X2.setVisible(true);
+    QWidget *folders = presenter.widgetFor(form.Dir1);
+    QWidget *files = presenter.widgetFor(form.File1);
+    ASSERT_TRUE(folders && files);
+    QWidget *w = folders;
+    int steps = 0;
+    while (w != files && steps < 50) {
+        w = w->nextInFocusChain();
+        ++steps;
+    }
+    EXPECT_EQ(w, files) << "the file list follows the folder list in the Tab chain";
+    presenter.endProgram();
 }
 
 TEST_F(PresenterTest, TransparentLabelLetsWhatLiesBelowShowThrough)

@@ -297,12 +297,18 @@ void WindowView::restack(const Element *container)
     }
 }
 
-void WindowView::buildDeferred()
+void WindowView::buildDeferred(Element *only)
 {
     if (!window_ || deferred_.empty())
         return;
-    const std::vector<Element *> frames = std::move(deferred_);
-    deferred_.clear();
+    std::vector<Element *> frames;
+    if (only) {
+        frames = {only};
+        deferred_.erase(std::remove(deferred_.begin(), deferred_.end(), only), deferred_.end());
+    } else {
+        frames = std::move(deferred_);
+        deferred_.clear();
+    }
     for (Element *frame : frames) {
         Element *container = frame->container();
         buildElement(*frame, container ? builtWidget(*container) : area_);
@@ -642,9 +648,16 @@ void WindowView::elementChanged(Element &e, Property p)
     QWidget *w = builtWidget(e);
     if (!w) {
         // A hidden frame left for later is shown: its widgets are needed now.
+        // One with nothing Tab reaches (the loading banner, which the start
+        // picture's load shows) is built alone, so the others still wait:
+        // Tab's chain follows the order in which focusable widgets are made.
         if (p == Property::Visible && e.Visible()
-            && std::find(deferred_.begin(), deferred_.end(), &e) != deferred_.end())
-            buildDeferred();
+            && std::find(deferred_.begin(), deferred_.end(), &e) != deferred_.end()) {
+            const auto &elements = window_->elements();
+            const bool reachedByTab = std::any_of(elements.begin(), elements.end(),
+                [&e](const Element *inner) { return inner->focusable() && within(*inner, e); });
+            buildDeferred(reachedByTab ? nullptr : &e);
+        }
         return;
     }
     Syncing sync(syncing_);
@@ -837,14 +850,25 @@ bool WindowView::event(QEvent *event)
 
 void WindowView::paintEvent(QPaintEvent *)
 {
-    if (!deferred_.empty() && !deferredQueued_) {
-        deferredQueued_ = true;
-        QTimer::singleShot(0, this, [this] { buildDeferred(); });
-    }
     if (!painted_) {
         painted_ = true;
+        // What waits for the first paint (the picture named on the command
+        // line) goes before the hidden frames are built: they wait until
+        // that picture is on screen.
+        const bool pictureFirst = !afterFirstPaint_.empty();
         for (auto &call : std::exchange(afterFirstPaint_, {}))
             QTimer::singleShot(0, this, std::move(call));
+        if (pictureFirst) {
+            holdDeferred_ = true;
+            QTimer::singleShot(0, this, [this] {
+                holdDeferred_ = false;
+                repaint(); // the picture now, the hidden frames after it
+            });
+        }
+    }
+    if (!deferred_.empty() && !deferredQueued_ && !holdDeferred_) {
+        deferredQueued_ = true;
+        QTimer::singleShot(0, this, [this] { buildDeferred(); });
     }
     if (framePixels_ <= 0)
         return;

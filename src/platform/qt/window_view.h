@@ -71,7 +71,8 @@ private:
     void chooseDeferred();
     void buildChildren(forms::Element *container, QWidget *parent);
     void buildElement(forms::Element &element, QWidget *parent);
-    void buildDeferred();
+    // Builds the hidden frames left for later, or only the one given.
+    void buildDeferred(forms::Element *only = nullptr);
     void restack(const forms::Element *container);
     void createTimers();
     QWidget *builtWidget(const forms::Element &element) const;
@@ -113,6 +114,7 @@ private:
     std::vector<forms::Element *> deferred_;
     bool deferredQueued_ = false;
     bool painted_ = false;
+    bool holdDeferred_ = false; // until the picture shown first has been painted
     std::vector<std::function<void()>> afterFirstPaint_;
     bool iconApplied_ = false;
     bool syncing_ = false; // mirroring the model: no input goes back
