@@ -1,6 +1,7 @@
 #include "app/design_pictures.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QString>
@@ -8,15 +9,16 @@
 namespace {
 
 // An icon file shows as its 16 × 16 image with the most colours: the toolbar
-// is laid out for it (the icon box is 255 twips square).
-QImage readIcon16(QImageReader &reader)
+// is laid out for it (the icon box is 255 twips square). At pixel ratio 2 the
+// 32 × 32 image takes that place.
+QImage readIconOfSide(QImageReader &reader, int side)
 {
     QImage best;
     for (int i = 0; i < reader.imageCount(); ++i) {
         if (!reader.jumpToImage(i))
             break;
         QImage image = reader.read();
-        if (image.size() != QSize(16, 16))
+        if (image.size() != QSize(side, side))
             continue;
         if (best.isNull() || image.depth() > best.depth())
             best = image;
@@ -24,12 +26,12 @@ QImage readIcon16(QImageReader &reader)
     return best;
 }
 
-QImage decodeDesignPicture(const QString &path, bool icon)
+QImage decodeDesignPicture(const QString &path, bool icon, int iconSide)
 {
     QImageReader reader(path);
     QImage image;
     if (icon)
-        image = readIcon16(reader);
+        image = readIconOfSide(reader, iconSide);
     if (image.isNull()) {
         reader.setFileName(path);
         image = reader.read();
@@ -41,20 +43,38 @@ QImage decodeDesignPicture(const QString &path, bool icon)
 
 forms::PicturePtr designPicture(const char *name)
 {
+    return designPicture(name, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
+
+forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
+{
     static QHash<QString, forms::PicturePtr> cache;
-    const QString key = QString::fromLatin1(name);
+    const bool doubled = screenPixelRatio > 1.0;
+    const QString file = QString::fromLatin1(name);
+    const QString key = doubled ? QStringLiteral("@2x/") + file : file;
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
 
     // Decoded when first shown or measured: most of these pictures sit on
     // the hidden toolbar, and one of them alone would load the JPEG decoder
     // before the window could map.
-    const QString path = QStringLiteral(":/assets/") + key;
+    const QString path = QStringLiteral(":/assets/") + file;
     forms::PicturePtr picture;
-    if (QFile::exists(path)) {
-        const bool icon = key == QLatin1String("window.ico");
+    const bool icon = file == QLatin1String("window.ico");
+    QString doubledPath;
+    if (doubled && !icon) {
+        const qsizetype dot = file.lastIndexOf(u'.');
+        doubledPath = QStringLiteral(":/assets/") + file.left(dot) + QStringLiteral("@2x")
+            + file.mid(dot);
+    }
+    if (doubled && (icon || QFile::exists(doubledPath))) {
+        const QString from = icon ? path : doubledPath;
         picture = std::make_shared<const forms::Picture>(
-            std::function<QImage()>([path, icon] { return decodeDesignPicture(path, icon); }));
+            std::function<QImage()>([from, icon] { return decodeDesignPicture(from, icon, 32); }),
+            2.0);
+    } else if (QFile::exists(path)) {
+        picture = std::make_shared<const forms::Picture>(
+            std::function<QImage()>([path, icon] { return decodeDesignPicture(path, icon, 16); }));
     }
     cache.insert(key, picture);
     return picture;

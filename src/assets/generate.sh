@@ -15,10 +15,10 @@ trap 'rm -rf "$png"' EXIT
 
 # Every GIF gets at most 256 colours. The transparent ones carry on/off alpha already, so
 # ImageMagick keeps one palette entry for the clear pixels. -strip leaves out comments.
-for name in fit proc spravka x11 x12 image2; do
+for name in fit proc spravka x11 x12 image2 fit@2x proc@2x spravka@2x x11@2x x12@2x image2@2x; do
     convert "$png/$name.png" -strip +dither -colors 255 "$here/$name.gif"
 done
 # The two opaque pictures have gradients: dithered to 256 colours.
-for name in x13 help; do
+for name in x13 help x13@2x help@2x; do
     convert "$png/$name.png" -strip -dither FloydSteinberg -colors 256 "$here/$name.gif"
 done

@@ -81,11 +81,21 @@ INSTANTIATE_TEST_SUITE_P(AllPictures, PictureResourceTest,
         PictureCase { "polosa.jpg", "jpeg", { 1, 26 }, Background::Opaque },
         PictureCase { "image2.gif", "gif", { 21, 35 }, Background::Transparent },
         PictureCase { "x13.gif", "gif", { 291, 95 }, Background::Opaque },
-        PictureCase { "help.gif", "gif", { 400, 184 }, Background::Opaque }),
+        PictureCase { "help.gif", "gif", { 400, 184 }, Background::Opaque },
+        // Drawn at twice the size for screens scaled more than 1x.
+        PictureCase { "fit@2x.gif", "gif", { 40, 40 }, Background::Transparent },
+        PictureCase { "proc@2x.gif", "gif", { 40, 40 }, Background::Transparent },
+        PictureCase { "spravka@2x.gif", "gif", { 40, 40 }, Background::Transparent },
+        PictureCase { "x11@2x.gif", "gif", { 96, 28 }, Background::Transparent },
+        PictureCase { "x12@2x.gif", "gif", { 96, 28 }, Background::Transparent },
+        PictureCase { "polosa@2x.jpg", "jpeg", { 2, 52 }, Background::Opaque },
+        PictureCase { "image2@2x.gif", "gif", { 42, 70 }, Background::Transparent },
+        PictureCase { "x13@2x.gif", "gif", { 582, 190 }, Background::Opaque },
+        PictureCase { "help@2x.gif", "gif", { 800, 368 }, Background::Opaque }),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &ch : name) {
-            if (ch == '.')
+            if (ch == '.' || ch == '@')
                 ch = '_';
         }
         return name;

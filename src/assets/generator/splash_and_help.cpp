@@ -28,7 +28,7 @@ QFont sans(double pixelSize, bool bold)
 QImage drawSplash()
 {
     const int w = 291, h = 95;
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(w, h, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -49,7 +49,8 @@ QImage drawSplash()
     p.fillRect(img.rect(), cool);
 
     // Emblem: the window icon drawn large, with a soft shadow.
-    const QImage emblem = drawWindowIcon(64, false);
+    QImage emblem = drawWindowIcon(int(64 * drawScale), false);
+    emblem.setDevicePixelRatio(drawScale);
     p.setOpacity(0.35);
     p.fillRect(QRectF(17, 21, 64, 56), QColor(0, 0, 0));
     p.setOpacity(1);
@@ -107,7 +108,7 @@ struct Key {
 QImage drawHelpFooter()
 {
     const int w = 400, h = 184;
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

@@ -16,7 +16,7 @@ namespace {
 
 QImage blank(int w, int h)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
@@ -181,21 +181,21 @@ QImage drawCaptionKeys(bool maximized)
 QImage drawToolbarStripe()
 {
     // Glassy: a bright top edge, a gentle dip towards the middle, light again below.
-    QImage img(1, 26, QImage::Format_RGB32);
+    QImage img = canvas(1, 26, QImage::Format_RGB32);
     const QColor stops[] = { { 255, 255, 255 }, { 236, 240, 255 }, { 216, 224, 252 },
         { 200, 210, 248 }, { 214, 222, 252 }, { 232, 236, 255 } };
     const double at[] = { 0.0, 0.15, 0.47, 0.5, 0.85, 1.0 };
-    for (int y = 0; y < 26; ++y) {
-        const double t = y / 25.0;
+    for (int y = 0; y < img.height(); ++y) {
+        const double t = y / (img.height() - 1.0);
         int i = 0;
         while (i < 4 && t > at[i + 1])
             ++i;
         const double u = (t - at[i]) / (at[i + 1] - at[i]);
         auto mix = [u](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * u)); };
-        img.setPixel(0, y,
-            qRgb(mix(stops[i].red(), stops[i + 1].red()),
-                mix(stops[i].green(), stops[i + 1].green()),
-                mix(stops[i].blue(), stops[i + 1].blue())));
+        const QRgb colour = qRgb(mix(stops[i].red(), stops[i + 1].red()),
+            mix(stops[i].green(), stops[i + 1].green()), mix(stops[i].blue(), stops[i + 1].blue()));
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, colour);
     }
     return img;
 }

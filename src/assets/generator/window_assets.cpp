@@ -56,19 +56,34 @@ void writeWindowAssets(const QString &assetsDir, const QString &pngDir)
                            iconEntry(drawMagnifierIcon, 16, 8) },
             IconFileKind::Icon),
         assets.filePath("command6.ico"));
-    saveImage(drawToolbarStripe(), assets.filePath("polosa.jpg"), "JPEG", 95);
+    // The design set, then the same pictures drawn at twice the size for
+    // screens scaled more than 1x ("name@2x"), which show them in their
+    // design size. The window icon has its 32-pixel image for that already.
+    for (const double scale : { 1.0, 2.0 }) {
+        drawScale = scale;
+        const QString suffix = scale == 1.0 ? QString() : QStringLiteral("@2x");
+        auto name = [&suffix](const char *base, const char *extension) {
+            return QLatin1String(base) + suffix + QLatin1Char('.') + QLatin1String(extension);
+        };
+        saveImage(drawToolbarStripe(), assets.filePath(name("polosa", "jpg")), "JPEG", 95);
 
-    // Glyphs on the toolbar keep their edges blended with the toolbar's colour; the tab
-    // stands on the random backdrop, so its fringe takes its own outline colour.
-    saveImage(flattenAlpha(drawFitButton(), toolbarMatte), png.filePath("fit.png"), "PNG");
-    saveImage(flattenAlpha(drawPercentButton(), toolbarMatte), png.filePath("proc.png"), "PNG");
-    saveImage(flattenAlpha(drawHelpButton(), toolbarMatte), png.filePath("spravka.png"), "PNG");
-    saveImage(flattenAlpha(drawCaptionKeys(false), toolbarMatte), png.filePath("x11.png"), "PNG");
-    saveImage(flattenAlpha(drawCaptionKeys(true), toolbarMatte), png.filePath("x12.png"), "PNG");
-    saveImage(
-        flattenAlpha(drawToolbarTab(), qRgb(30, 30, 48), 90), png.filePath("image2.png"), "PNG");
-    saveImage(drawSplash(), png.filePath("x13.png"), "PNG");
-    saveImage(drawHelpFooter(), png.filePath("help.png"), "PNG");
+        // Glyphs on the toolbar keep their edges blended with the toolbar's colour; the
+        // tab stands on the random backdrop, so its fringe takes its own outline colour.
+        saveImage(flattenAlpha(drawFitButton(), toolbarMatte), png.filePath(name("fit", "png")), "PNG");
+        saveImage(flattenAlpha(drawPercentButton(), toolbarMatte), png.filePath(name("proc", "png")),
+            "PNG");
+        saveImage(flattenAlpha(drawHelpButton(), toolbarMatte), png.filePath(name("spravka", "png")),
+            "PNG");
+        saveImage(flattenAlpha(drawCaptionKeys(false), toolbarMatte), png.filePath(name("x11", "png")),
+            "PNG");
+        saveImage(flattenAlpha(drawCaptionKeys(true), toolbarMatte), png.filePath(name("x12", "png")),
+            "PNG");
+        saveImage(flattenAlpha(drawToolbarTab(), qRgb(30, 30, 48), 90),
+            png.filePath(name("image2", "png")), "PNG");
+        saveImage(drawSplash(), png.filePath(name("x13", "png")), "PNG");
+        saveImage(drawHelpFooter(), png.filePath(name("help", "png")), "PNG");
+    }
+    drawScale = 1.0;
 }
 
 } // namespace assetgen

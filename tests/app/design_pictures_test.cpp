@@ -1,0 +1,55 @@
+// The windows' own pictures on screens of every scale: the design set on a
+// 1x screen, the set drawn at twice the size (at pixel ratio 2) on a screen
+// scaled more than 1x, so a picture box takes the same design size either way.
+
+#include "app/design_pictures.h"
+#include "forms/elements.h"
+#include "forms/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DesignCase {
+    const char *name;
+    double screen;
+    QSize pixels;
+    double pixelRatio;
+};
+
+void PrintTo(const DesignCase &c, std::ostream *os)
+{
+    *os << c.name << " at " << c.screen;
+}
+
+class DesignPicture : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(DesignPicture, TakesItsDesignSizeOnEveryScreen)
+{
+    const DesignCase &c = GetParam();
+    const forms::PicturePtr picture = designPicture(c.name, c.screen);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->naturalSize(), c.pixels);
+    EXPECT_EQ(picture->pixelRatio(), c.pixelRatio);
+
+    // A box that does not stretch takes the design size in twips.
+    const forms::Runtime runtime;
+    forms::Window window(runtime, QStringLiteral("Test"));
+    forms::PictureBox box(window, QStringLiteral("box"));
+    box.setPicture(picture);
+    EXPECT_FLOAT_EQ(box.Width(), float(c.pixels.width() * 15 / c.pixelRatio));
+    EXPECT_FLOAT_EQ(box.Height(), float(c.pixels.height() * 15 / c.pixelRatio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DesignPicture,
+    ::testing::Values(DesignCase{"spravka.gif", 1.0, {20, 20}, 1.0},
+        DesignCase{"spravka.gif", 2.0, {40, 40}, 2.0},
+        DesignCase{"spravka.gif", 1.5, {40, 40}, 2.0},
+        DesignCase{"x13.gif", 1.0, {291, 95}, 1.0},
+        DesignCase{"x13.gif", 1.25, {582, 190}, 2.0},
+        DesignCase{"polosa.jpg", 2.0, {2, 52}, 2.0},
+        DesignCase{"window.ico", 1.0, {16, 16}, 1.0},
+        DesignCase{"window.ico", 2.0, {32, 32}, 2.0},   // its own 32-pixel image
+        DesignCase{"command6.ico", 2.0, {32, 32}, 1.0})); // no doubled set: the design one
+
+} // namespace
