@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -65,6 +66,36 @@ TEST_P(MessageBoxWidth, LeavesRoomForTheWholeTitle)
     messages.exclamation(text, title);
     ASSERT_GT(boxWidth, 0) << "no message box came up";
     EXPECT_GT(boxWidth, titleWidth + 60);
+}
+
+// A folder or file name is shown as the characters it has: markup in it
+// neither draws a picture nor pushes the OK button off the screen.
+TEST(MessageBoxText, ShowsMarkupInANameAsPlainText)
+{
+    const QString text = QStringLiteral(
+        "Папка «<img width=3000 height=2000 src=q><b>x</b>» не открывается");
+    QString shown;
+    QSize size;
+    bool plain = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().contains(QStringLiteral("Папка"))) {
+                shown = label->text();
+                plain = label->textFormat() == Qt::PlainText;
+            }
+        }
+        size = box->size();
+        box->accept();
+    });
+    qtui::QtMessageBox messages;
+    messages.exclamation(text, QStringLiteral("Ошибка !"));
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(plain);
+    EXPECT_LT(size.width(), 1000);
+    EXPECT_LT(size.height(), 400);
 }
 
 // clang-format off

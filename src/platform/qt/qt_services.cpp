@@ -49,7 +49,10 @@ void QtMessageBox::exclamation(const QString &text, const QString &title)
     if (presenter_ && presenter_->ended())
         return;
     QWidget *parent = presenter_ ? presenter_->dialogParent() : nullptr;
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, title, QString(), QMessageBox::Ok, parent);
+    // Texts name files and folders: markup in a name is shown as it is.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     makeRoomForTitle(box);
     box.exec();
 }
