@@ -327,9 +327,15 @@ bool XSession::launch(
         return false;
     }
     if (!up) {
-        error_ = windowId_.isEmpty()
-            ? QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs)
-            : QStringLiteral("the window was not painted within %1 ms").arg(timeoutMs);
+        // What there is instead, for the person reading the failure.
+        const QString all = QString::fromLatin1(run(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("lumarvo") },
+            deadlineMs)).simplified();
+        error_ = (windowId_.isEmpty()
+                         ? QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs)
+                         : QStringLiteral("the window was not painted within %1 ms").arg(timeoutMs))
+            + QStringLiteral("; the program's windows, mapped or not: [%1]; screen: %2; its stderr: %3")
+                  .arg(all, saveScreenshot(QStringLiteral("launch-failed")), programStderr());
         return false;
     }
     return true;
