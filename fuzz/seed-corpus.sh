@@ -31,4 +31,5 @@ for ext in "${pictures[@]}"; do
         "$root"/tests/fixtures/metafile/*."$ext" "$root"/samples/*."$ext"
 done
 seed wmf "$root"/tests/fixtures/metafile/*.wmf "$root"/tests/fixtures/bad/*.wmf "$root"/samples/*.wmf
-seed emf "$root"/tests/fixtures/metafile/*.emf "$root"/tests/fixtures/bad/*.emf "$root"/samples/*.emf
+seed emf "$root"/tests/fixtures/metafile/*.emf "$root"/tests/fixtures/metafile/emfplus/*.emf \
+    "$root"/tests/fixtures/bad/*.emf "$root"/samples/*.emf

@@ -132,20 +132,6 @@ QByteArray emfNestedSaves(int count)
     return b.bytes();
 }
 
-QByteArray emfPlusOnly()
-{
-    QByteArray c;
-    put32(c, 32);
-    put32(c, 0x2B464D45u);
-    put16(c, 0x4001);
-    put16(c, 0); // not dual: the GDI records are no drawing
-    for (std::uint32_t v : { 28u, 16u, 0xDBC01002u, 0u, 96u, 96u })
-        put32(c, v);
-    EmfBuilder b;
-    b.raw(emf::Comment, c);
-    return b.bytes();
-}
-
 const QVector<QVector<QRgb>> kTwoByTwo = { { 0xFF0000FF, 0xFFFFFF00 }, { 0xFFFF0000, 0xFF00FF00 } };
 
 struct RefusalCase {
@@ -225,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
             "размер заголовка рисунка" },
         RefusalCase { "emf_bitmap_width_huge",
             [] { return emfStretchDibits(packedDib(2, kTwoByTwo, 40, 0x7FFFFFF0)); }, "рисунок" },
-        RefusalCase { "emf_plus_only", emfPlusOnly, "EMF+" },
         RefusalCase { "emf_zero_frame",
             [] { return EmfBuilder().frame(QRect(0, 0, 0, 2540)).bytes(); }, "нулевой размер" },
         RefusalCase { "emf_oversize",

@@ -219,4 +219,74 @@ private:
     int count_ = 0;
 };
 
+// EMF+ records for an EMF comment: each is type, flags, size, data size and data.
+class EmfPlusRecords {
+public:
+    EmfPlusRecords &record(std::uint16_t type, std::uint16_t flags, const QByteArray &data)
+    {
+        put16(bytes_, type);
+        put16(bytes_, flags);
+        put32(bytes_, std::uint32_t(12 + data.size()));
+        put32(bytes_, std::uint32_t(data.size()));
+        bytes_.append(data);
+        return *this;
+    }
+
+    // The header: flags bit 0 says the GDI records draw the picture too.
+    EmfPlusRecords &header(std::uint16_t flags)
+    {
+        QByteArray d;
+        for (std::uint32_t v : { 0xDBC01002u, 0u, 96u, 96u })
+            put32(d, v);
+        return record(0x4001, flags, d);
+    }
+
+    // The payload of an EMF comment record holding these records.
+    QByteArray comment() const
+    {
+        QByteArray c;
+        put32(c, std::uint32_t(4 + bytes_.size()));
+        put32(c, 0x2B464D45u); // "EMF+"
+        return c + bytes_;
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+// Data of EMF+ records, written field by field.
+class PlusData {
+public:
+    PlusData &u32(std::uint32_t v)
+    {
+        put32(bytes_, v);
+        return *this;
+    }
+    PlusData &f32(float v)
+    {
+        putFloat(bytes_, v);
+        return *this;
+    }
+    PlusData &i16(std::int16_t v)
+    {
+        put16(bytes_, std::uint16_t(v));
+        return *this;
+    }
+    PlusData &u8(std::uint8_t v)
+    {
+        bytes_.append(char(v));
+        return *this;
+    }
+    PlusData &rect(float x, float y, float w, float h) { return f32(x).f32(y).f32(w).f32(h); }
+    PlusData &bytes(const QByteArray &b)
+    {
+        bytes_.append(b);
+        return *this;
+    }
+    operator QByteArray() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
 } // namespace metafile_test

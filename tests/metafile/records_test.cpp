@@ -324,23 +324,13 @@ TEST(EmfPlayback, StretchDibitsDrawsRowsTheRightWayUp)
     EXPECT_EQ(pixel(image, 88, 88), kGreen);
 }
 
-// An EMF+ comment: "EMF+" then an EMF+ header record with the given flags.
+// An EMF+ comment holding only an EMF+ header with the given flags.
 QByteArray emfPlusHeader(std::uint16_t flags)
 {
-    QByteArray c;
-    put32(c, 32); // cbData
-    put32(c, 0x2B464D45u); // "EMF+"
-    put16(c, 0x4001); // EmfPlusHeader
-    put16(c, flags); // bit 0: the GDI records draw the picture too
-    put32(c, 28);
-    put32(c, 16);
-    put32(c, 0xDBC01002u);
-    put32(c, 0);
-    put32(c, 96);
-    put32(c, 96);
-    return c;
+    return EmfPlusRecords().header(flags).comment();
 }
 
+// A dual file whose EMF+ part draws nothing is drawn from its GDI records.
 TEST(EmfPlayback, DualEmfPlusFileIsDrawnFromItsGdiRecords)
 {
     EmfBuilder b;
@@ -350,13 +340,6 @@ TEST(EmfPlayback, DualEmfPlusFileIsDrawnFromItsGdiRecords)
     const QImage image = pictures::renderMetafile(b.bytes());
 
     EXPECT_EQ(pixel(image, 50, 50), kBlue);
-}
-
-TEST(EmfPlayback, EmfPlusOnlyFileIsRefused)
-{
-    EmfBuilder b;
-    b.raw(emf::Comment, emfPlusHeader(0));
-    EXPECT_THROW(pictures::renderMetafile(b.bytes()), forms::RuntimeError);
 }
 
 } // namespace

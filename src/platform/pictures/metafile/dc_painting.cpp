@@ -256,6 +256,13 @@ void DeviceContext::finish()
     flushHeld();
 }
 
+QPainter &DeviceContext::painterForOwnDrawing()
+{
+    flushHeld();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return painter_;
+}
+
 // Dashing a long path with tiny or very wide dashes makes QPainter fill a
 // polygon per dash; past these counts the line is drawn solid instead.
 bool DeviceContext::tooManyDashes(const QPainterPath &image, const QPen &pen) const

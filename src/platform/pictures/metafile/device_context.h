@@ -193,6 +193,17 @@ public:
     // the last record is played.
     void finish();
 
+    // For EMF+ records, which draw with their own state straight onto the
+    // painter: anything the DC still holds back is drawn first. The caller
+    // saves and restores the painter around its drawing.
+    QPainter &painterForOwnDrawing();
+    QSize imageSize() const { return imageSize_; }
+    // Whether a shape in image pixels may be drawn anti-aliased (and its cost
+    // counted), and the shape cut down to a frame around the picture.
+    bool admitShape(const QPainterPath &image, double strokeWidth);
+    QPainterPath withinGuard(const QPainterPath &image) const;
+    QRectF guardRect() const;
+
 private:
     // A solid copy-mode polygon fill waits until the next drawing: when that
     // is a polygon sharing an edge with it (gradient strips), both are drawn
@@ -224,9 +235,6 @@ private:
     void updateTransform();
     QPen makePen(const GdiPen &pen) const;
     bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
-    QRectF guardRect() const;
-    bool admitShape(const QPainterPath &image, double strokeWidth);
-    QPainterPath withinGuard(const QPainterPath &image) const;
     QBrush makeBrush(const GdiBrush &brush) const;
     QFont makeFont(const GdiFont &font, double pixelHeight) const;
     bool applyRop2(QColor &color); // false: draw nothing

@@ -49,12 +49,73 @@ bool uncheckedByLibuemf(std::uint32_t type)
         || (type >= 109 && type <= 113) || type == 117 || (type >= 119 && type <= 121);
 }
 
+// Records that draw: in a file with EMF+ drawing they are its stand-ins and
+// are passed over, unless an EMF+ GetDC record asked for them.
+bool drawsSomething(std::uint32_t type)
+{
+    switch (type) {
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON:
+    case U_EMR_SETPIXELV:
+    case U_EMR_ANGLEARC:
+    case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ROUNDRECT:
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_LINETO:
+    case U_EMR_ARCTO:
+    case U_EMR_POLYDRAW:
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH:
+    case U_EMR_STROKEPATH:
+    case U_EMR_FILLRGN:
+    case U_EMR_FRAMERGN:
+    case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN:
+    case U_EMR_BITBLT:
+    case U_EMR_STRETCHBLT:
+    case U_EMR_MASKBLT:
+    case U_EMR_PLGBLT:
+    case U_EMR_SETDIBITSTODEVICE:
+    case U_EMR_STRETCHDIBITS:
+    case U_EMR_EXTTEXTOUTA:
+    case U_EMR_EXTTEXTOUTW:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16:
+    case U_EMR_POLYDRAW16:
+    case U_EMR_POLYTEXTOUTA:
+    case U_EMR_POLYTEXTOUTW:
+    case U_EMR_ALPHABLEND:
+    case U_EMR_TRANSPARENTBLT:
+    case U_EMR_GRADIENTFILL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 namespace emf {
 
 void EmfPlayer::play(const Record &r)
 {
+    if (!plus_.gdiEnabled() && drawsSomething(r.type)) {
+        skipped_ = true;
+        return;
+    }
     DcState &s = dc_.state();
     const char *p = r.data;
     auto value = [&](std::size_t offset) -> std::optional<std::uint32_t> {
@@ -419,8 +480,12 @@ void EmfPlayer::play(const Record &r)
         gradientFill(r);
         break;
     case U_EMR_COMMENT:
-        if (fits(12, 4, r.size) && u32(p + 12) == kEmfPlusSignature)
-            emfPlus_ = true; // EMF+ records: their GDI twins follow and are drawn instead
+        // cbData, then the data: "EMF+" and whole EMF+ records.
+        if (!ignoreEmfPlus_ && fits(8, 8, r.size) && u32(p + 12) == kEmfPlusSignature) {
+            const std::uint64_t bytes = u32(p + 8);
+            if (bytes >= 4 && fits(12, bytes, r.size))
+                plus_.playComment(p + 16, std::size_t(bytes - 4));
+        }
         break;
     default: // colour management, OpenGL, escapes and the like draw nothing
         break;
@@ -475,22 +540,13 @@ EmfLayout readEmfLayout(const char *data, std::size_t size)
     layout.frameInDevice = QRectF(QPointF(frameMm.left() * perMmX, frameMm.top() * perMmY),
         QPointF(frameMm.right() * perMmX, frameMm.bottom() * perMmY));
 
-    // An EMF+ header whose flags do not say "dual" means the GDI records are not a drawing.
-    std::size_t offset = std::size_t(headerSize);
-    if (fits(offset, 20, size) && u32(data + offset) == U_EMR_COMMENT
-        && u32(data + offset + 12) == kEmfPlusSignature) {
-        const char *plus = data + offset + 16;
-        if (u16(plus) == 0x4001 && !(u16(plus + 2) & 0x0001))
-            layout.emfPlusOnly = true;
-    }
     return layout;
 }
 
-void playEmf(const char *data, std::size_t size, const EmfLayout &layout, DeviceContext &dc)
+bool playEmf(const char *data, std::size_t size, const EmfLayout &layout, DeviceContext &dc,
+    bool ignoreEmfPlus)
 {
-    if (layout.emfPlusOnly)
-        throw forms::RuntimeError(QStringLiteral("рисунок EMF+ без записей GDI не поддерживается"));
-    EmfPlayer player(dc, layout.handleCount);
+    EmfPlayer player(dc, layout.handleCount, size, ignoreEmfPlus);
     std::size_t offset = u32(data + 4);
     bool ended = false;
     while (offset < size) {
@@ -521,8 +577,7 @@ void playEmf(const char *data, std::size_t size, const EmfLayout &layout, Device
         offset += std::size_t(bytes);
     }
     Q_UNUSED(ended);
-    if (player.sawEmfPlus() && player.drawingRecords() == 0)
-        throw forms::RuntimeError(QStringLiteral("рисунок EMF+ без записей GDI не поддерживается"));
+    return !(player.skippedDrawing() && player.emfPlusDrawing() == 0);
 }
 
 } // namespace pictures::metafile

@@ -15,14 +15,16 @@ struct EmfLayout {
     QRectF frameInDevice; // the frame in reference-device pixels
     double deviceUnitsPerMm = 96 / 25.4;
     int handleCount = 0;
-    bool emfPlusOnly = false; // an EMF+ header that does not promise GDI records
 };
 
 // The data is followed by kReadPadding zero bytes past `size`.
 EmfLayout readEmfLayout(const char *data, std::size_t size);
 
-// Plays the GDI records of an EMF onto the device context; EMF+ records are
-// skipped. Refuses a file that carries EMF+ drawing and nothing else.
-void playEmf(const char *data, std::size_t size, const EmfLayout &layout, DeviceContext &dc);
+// Plays an EMF onto the device context: its EMF+ records, and the GDI records
+// that are not their stand-ins; with ignoreEmfPlus, the GDI records alone.
+// Returns false when the file's EMF+ part drew nothing while GDI drawing was
+// passed over for it: such a file is drawn again from its GDI records.
+bool playEmf(const char *data, std::size_t size, const EmfLayout &layout, DeviceContext &dc,
+    bool ignoreEmfPlus = false);
 
 } // namespace pictures::metafile

@@ -5,6 +5,7 @@
 // bitmaps and regions).
 
 #include "device_context.h"
+#include "emfplus_player.h"
 
 #include <QtEndian>
 
@@ -68,15 +69,18 @@ struct Record {
 
 class EmfPlayer {
 public:
-    EmfPlayer(DeviceContext &dc, int handleCount)
+    EmfPlayer(DeviceContext &dc, int handleCount, std::size_t fileSize, bool ignoreEmfPlus)
         : dc_(dc)
+        , plus_(dc, fileSize)
+        , ignoreEmfPlus_(ignoreEmfPlus)
     {
         objects_.resize(std::size_t(std::clamp(handleCount, 1, 65535)));
     }
 
     void play(const Record &r);
     int drawingRecords() const { return drawing_; }
-    bool sawEmfPlus() const { return emfPlus_; }
+    bool skippedDrawing() const { return skipped_; }
+    int emfPlusDrawing() const { return plus_.drawingRecords(); }
 
 private:
     void store(std::uint32_t index, GdiObject object);
@@ -99,7 +103,9 @@ private:
     DeviceContext &dc_;
     std::vector<GdiObject> objects_;
     int drawing_ = 0;
-    bool emfPlus_ = false;
+    emfplus::EmfPlusPlayer plus_;
+    bool ignoreEmfPlus_ = false;
+    bool skipped_ = false; // GDI drawing passed over as EMF+ stand-ins
 };
 
 // A stock object (GetStockObject) by its number, without the high bit.

@@ -78,23 +78,28 @@ void setUpPainter(QPainter &painter)
 QImage renderEmf(const char *bytes, std::size_t size)
 {
     const EmfLayout layout = readEmfLayout(bytes, size);
-    if (layout.emfPlusOnly)
-        throw forms::RuntimeError(QStringLiteral("рисунок EMF+ без записей GDI не поддерживается"));
     // rclFrame's right and bottom are where the picture ends, not its last unit.
     const QSize natural
         = checkedNaturalSize((double(layout.frame.right()) - layout.frame.left()) * 96.0 / 2540,
             (double(layout.frame.bottom()) - layout.frame.top()) * 96.0 / 2540);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
-    QImage image = blankCanvas(natural);
-    QPainter painter(&image);
-    setUpPainter(painter);
+    // A file whose EMF+ part draws nothing while its GDI records stand in for
+    // it is drawn again from the GDI records alone, within the same budget.
     WorkBudget budget;
-    DeviceContext dc(painter, natural, frameToImage(layout.frameInDevice, natural),
-        layout.deviceUnitsPerMm, budget);
-    playEmf(bytes, size, layout, dc);
-    dc.finish();
-    return image;
+    for (bool ignoreEmfPlus : { false, true }) {
+        QImage image = blankCanvas(natural);
+        QPainter painter(&image);
+        setUpPainter(painter);
+        DeviceContext dc(painter, natural, frameToImage(layout.frameInDevice, natural),
+            layout.deviceUnitsPerMm, budget);
+        const bool complete = playEmf(bytes, size, layout, dc, ignoreEmfPlus);
+        dc.finish();
+        painter.end();
+        if (complete || ignoreEmfPlus)
+            return image;
+    }
+    return QImage();
 }
 
 QImage renderWmf(const char *bytes, std::size_t size)

@@ -21,8 +21,10 @@ namespace pictures {
 // metafiles. Text is shaped by Qt's text engine (bidirectional order,
 // joining, fallback fonts) and placed cluster by cluster at the file's
 // advances; a grey mask ORed in and a picture ANDed over it at the same
-// place are drawn as one picture with soft edges. EMF+ records are passed over (the GDI records that dual files
-// carry are drawn); a file of EMF+ alone is refused.
+// place are drawn as one picture with soft edges. EMF+ records
+// (emfplus_player.h) are drawn and the GDI records standing in for them passed
+// over; a file of EMF+ alone is drawn, and one whose EMF+ part draws nothing
+// is drawn from its GDI records.
 
 bool looksLikeWmf(const QByteArray &data);
 bool looksLikeEmf(const QByteArray &data);

@@ -1,0 +1,1515 @@
+#include "emfplus_player.h"
+
+#include "path_helpers.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QLinearGradient>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+#include <QRawFont>
+#include <QtEndian>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace pictures::metafile::emfplus {
+
+namespace {
+
+// Record types.
+enum : std::uint16_t {
+    Header = 0x4001,
+    EndOfFile = 0x4002,
+    GetDC = 0x4004,
+    Object = 0x4008,
+    Clear = 0x4009,
+    FillRects = 0x400A,
+    DrawRects = 0x400B,
+    FillPolygon = 0x400C,
+    DrawLines = 0x400D,
+    FillEllipse = 0x400E,
+    DrawEllipse = 0x400F,
+    FillPie = 0x4010,
+    DrawPie = 0x4011,
+    DrawArc = 0x4012,
+    FillRegion = 0x4013,
+    FillPath = 0x4014,
+    DrawPath = 0x4015,
+    FillClosedCurve = 0x4016,
+    DrawClosedCurve = 0x4017,
+    DrawCurve = 0x4018,
+    DrawBeziers = 0x4019,
+    DrawImage = 0x401A,
+    DrawImagePoints = 0x401B,
+    DrawString = 0x401C,
+    SetAntiAliasMode = 0x401E,
+    SetCompositingMode = 0x4023,
+    Save = 0x4025,
+    Restore = 0x4026,
+    BeginContainer = 0x4027,
+    BeginContainerNoParams = 0x4028,
+    EndContainer = 0x4029,
+    SetWorldTransform = 0x402A,
+    ResetWorldTransform = 0x402B,
+    MultiplyWorldTransform = 0x402C,
+    TranslateWorldTransform = 0x402D,
+    ScaleWorldTransform = 0x402E,
+    RotateWorldTransform = 0x402F,
+    SetPageTransform = 0x4030,
+    ResetClip = 0x4031,
+    SetClipRect = 0x4032,
+    SetClipPath = 0x4033,
+    SetClipRegion = 0x4034,
+    OffsetClip = 0x4035,
+    DrawDriverString = 0x4036,
+    StrokeFillPath = 0x4037,
+};
+
+enum : int { ObjBrush = 1, ObjPen, ObjPath, ObjRegion, ObjImage, ObjFont, ObjStringFormat };
+
+constexpr std::uint16_t kSolidColour = 0x8000; // S: the brush is a colour, not an object
+constexpr std::uint16_t kCompressed = 0x4000; // C: 16-bit integer coordinates
+constexpr std::uint16_t kRelative = 0x0800; // P: relative points (not drawn)
+constexpr std::uint16_t kAppend = 0x2000; // A: the transform applies after the current one
+constexpr std::uint16_t kClosed = 0x2000; // L: DrawLines closes the figure
+constexpr std::size_t kRecordHead = 12;
+constexpr int kMaxRegionNodes = 4096;
+constexpr std::size_t kMaxObjectBytes = 64u << 20;
+
+// Bounds-checked little-endian reads over one record's data.
+class Reader {
+public:
+    Reader(const char *data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
+
+    bool has(std::uint64_t bytes) const { return bytes <= size_ - pos_; }
+    bool ok() const { return ok_; }
+    std::size_t pos() const { return pos_; }
+    std::size_t left() const { return size_ - pos_; }
+    const char *here() const { return data_ + pos_; }
+
+    bool skip(std::uint64_t bytes)
+    {
+        if (!has(bytes)) {
+            ok_ = false;
+            pos_ = size_;
+            return false;
+        }
+        pos_ += std::size_t(bytes);
+        return true;
+    }
+
+    std::uint32_t u32()
+    {
+        if (!has(4))
+            return fail<std::uint32_t>();
+        const std::uint32_t v = qFromLittleEndian<std::uint32_t>(data_ + pos_);
+        pos_ += 4;
+        return v;
+    }
+    std::int32_t i32() { return std::int32_t(u32()); }
+    std::uint16_t u16()
+    {
+        if (!has(2))
+            return fail<std::uint16_t>();
+        const std::uint16_t v = qFromLittleEndian<std::uint16_t>(data_ + pos_);
+        pos_ += 2;
+        return v;
+    }
+    std::int16_t i16() { return std::int16_t(u16()); }
+    double f32()
+    {
+        const std::uint32_t bits = u32();
+        float value;
+        std::memcpy(&value, &bits, 4);
+        if (!std::isfinite(value) || std::abs(value) > 1e9f) {
+            ok_ = false;
+            return 0;
+        }
+        return value;
+    }
+    QColor argb()
+    {
+        const std::uint32_t v = u32();
+        return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF), int(v >> 24));
+    }
+    QRectF rectF()
+    {
+        const double x = f32(), y = f32(), w = f32(), h = f32();
+        return QRectF(x, y, w, h);
+    }
+    QRectF rect(bool compressed)
+    {
+        if (!compressed)
+            return rectF();
+        const double x = i16(), y = i16(), w = i16(), h = i16();
+        return QRectF(x, y, w, h);
+    }
+    QPointF point(bool compressed)
+    {
+        if (compressed) {
+            const double x = i16();
+            return QPointF(x, i16());
+        }
+        const double x = f32();
+        return QPointF(x, f32());
+    }
+    QTransform matrix()
+    {
+        const double m11 = f32(), m12 = f32(), m21 = f32(), m22 = f32(), dx = f32(), dy = f32();
+        return QTransform(m11, m12, m21, m22, dx, dy);
+    }
+    // Reads `count` points, each 4 (compressed) or 8 bytes, after checking they fit.
+    bool points(std::uint64_t count, bool compressed, QPolygonF *out)
+    {
+        if (!has(count * (compressed ? 4 : 8))) {
+            ok_ = false;
+            return false;
+        }
+        out->reserve(qsizetype(count));
+        for (std::uint64_t i = 0; i < count; ++i)
+            out->append(point(compressed));
+        return ok_;
+    }
+
+private:
+    template <typename T> T fail()
+    {
+        ok_ = false;
+        pos_ = size_;
+        return T();
+    }
+
+    const char *data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+QImage hatchTile(int style, QColor fore, QColor back)
+{
+    QImage tile(8, 8, QImage::Format_ARGB32);
+    tile.fill(back);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool on = false;
+            switch (style) {
+            case 0: // horizontal
+                on = y == 0;
+                break;
+            case 1: // vertical
+                on = x == 0;
+                break;
+            case 2: // forward diagonal
+                on = x == y;
+                break;
+            case 3: // backward diagonal
+                on = x + y == 7;
+                break;
+            case 4: // cross
+                on = x == 0 || y == 0;
+                break;
+            case 5: // diagonal cross
+                on = x == y || x + y == 7;
+                break;
+            default: // the many percentage and pattern hatches: a fine checker
+                on = (x + y) % 2 == 0;
+                break;
+            }
+            if (on)
+                tile.setPixelColor(x, y, fore);
+        }
+    return tile;
+}
+
+// A cardinal spline through the points as Bezier curves, as GDI+ draws curves.
+QPainterPath cardinalSpline(const QPolygonF &p, double tension, bool closed)
+{
+    QPainterPath path;
+    const int n = int(p.size());
+    if (n < 2)
+        return path;
+    const double t = tension / 3;
+    auto at = [&](int i) {
+        if (closed)
+            return p[((i % n) + n) % n];
+        return p[std::clamp(i, 0, n - 1)];
+    };
+    path.moveTo(p[0]);
+    const int segments = closed ? n : n - 1;
+    for (int i = 0; i < segments; ++i) {
+        const QPointF c1 = at(i) + (at(i + 1) - at(i - 1)) * t;
+        const QPointF c2 = at(i + 1) - (at(i + 2) - at(i)) * t;
+        path.cubicTo(c1, c2, at(i + 1));
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QPainterPath piePath(const QRectF &box, double start, double sweep, bool pie)
+{
+    QPainterPath path;
+    const QRectF r = box.normalized();
+    // GDI+ angles run clockwise on screen; QPainterPath's counter-clockwise.
+    if (pie) {
+        path.moveTo(r.center());
+        path.arcTo(r, -start, -sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(r, -start);
+        path.arcTo(r, -start, -sweep);
+    }
+    return path;
+}
+
+bool finite(const QTransform &t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21())
+        && std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
+} // namespace
+
+EmfPlusPlayer::EmfPlusPlayer(DeviceContext &dc, std::size_t fileSize)
+    : dc_(dc)
+    , fileSize_(fileSize)
+{
+}
+
+void EmfPlusPlayer::playComment(const char *data, std::size_t size)
+{
+    std::size_t offset = 0;
+    while (size - offset >= kRecordHead) {
+        const char *record = data + offset;
+        const std::uint16_t type = qFromLittleEndian<std::uint16_t>(record);
+        const std::uint16_t flags = qFromLittleEndian<std::uint16_t>(record + 2);
+        const std::uint64_t recordSize = qFromLittleEndian<std::uint32_t>(record + 4);
+        const std::uint64_t dataSize = qFromLittleEndian<std::uint32_t>(record + 8);
+        if (recordSize < kRecordHead || recordSize > size - offset
+            || dataSize > recordSize - kRecordHead)
+            return; // the rest of the comment cannot be framed
+        dc_.budget().checkClock();
+        if (type == Header || started_) {
+            if (type != GetDC)
+                getDc_ = false;
+            play(type, flags, record + kRecordHead, std::size_t(dataSize));
+        }
+        offset += std::size_t(recordSize);
+    }
+}
+
+double EmfPlusPlayer::unitToPixels(int unit) const
+{
+    const double dpi = (dpiX_ + dpiY_) / 2;
+    switch (unit) {
+    case 3: // point
+        return dpi / 72;
+    case 4: // inch
+        return dpi;
+    case 5: // document, 1/300 inch
+        return dpi / 300;
+    case 6: // millimetre
+        return dpi / 25.4;
+    default: // world, display, pixel
+        return 1;
+    }
+}
+
+QTransform EmfPlusPlayer::toImage() const
+{
+    const double page = unitToPixels(state_.pageUnit) * state_.pageScale;
+    return state_.world * QTransform::fromScale(page, page) * dc_.deviceToImage();
+}
+
+const PlusObject *EmfPlusPlayer::objectAt(int id) const
+{
+    if (id < 0 || id >= int(objects_.size()))
+        return nullptr;
+    return &objects_[std::size_t(id)];
+}
+
+std::optional<QBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t value) const
+{
+    if (flags & kSolidColour)
+        return QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
+            int(value & 0xFF), int(value >> 24)));
+    const PlusObject *o = objectAt(int(value));
+    if (!o)
+        return std::nullopt;
+    if (auto *b = std::get_if<PlusBrush>(o))
+        return b->brush;
+    return std::nullopt;
+}
+
+void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
+{
+    ++drawing_;
+    const QTransform t = toImage();
+    dc_.budget().spendPoints(world.elementCount());
+    const QPainterPath image = dc_.withinGuard(t.map(world));
+    QBrush b = brush;
+    b.setTransform(brush.transform() * t);
+    QPainter &painter = dc_.painterForOwnDrawing();
+    painter.save();
+    if (state_.clip)
+        painter.setClipPath(*state_.clip);
+    else
+        painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
+    if (state_.sourceCopy)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillPath(image, b);
+    painter.restore();
+}
+
+void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
+{
+    const QTransform t = pen.transform * toImage();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    const double imageWidth = pen.width * scale;
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(pen.cap);
+    stroker.setJoinStyle(pen.join);
+    stroker.setMiterLimit(pen.miterLimit);
+    if (!t.isInvertible())
+        return;
+    if (!pen.dashes.isEmpty()) {
+        // Past 20,000 dashes the line is drawn solid: each dash is a polygon.
+        double period = 0;
+        for (qreal d : pen.dashes)
+            period += d;
+        const QPainterPath image = toImage().map(world);
+        double length = 0;
+        for (int i = 1; i < image.elementCount(); ++i)
+            length += std::hypot(image.elementAt(i).x - image.elementAt(i - 1).x,
+                image.elementAt(i).y - image.elementAt(i - 1).y);
+        if (period > 0 && length / (period * std::max(imageWidth, 1.0)) < 20000) {
+            stroker.setDashPattern(pen.dashes);
+            stroker.setDashOffset(pen.dashOffset);
+        }
+    }
+    QPainterPath outline;
+    QBrush brush = pen.brush.brush;
+    dc_.budget().spendPoints(world.elementCount());
+    // Stroked first, then cut down to the frame around the picture: a line has
+    // no area to cut before it is stroked.
+    if (imageWidth < 1 || !(scale > 0)) {
+        // Thinner than a pixel: a one-pixel line in the picture, with the
+        // share of the pixel the pen covers (a width of 0 is one pixel).
+        stroker.setWidth(1);
+        outline = dc_.withinGuard(stroker.createStroke(toImage().map(world)));
+        if (pen.width > 0 && brush.style() == Qt::SolidPattern) {
+            QColor c = brush.color();
+            c.setAlphaF(float(c.alphaF() * std::max(imageWidth, 1.0 / 64)));
+            brush.setColor(c);
+        }
+    } else {
+        stroker.setWidth(pen.width);
+        outline = dc_.withinGuard(t.map(stroker.createStroke(t.inverted().map(toImage().map(world)))));
+    }
+    brush.setTransform(brush.transform() * toImage());
+    outline.setFillRule(Qt::WindingFill);
+    ++drawing_;
+    QPainter &painter = dc_.painterForOwnDrawing();
+    painter.save();
+    if (state_.clip)
+        painter.setClipPath(*state_.clip);
+    else
+        painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(outline, 0));
+    if (state_.sourceCopy)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillPath(outline, brush);
+    painter.restore();
+}
+
+void EmfPlusPlayer::setClip(const std::optional<QPainterPath> &image, int combine)
+{
+    const QPainterPath whole = rectPath(QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())));
+    if (image)
+        dc_.budget().spendPoints(image->elementCount());
+    const QPainterPath current = state_.clip ? *state_.clip : whole;
+    const QPainterPath next = image ? *image : whole;
+    switch (combine) {
+    case 0: // replace
+        state_.clip = image;
+        break;
+    case 1: // intersect
+        state_.clip = current.intersected(next);
+        break;
+    case 2: // union
+        if (state_.clip)
+            state_.clip = current.united(next);
+        break;
+    case 3: // xor
+        state_.clip = current.united(next).subtracted(current.intersected(next));
+        break;
+    case 4: // exclude
+        state_.clip = current.subtracted(next);
+        break;
+    case 5: // complement: the new area without the old
+        state_.clip = next.subtracted(current);
+        break;
+    default:
+        break;
+    }
+}
+
+void EmfPlusPlayer::save(std::uint32_t index, bool container)
+{
+    if (stack_.size() >= std::size_t(kMaxSavedStates))
+        refuseTooComplex(QStringLiteral("больше %1 сохранённых состояний").arg(kMaxSavedStates));
+    State saved = state_;
+    saved.stackIndex = index;
+    stack_.push_back(saved);
+    Q_UNUSED(container);
+}
+
+void EmfPlusPlayer::restore(std::uint32_t index)
+{
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        if (stack_[i].stackIndex == index) {
+            state_ = stack_[i];
+            stack_.resize(i);
+            return;
+        }
+    }
+}
+
+void EmfPlusPlayer::object(std::uint16_t flags, const char *data, std::size_t size)
+{
+    const int id = flags & 0xFF;
+    const int type = (flags >> 8) & 0x7F;
+    if (id >= int(objects_.size()))
+        return;
+    if (flags & 0x8000) {
+        // One piece of an object too big for one record: TotalObjectSize, then the piece.
+        Reader r(data, size);
+        const std::uint64_t total = r.u32();
+        if (!r.ok() || total > kMaxObjectBytes || total > fileSize_) {
+            pendingId_ = -1;
+            pending_.clear();
+            return;
+        }
+        if (pendingId_ != id || pendingTotal_ != total) {
+            pendingId_ = id;
+            pendingTotal_ = std::size_t(total);
+            pending_.clear();
+        }
+        const std::size_t piece = std::min(r.left(), pendingTotal_ - pending_.size());
+        pending_.insert(pending_.end(), r.here(), r.here() + piece);
+        if (pending_.size() >= pendingTotal_) {
+            objects_[std::size_t(id)] = parseObject(type, pending_.data(), pending_.size(), 0);
+            pendingId_ = -1;
+            pending_.clear();
+        }
+        return;
+    }
+    if (pendingId_ == id && !pending_.empty()) {
+        // The last piece of an object comes without the continuation flag.
+        const std::size_t piece = std::min(size, pendingTotal_ - pending_.size());
+        pending_.insert(pending_.end(), data, data + piece);
+        objects_[std::size_t(id)] = parseObject(type, pending_.data(), pending_.size(), 0);
+        pendingId_ = -1;
+        pending_.clear();
+        return;
+    }
+    objects_[std::size_t(id)] = parseObject(type, data, size, 0);
+}
+
+PlusObject EmfPlusPlayer::parseObject(int type, const char *data, std::size_t size, int) const
+{
+    switch (type) {
+    case ObjBrush:
+        if (auto b = parseBrush(data, size))
+            return *b;
+        break;
+    case ObjPen:
+        if (auto p = parsePen(data, size))
+            return *p;
+        break;
+    case ObjPath:
+        if (auto p = parsePath(data, size))
+            return *p;
+        break;
+    case ObjRegion:
+        if (auto p = parseRegion(data, size))
+            return *p;
+        break;
+    case ObjImage:
+        if (auto i = parseImage(data, size))
+            return *i;
+        break;
+    case ObjFont: {
+        Reader r(data, size);
+        r.u32(); // version
+        PlusFont f;
+        f.emSize = r.f32();
+        const int unit = int(r.u32());
+        const std::uint32_t style = r.u32();
+        r.u32(); // reserved
+        const std::uint64_t length = r.u32();
+        if (!r.ok() || length > 256 || !r.has(length * 2) || !(f.emSize > 0))
+            break;
+        for (std::uint64_t i = 0; i < length; ++i)
+            f.family.append(QChar(r.u16()));
+        // A size in world units stays; one in pixels, points... becomes world units.
+        if (unit != 0)
+            f.emSize *= unitToPixels(unit) / (unitToPixels(state_.pageUnit) * state_.pageScale);
+        f.bold = style & 1;
+        f.italic = style & 2;
+        f.underline = style & 4;
+        f.strikeOut = style & 8;
+        return f;
+    }
+    case ObjStringFormat: {
+        Reader r(data, size);
+        r.u32(); // version
+        const std::uint32_t flags = r.u32();
+        r.u32(); // language
+        PlusStringFormat f;
+        f.alignment = int(r.u32());
+        f.lineAlignment = int(r.u32());
+        if (!r.ok())
+            break;
+        f.rightToLeft = flags & 0x1;
+        f.noWrap = flags & 0x1000;
+        return f;
+    }
+    default:
+        break;
+    }
+    return std::monostate();
+}
+
+std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t size) const
+{
+    Reader r(data, size);
+    r.u32(); // version
+    const std::uint32_t type = r.u32();
+    PlusBrush b;
+    switch (type) {
+    case 0: // solid
+        b.brush = QBrush(r.argb());
+        break;
+    case 1: { // hatch
+        const int style = int(r.u32());
+        const QColor fore = r.argb();
+        const QColor back = r.argb();
+        b.brush = QBrush(hatchTile(style, fore, back));
+        break;
+    }
+    case 4: { // linear gradient
+        const std::uint32_t flags = r.u32();
+        r.i32(); // wrap mode
+        const QRectF rect = r.rectF();
+        const QColor start = r.argb();
+        const QColor end = r.argb();
+        r.u32();
+        r.u32();
+        QTransform transform;
+        if (flags & 0x02)
+            transform = r.matrix();
+        QLinearGradient gradient(rect.topLeft(), QPointF(rect.right(), rect.top()));
+        gradient.setColorAt(0, start);
+        gradient.setColorAt(1, end);
+        if (flags & 0x04) { // preset colours: positions then colours
+            const std::uint64_t count = r.u32();
+            if (count > 0 && count <= 4096 && r.has(count * 8)) {
+                QGradientStops stops;
+                std::vector<double> positions;
+                for (std::uint64_t i = 0; i < count; ++i)
+                    positions.push_back(std::clamp(r.f32(), 0.0, 1.0));
+                for (std::uint64_t i = 0; i < count; ++i)
+                    stops.append({ positions[std::size_t(i)], r.argb() });
+                gradient.setStops(stops);
+            }
+        } else if (flags & 0x08) { // blend factors: positions then factors of the end colour
+            const std::uint64_t count = r.u32();
+            if (count > 0 && count <= 4096 && r.has(count * 8)) {
+                std::vector<double> positions;
+                for (std::uint64_t i = 0; i < count; ++i)
+                    positions.push_back(std::clamp(r.f32(), 0.0, 1.0));
+                QGradientStops stops;
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    const double f = std::clamp(r.f32(), 0.0, 1.0);
+                    auto mix = [f](int a, int b) { return int(std::lround(a + (b - a) * f)); };
+                    stops.append({ positions[std::size_t(i)],
+                        QColor(mix(start.red(), end.red()), mix(start.green(), end.green()),
+                            mix(start.blue(), end.blue()), mix(start.alpha(), end.alpha())) });
+                }
+                gradient.setStops(stops);
+            }
+        }
+        gradient.setSpread(QGradient::ReflectSpread);
+        b.brush = QBrush(gradient);
+        b.brush.setTransform(transform);
+        break;
+    }
+    case 3: { // path gradient: drawn radially from the centre to its bounds
+        const std::uint32_t flags = r.u32();
+        r.i32(); // wrap mode
+        const QColor centre = r.argb();
+        const QPointF centrePoint = r.point(false);
+        const std::uint64_t count = r.u32();
+        if (!r.ok() || count == 0 || count > 65536 || !r.has(count * 4))
+            return std::nullopt;
+        QColor surround = r.argb();
+        r.skip((count - 1) * 4);
+        QRectF bounds;
+        if (flags & 0x01) { // a boundary path
+            const std::uint64_t pathSize = r.u32();
+            if (!r.has(pathSize))
+                return std::nullopt;
+            if (auto path = parsePath(r.here(), std::size_t(pathSize)))
+                bounds = path->boundingRect();
+            r.skip(pathSize);
+        } else {
+            const std::uint64_t points = r.u32();
+            QPolygonF polygon;
+            if (points == 0 || points > 65536 || !r.points(points, false, &polygon))
+                return std::nullopt;
+            bounds = polygon.boundingRect();
+        }
+        QTransform transform;
+        if (flags & 0x02)
+            transform = r.matrix();
+        const double radius
+            = std::max({ std::hypot(bounds.left() - centrePoint.x(), bounds.top() - centrePoint.y()),
+                std::hypot(bounds.right() - centrePoint.x(), bounds.top() - centrePoint.y()),
+                std::hypot(bounds.left() - centrePoint.x(), bounds.bottom() - centrePoint.y()),
+                std::hypot(bounds.right() - centrePoint.x(), bounds.bottom() - centrePoint.y()) })
+            / std::sqrt(2.0);
+        QRadialGradient gradient(centrePoint, std::max(radius, 1e-3));
+        gradient.setColorAt(0, centre);
+        gradient.setColorAt(1, surround);
+        b.brush = QBrush(gradient);
+        b.brush.setTransform(transform);
+        break;
+    }
+    case 2: { // texture: the image, tiled
+        const std::uint32_t flags = r.u32();
+        r.i32(); // wrap mode
+        QTransform transform;
+        if (flags & 0x02)
+            transform = r.matrix();
+        if (!r.ok())
+            return std::nullopt;
+        auto image = parseImage(r.here(), r.left());
+        if (!image || image->image.isNull())
+            return std::nullopt;
+        b.brush = QBrush(image->image);
+        b.brush.setTransform(transform);
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!r.ok())
+        return std::nullopt;
+    return b;
+}
+
+std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t size) const
+{
+    Reader r(data, size);
+    r.u32(); // version
+    r.u32(); // type
+    const std::uint32_t flags = r.u32();
+    const int unit = int(r.u32());
+    PlusPen pen;
+    pen.width = r.f32();
+    if (unit != 0) // widths in pixels, points... become world units
+        pen.width *= unitToPixels(unit) / (unitToPixels(state_.pageUnit) * state_.pageScale);
+    if (flags & 0x0001)
+        pen.transform = r.matrix();
+    auto capOf = [](std::int32_t cap) {
+        switch (cap) {
+        case 1:
+            return Qt::SquareCap;
+        case 2:
+            return Qt::RoundCap;
+        default:
+            return Qt::FlatCap;
+        }
+    };
+    if (flags & 0x0002)
+        pen.cap = capOf(r.i32());
+    if (flags & 0x0004)
+        r.i32(); // end cap: QPainter has one cap for both ends
+    if (flags & 0x0008) {
+        switch (r.u32()) {
+        case 1:
+            pen.join = Qt::BevelJoin;
+            break;
+        case 2:
+            pen.join = Qt::RoundJoin;
+            break;
+        default:
+            pen.join = Qt::MiterJoin;
+            break;
+        }
+    }
+    if (flags & 0x0010)
+        pen.miterLimit = std::clamp(r.f32(), 1.0, 100.0);
+    int style = 0;
+    if (flags & 0x0020)
+        style = r.i32();
+    if (flags & 0x0040)
+        r.i32(); // dashed line cap
+    if (flags & 0x0080)
+        pen.dashOffset = r.f32();
+    QVector<qreal> custom;
+    if (flags & 0x0100) {
+        const std::uint64_t count = r.u32();
+        if (count > 1024 || !r.has(count * 4))
+            return std::nullopt;
+        for (std::uint64_t i = 0; i < count; ++i)
+            custom.append(std::max(0.01, r.f32()));
+        if (custom.size() % 2 == 1)
+            custom.append(custom.last());
+    }
+    if (flags & 0x0200)
+        r.i32(); // alignment: centred or inset, drawn centred
+    if (flags & 0x0400) { // compound line: drawn as one solid line
+        const std::uint64_t count = r.u32();
+        if (count > 1024 || !r.skip(count * 4))
+            return std::nullopt;
+    }
+    for (std::uint32_t capFlag : { 0x0800u, 0x1000u })
+        if (flags & capFlag) { // custom caps: their outlines are not drawn
+            const std::uint64_t bytes = r.u32();
+            if (!r.skip(bytes))
+                return std::nullopt;
+        }
+    switch (style) {
+    case 1:
+        pen.dashes = { 3, 1 };
+        break;
+    case 2:
+        pen.dashes = { 1, 1 };
+        break;
+    case 3:
+        pen.dashes = { 3, 1, 1, 1 };
+        break;
+    case 4:
+        pen.dashes = { 3, 1, 1, 1, 1, 1 };
+        break;
+    case 5:
+        pen.dashes = custom;
+        break;
+    default:
+        break;
+    }
+    if (!r.ok())
+        return std::nullopt;
+    auto brush = parseBrush(r.here(), r.left());
+    if (!brush)
+        return std::nullopt;
+    pen.brush = *brush;
+    pen.width = std::abs(pen.width);
+    return pen;
+}
+
+std::optional<QPainterPath> EmfPlusPlayer::parsePath(const char *data, std::size_t size) const
+{
+    Reader r(data, size);
+    r.u32(); // version
+    const std::uint64_t count = r.u32();
+    const std::uint32_t flags = r.u32();
+    if (!r.ok() || count > std::uint64_t(kMaxPointsPerShape))
+        return std::nullopt;
+    if (flags & kRelative)
+        return std::nullopt; // relative points are not drawn
+    QPolygonF points;
+    if (!r.points(count, flags & kCompressed, &points))
+        return std::nullopt;
+    dc_.budget().spendPoints(std::int64_t(count));
+    // The point types, one byte each or run-length coded.
+    std::vector<std::uint8_t> types;
+    types.reserve(std::size_t(count));
+    if (flags & 0x1000) {
+        while (types.size() < count) {
+            const std::uint16_t run = r.u16();
+            if (!r.ok())
+                return std::nullopt;
+            const std::size_t length = std::size_t(run & 0x3F);
+            const std::uint8_t type = std::uint8_t(run >> 8);
+            for (std::size_t i = 0; i < length && types.size() < count; ++i)
+                types.push_back(type);
+            if (length == 0)
+                return std::nullopt;
+        }
+    } else {
+        if (!r.has(count))
+            return std::nullopt;
+        for (std::uint64_t i = 0; i < count; ++i)
+            types.push_back(std::uint8_t(r.here()[i]));
+    }
+    QPainterPath path;
+    for (std::size_t i = 0; i < std::size_t(points.size()); ++i) {
+        const int kind = types[i] & 0x07;
+        if (kind == 0 || i == 0) {
+            path.moveTo(points[qsizetype(i)]);
+        } else if (kind == 3 && i + 2 < std::size_t(points.size())) {
+            path.cubicTo(points[qsizetype(i)], points[qsizetype(i + 1)], points[qsizetype(i + 2)]);
+            i += 2;
+        } else {
+            path.lineTo(points[qsizetype(i)]);
+        }
+        if (types[i] & 0x80)
+            path.closeSubpath();
+    }
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+std::optional<QPainterPath> EmfPlusPlayer::parseRegion(const char *data, std::size_t size) const
+{
+    Reader r(data, size);
+    r.u32(); // version
+    r.u32(); // node count: the tree is walked instead, within its own limit
+    int nodes = 0;
+    const QRectF infinite(-1e7, -1e7, 2e7, 2e7);
+    std::function<std::optional<QPainterPath>(int)> node = [&](int depth) -> std::optional<QPainterPath> {
+        if (++nodes > kMaxRegionNodes || depth > 64)
+            return std::nullopt;
+        const std::uint32_t type = r.u32();
+        if (!r.ok())
+            return std::nullopt;
+        switch (type) {
+        case 0x10000000: { // rectangle
+            const QRectF rect = r.rectF();
+            if (!r.ok())
+                return std::nullopt;
+            return rectPath(rect.normalized());
+        }
+        case 0x10000001: { // path
+            const std::uint64_t bytes = r.u32();
+            if (!r.has(bytes))
+                return std::nullopt;
+            auto path = parsePath(r.here(), std::size_t(bytes));
+            r.skip(bytes);
+            return path;
+        }
+        case 0x10000002: // empty
+            return QPainterPath();
+        case 0x10000003: // infinite
+            return rectPath(infinite);
+        default: {
+            if (type < 1 || type > 5)
+                return std::nullopt;
+            auto left = node(depth + 1);
+            auto right = left ? node(depth + 1) : std::nullopt;
+            if (!left || !right)
+                return std::nullopt;
+            dc_.budget().spendPoints(left->elementCount() + right->elementCount());
+            switch (type) {
+            case 1:
+                return left->intersected(*right);
+            case 2:
+                return left->united(*right);
+            case 3:
+                return left->united(*right).subtracted(left->intersected(*right));
+            case 4:
+                return left->subtracted(*right);
+            default:
+                return right->subtracted(*left);
+            }
+        }
+        }
+    };
+    return node(0);
+}
+
+std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t size) const
+{
+    Reader r(data, size);
+    r.u32(); // version
+    const std::uint32_t type = r.u32();
+    if (type != 1) // metafiles inside EMF+ images are not drawn
+        return std::nullopt;
+    const std::int64_t width = r.i32();
+    const std::int64_t height = r.i32();
+    const std::int64_t stride = r.i32();
+    const std::uint32_t format = r.u32();
+    const std::uint32_t kind = r.u32();
+    if (!r.ok() || width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
+        || width * height > kMaxBitmapPixels)
+        return std::nullopt;
+    PlusImage out;
+    if (kind == 1) { // compressed: PNG, JPEG, GIF and the like
+        const QByteArray bytes = QByteArray::fromRawData(r.here(), qsizetype(r.left()));
+        QImage image = QImage::fromData(bytes);
+        if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
+            return std::nullopt;
+        out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return out;
+    }
+    QImage::Format qformat;
+    int bytesPerPixel = 4;
+    switch (format) {
+    case 0x0026200A: // 32 bpp ARGB
+        qformat = QImage::Format_ARGB32;
+        break;
+    case 0x000E200B: // 32 bpp premultiplied ARGB
+        qformat = QImage::Format_ARGB32_Premultiplied;
+        break;
+    case 0x00022009: // 32 bpp RGB
+        qformat = QImage::Format_RGB32;
+        break;
+    case 0x00021808: // 24 bpp RGB, stored BGR
+        qformat = QImage::Format_BGR888; // blue, green, red in memory, as stored
+        bytesPerPixel = 3;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (stride < width * bytesPerPixel || !r.has(std::uint64_t(stride) * std::uint64_t(height)))
+        return std::nullopt;
+    QImage image(int(width), int(height), qformat);
+    if (image.isNull())
+        return std::nullopt;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), r.here() + std::size_t(stride) * std::size_t(y),
+            std::size_t(width * bytesPerPixel));
+    out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+void EmfPlusPlayer::play(std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size)
+{
+    Reader r(data, size);
+    const bool compressed = flags & kCompressed;
+    switch (type) {
+    case Header: {
+        r.u32(); // version
+        r.u32(); // flags: video or printer
+        const double dpiX = r.u32();
+        const double dpiY = r.u32();
+        if (r.ok() && dpiX > 0 && dpiY > 0 && dpiX < 100000 && dpiY < 100000) {
+            dpiX_ = dpiX;
+            dpiY_ = dpiY;
+        }
+        started_ = true;
+        getDc_ = false;
+        break;
+    }
+    case EndOfFile:
+        break;
+    case GetDC:
+        getDc_ = true;
+        break;
+    case Object:
+        object(flags, data, size);
+        break;
+    case Clear: {
+        // The whole picture in one colour; a translucent one as seen over the
+        // white the picture is shown on.
+        QColor c = r.argb();
+        if (!r.ok())
+            break;
+        const double a = c.alphaF();
+        c = QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
+            int(std::lround(c.green() * a + 255 * (1 - a))),
+            int(std::lround(c.blue() * a + 255 * (1 - a))));
+        ++drawing_;
+        QPainter &painter = dc_.painterForOwnDrawing();
+        painter.save();
+        if (state_.clip)
+            painter.setClipPath(*state_.clip);
+        else
+            painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())), c);
+        painter.restore();
+        break;
+    }
+    case FillRects:
+    case DrawRects: {
+        std::optional<QBrush> brush;
+        const PlusPen *pen = nullptr;
+        if (type == FillRects) {
+            brush = brushFor(flags, r.u32());
+        } else if (auto *o = objectAt(flags & 0xFF)) {
+            pen = std::get_if<PlusPen>(o);
+        }
+        const std::uint64_t count = r.u32();
+        if (!r.ok() || !r.has(count * (compressed ? 8 : 16)) || (!brush && !pen))
+            break;
+        QPainterPath path;
+        for (std::uint64_t i = 0; i < count; ++i)
+            path.addRect(r.rect(compressed));
+        if (!r.ok())
+            break;
+        if (brush)
+            fill(path, *brush);
+        else
+            stroke(path, *pen);
+        break;
+    }
+    case FillPolygon:
+    case DrawLines:
+    case DrawBeziers:
+    case FillClosedCurve:
+    case DrawClosedCurve:
+    case DrawCurve: {
+        std::optional<QBrush> brush;
+        if (type == FillPolygon || type == FillClosedCurve)
+            brush = brushFor(flags, r.u32());
+        double tension = 0.5;
+        if (type == FillClosedCurve || type == DrawClosedCurve || type == DrawCurve)
+            tension = r.f32();
+        std::uint64_t offset = 0;
+        std::uint64_t segments = 0;
+        if (type == DrawCurve) {
+            offset = r.u32();
+            segments = r.u32();
+        }
+        const std::uint64_t count = r.u32();
+        if (!r.ok() || (flags & kRelative) || count > std::uint64_t(kMaxPointsPerShape))
+            break;
+        QPolygonF points;
+        if (!r.points(count, compressed, &points) || points.size() < 2)
+            break;
+        dc_.budget().spendPoints(std::int64_t(count));
+        QPainterPath path;
+        switch (type) {
+        case FillPolygon:
+            path.addPolygon(points);
+            path.closeSubpath();
+            path.setFillRule(Qt::OddEvenFill);
+            break;
+        case DrawLines:
+            path.addPolygon(points);
+            if (flags & kClosed)
+                path.closeSubpath();
+            break;
+        case DrawBeziers:
+            path.moveTo(points[0]);
+            for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+                path.cubicTo(points[i], points[i + 1], points[i + 2]);
+            break;
+        case DrawCurve: {
+            if (offset >= count)
+                break;
+            const std::uint64_t last = std::min<std::uint64_t>(count - 1, offset + segments);
+            path = cardinalSpline(points, tension, false);
+            if (offset > 0 || last < count - 1)
+                path = cardinalSpline(
+                    points.mid(qsizetype(offset), qsizetype(last - offset + 1)), tension, false);
+            break;
+        }
+        default:
+            path = cardinalSpline(points, tension, true);
+            if (type == FillClosedCurve)
+                path.setFillRule(flags & 0x2000 ? Qt::WindingFill : Qt::OddEvenFill);
+            break;
+        }
+        if (brush) {
+            fill(path, *brush);
+        } else if (auto *o = objectAt(flags & 0xFF)) {
+            if (auto *pen = std::get_if<PlusPen>(o))
+                stroke(path, *pen);
+        }
+        break;
+    }
+    case FillEllipse:
+    case FillPie: {
+        const std::optional<QBrush> brush = brushFor(flags, r.u32());
+        double start = 0;
+        double sweep = 360;
+        if (type == FillPie) {
+            start = r.f32();
+            sweep = r.f32();
+        }
+        const QRectF rect = r.rect(compressed);
+        if (!r.ok() || !brush)
+            break;
+        QPainterPath path;
+        if (type == FillEllipse)
+            path.addEllipse(rect.normalized());
+        else
+            path = piePath(rect, start, sweep, true);
+        fill(path, *brush);
+        break;
+    }
+    case DrawEllipse:
+    case DrawPie:
+    case DrawArc: {
+        double start = 0;
+        double sweep = 360;
+        if (type != DrawEllipse) {
+            start = r.f32();
+            sweep = r.f32();
+        }
+        const QRectF rect = r.rect(compressed);
+        const PlusObject *o = objectAt(flags & 0xFF);
+        const PlusPen *pen = o ? std::get_if<PlusPen>(o) : nullptr;
+        if (!r.ok() || !pen)
+            break;
+        QPainterPath path;
+        if (type == DrawEllipse)
+            path.addEllipse(rect.normalized());
+        else
+            path = piePath(rect, start, sweep, type == DrawPie);
+        stroke(path, *pen);
+        break;
+    }
+    case FillRegion:
+    case FillPath: {
+        const std::optional<QBrush> brush = brushFor(flags, r.u32());
+        const PlusObject *o = objectAt(flags & 0xFF);
+        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+        if (!r.ok() || !brush || !path)
+            break;
+        fill(*path, *brush);
+        break;
+    }
+    case DrawPath: {
+        const std::uint32_t penId = r.u32();
+        const PlusObject *o = objectAt(flags & 0xFF);
+        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+        const PlusObject *p = objectAt(int(penId));
+        const PlusPen *pen = p ? std::get_if<PlusPen>(p) : nullptr;
+        if (!r.ok() || !path || !pen)
+            break;
+        stroke(*path, *pen);
+        break;
+    }
+    case StrokeFillPath:
+        break; // drawn by the GDI path records it stands for
+    case DrawImage:
+        drawImage(flags, data, size, false);
+        break;
+    case DrawImagePoints:
+        drawImage(flags, data, size, true);
+        break;
+    case DrawString:
+        drawString(flags, data, size);
+        break;
+    case DrawDriverString:
+        drawDriverString(flags, data, size);
+        break;
+    case SetAntiAliasMode:
+        state_.antialias = flags & 0x01;
+        break;
+    case SetCompositingMode:
+        state_.sourceCopy = (flags & 0xFF) == 1;
+        break;
+    case Save:
+    case BeginContainerNoParams: {
+        const std::uint32_t index = r.u32();
+        if (r.ok())
+            save(index, type == BeginContainerNoParams);
+        break;
+    }
+    case BeginContainer: {
+        const QRectF dest = r.rectF();
+        const QRectF source = r.rectF();
+        const std::uint32_t index = r.u32();
+        if (!r.ok())
+            break;
+        save(index, true);
+        if (source.width() != 0 && source.height() != 0) {
+            // Inside the container the source rectangle covers the destination.
+            const QTransform fit = QTransform::fromTranslate(-source.left(), -source.top())
+                * QTransform::fromScale(dest.width() / source.width(), dest.height() / source.height())
+                * QTransform::fromTranslate(dest.left(), dest.top());
+            if (finite(fit) && fit.isInvertible())
+                state_.world = fit * state_.world;
+        }
+        break;
+    }
+    case Restore:
+    case EndContainer: {
+        const std::uint32_t index = r.u32();
+        if (r.ok())
+            restore(index);
+        break;
+    }
+    case SetWorldTransform: {
+        const QTransform m = r.matrix();
+        if (r.ok() && m.isInvertible())
+            state_.world = m;
+        break;
+    }
+    case ResetWorldTransform:
+        state_.world = QTransform();
+        break;
+    case MultiplyWorldTransform:
+    case TranslateWorldTransform:
+    case ScaleWorldTransform:
+    case RotateWorldTransform: {
+        QTransform m;
+        if (type == MultiplyWorldTransform) {
+            m = r.matrix();
+        } else if (type == TranslateWorldTransform) {
+            const double dx = r.f32();
+            m = QTransform::fromTranslate(dx, r.f32());
+        } else if (type == ScaleWorldTransform) {
+            const double sx = r.f32();
+            m = QTransform::fromScale(sx, r.f32());
+        } else {
+            m.rotate(r.f32());
+        }
+        if (!r.ok() || !m.isInvertible())
+            break;
+        const QTransform next = (flags & kAppend) ? state_.world * m : m * state_.world;
+        if (finite(next) && next.isInvertible())
+            state_.world = next;
+        break;
+    }
+    case SetPageTransform: {
+        const double scale = r.f32();
+        if (r.ok() && scale > 0) {
+            state_.pageUnit = flags & 0xFF;
+            state_.pageScale = scale;
+        }
+        break;
+    }
+    case ResetClip:
+        state_.clip.reset();
+        break;
+    case SetClipRect: {
+        const QRectF rect = r.rectF();
+        if (r.ok())
+            setClip(toImage().map(rectPath(rect.normalized())), (flags >> 8) & 0x0F);
+        break;
+    }
+    case SetClipPath:
+    case SetClipRegion: {
+        const PlusObject *o = objectAt(flags & 0xFF);
+        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+        if (path)
+            setClip(toImage().map(*path), (flags >> 8) & 0x0F);
+        break;
+    }
+    case OffsetClip: {
+        const double dx = r.f32();
+        const double dy = r.f32();
+        if (r.ok() && state_.clip) {
+            const QTransform t = toImage();
+            state_.clip->translate(t.map(QPointF(dx, dy)) - t.map(QPointF(0, 0)));
+        }
+        break;
+    }
+    default: // hints, rendering origin, text contrast, interpolation: nothing to draw
+        break;
+    }
+}
+
+void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points)
+{
+    Reader r(data, size);
+    r.u32(); // image attributes
+    const int sourceUnit = r.i32();
+    QRectF source = r.rectF();
+    QTransform place;
+    QRectF dest;
+    if (points) {
+        const std::uint64_t count = r.u32();
+        QPolygonF corners;
+        if (count != 3 || !r.points(3, flags & kCompressed, &corners))
+            return;
+        // Upper-left, upper-right and lower-left corners of the destination.
+        if (source.width() == 0 || source.height() == 0)
+            return;
+        const QPointF x = (corners[1] - corners[0]) / source.width();
+        const QPointF y = (corners[2] - corners[0]) / source.height();
+        place = QTransform(x.x(), x.y(), y.x(), y.y(), corners[0].x(), corners[0].y());
+        place = QTransform::fromTranslate(-source.left(), -source.top()) * place;
+    } else {
+        dest = r.rect(flags & kCompressed);
+    }
+    const PlusObject *o = objectAt(flags & 0xFF);
+    const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
+    if (!r.ok() || !image || image->image.isNull())
+        return;
+    if (sourceUnit != 2 && sourceUnit != 0) {
+        // Source rectangles in other units: in pixels at the header's resolution.
+        const double k = unitToPixels(sourceUnit);
+        source = QRectF(source.topLeft() * k, source.size() * k);
+    }
+    ++drawing_;
+    QPainter &painter = dc_.painterForOwnDrawing();
+    painter.save();
+    if (state_.clip)
+        painter.setClipPath(*state_.clip);
+    else
+        painter.setClipping(false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing, state_.antialias);
+    if (state_.sourceCopy)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (points) {
+        painter.setTransform(place * toImage(), false);
+        painter.drawImage(source, image->image, source);
+    } else {
+        painter.setTransform(toImage(), false);
+        painter.drawImage(dest, image->image, source);
+    }
+    painter.restore();
+}
+
+namespace {
+
+QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device)
+{
+    QFont font(f.family.isEmpty() ? QStringLiteral("Liberation Sans") : f.family);
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    font.setPointSizeF(std::clamp(pixels, 0.5, 4096.0) * 72.0 / dpi);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    return font;
+}
+
+} // namespace
+
+void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_t size)
+{
+    Reader r(data, size);
+    const std::uint32_t brushValue = r.u32();
+    const std::uint32_t formatId = r.u32();
+    const std::uint64_t length = r.u32();
+    const QRectF layout = r.rectF();
+    if (!r.ok() || length > 32768 || !r.has(length * 2))
+        return;
+    QString text;
+    text.reserve(qsizetype(length));
+    for (std::uint64_t i = 0; i < length; ++i)
+        text.append(QChar(r.u16()));
+    const PlusObject *fo = objectAt(flags & 0xFF);
+    const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
+    const std::optional<QBrush> brush = brushFor(flags, brushValue);
+    if (!font || !brush || text.isEmpty())
+        return;
+    PlusStringFormat format;
+    if (const PlusObject *so = objectAt(int(formatId)))
+        if (auto *sf = std::get_if<PlusStringFormat>(so))
+            format = *sf;
+    dc_.budget().spendPoints(std::int64_t(8 + length * 8));
+    const QTransform t = toImage();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    if (!(scale > 0))
+        return;
+    ++drawing_;
+    QPainter &painter = dc_.painterForOwnDrawing();
+    painter.save();
+    if (state_.clip)
+        painter.setClipPath(*state_.clip);
+    else
+        painter.setClipping(false);
+    // Drawn in a space of image-sized units, so the font is sized in pixels.
+    painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
+    painter.setFont(qtFont(*font, font->emSize * scale, painter.device()));
+    painter.setPen(QPen(*brush, 0));
+    int align = Qt::AlignTop;
+    if (format.alignment == 1)
+        align = Qt::AlignHCenter;
+    else if (format.alignment == 2)
+        align = Qt::AlignRight;
+    else
+        align = Qt::AlignLeft;
+    if (format.lineAlignment == 1)
+        align |= Qt::AlignVCenter;
+    else if (format.lineAlignment == 2)
+        align |= Qt::AlignBottom;
+    else
+        align |= Qt::AlignTop;
+    QRectF box(layout.topLeft() * scale, layout.size() * scale);
+    int options = align;
+    if (box.width() <= 0 || box.height() <= 0 || format.noWrap) {
+        if (box.width() <= 0)
+            box.setWidth(1e6);
+        if (box.height() <= 0)
+            box.setHeight(1e6);
+        options |= Qt::TextDontClip;
+    } else {
+        options |= Qt::TextWordWrap;
+    }
+    if (format.rightToLeft)
+        painter.setLayoutDirection(Qt::RightToLeft);
+    painter.drawText(box, options, text);
+    painter.restore();
+}
+
+void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std::size_t size)
+{
+    Reader r(data, size);
+    const std::uint32_t brushValue = r.u32();
+    const std::uint32_t options = r.u32();
+    const std::uint32_t matrixPresent = r.u32();
+    const std::uint64_t count = r.u32();
+    if (!r.ok() || count == 0 || count > 32768 || !r.has(count * 10))
+        return;
+    std::vector<std::uint16_t> glyphs;
+    glyphs.reserve(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i)
+        glyphs.push_back(r.u16());
+    QPolygonF positions;
+    if (!r.points(count, false, &positions))
+        return;
+    QTransform matrix;
+    if (matrixPresent) {
+        matrix = r.matrix();
+        if (!r.ok() || !matrix.isInvertible())
+            return;
+    }
+    const PlusObject *fo = objectAt(flags & 0xFF);
+    const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
+    const std::optional<QBrush> brush = brushFor(flags, brushValue);
+    if (!font || !brush)
+        return;
+    dc_.budget().spendPoints(std::int64_t(8 + count * 8));
+    const QTransform t = matrix * toImage();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    if (!(scale > 0))
+        return;
+    ++drawing_;
+    QPainter &painter = dc_.painterForOwnDrawing();
+    painter.save();
+    if (state_.clip)
+        painter.setClipPath(*state_.clip);
+    else
+        painter.setClipping(false);
+    painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
+    const QFont qfont = qtFont(*font, font->emSize * scale, painter.device());
+    painter.setPen(QPen(*brush, 0));
+    if (options & 0x1) { // the codes are characters: each at its own position
+        painter.setFont(qfont);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            painter.drawText(positions[qsizetype(i)] * scale, QString(QChar(glyphs[i])));
+        }
+    } else { // glyph numbers of the font
+        QRawFont raw = QRawFont::fromFont(qfont);
+        if (raw.isValid()) {
+            QGlyphRun run;
+            run.setRawFont(raw);
+            QVector<quint32> indexes;
+            QVector<QPointF> at;
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                indexes.append(glyphs[i]);
+                at.append(positions[qsizetype(i)] * scale);
+            }
+            run.setGlyphIndexes(indexes);
+            run.setPositions(at);
+            run.setUnderline(font->underline);
+            run.setStrikeOut(font->strikeOut);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace pictures::metafile::emfplus

@@ -1,0 +1,132 @@
+#pragma once
+
+// EMF+ records: the drawing that GDI+ and office suites put into the
+// comments of an EMF. Each comment carries whole EMF+ records; they draw with
+// their own world and page transforms, clip and object table straight onto
+// the picture, in the reference device's pixels.
+//
+// Every count, size and offset in a record is checked against the record's
+// own data before it is read; a record that does not fit is skipped. An
+// object split over several records is gathered up to the total it
+// announces, which may not exceed the file.
+
+#include "device_context.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace pictures::metafile::emfplus {
+
+struct PlusBrush {
+    QBrush brush; // in world units: its transform is applied before the picture's
+};
+
+struct PlusPen {
+    PlusBrush brush;
+    double width = 1; // world units; 0: one pixel
+    Qt::PenCapStyle cap = Qt::FlatCap;
+    Qt::PenJoinStyle join = Qt::MiterJoin;
+    double miterLimit = 10;
+    QVector<qreal> dashes; // in widths; empty: solid
+    double dashOffset = 0;
+    QTransform transform;
+};
+
+struct PlusFont {
+    QString family;
+    double emSize = 12; // world units
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+struct PlusStringFormat {
+    int alignment = 0; // near, centre, far
+    int lineAlignment = 0;
+    bool rightToLeft = false;
+    bool noWrap = false;
+};
+
+struct PlusImage {
+    QImage image;
+};
+
+using PlusObject = std::variant<std::monostate, PlusBrush, PlusPen, QPainterPath, PlusFont,
+    PlusStringFormat, PlusImage>;
+
+class EmfPlusPlayer {
+public:
+    // The file's EMF+ header gives the resolution its page units count in.
+    EmfPlusPlayer(DeviceContext &dc, std::size_t fileSize);
+
+    // Plays the EMF+ records of one comment (its data after "EMF+").
+    void playComment(const char *data, std::size_t size);
+
+    // Whether the EMF records that follow are drawn: before the EMF+ header
+    // and after a GetDC record, until the next EMF+ record.
+    bool gdiEnabled() const { return !started_ || getDc_; }
+    bool started() const { return started_; }
+    int drawingRecords() const { return drawing_; }
+
+private:
+    struct State {
+        QTransform world;
+        int pageUnit = 1; // UnitDisplay: pixels of the reference device
+        double pageScale = 1;
+        std::optional<QPainterPath> clip; // image pixels; none: everything
+        bool antialias = false;
+        bool sourceCopy = false;
+        std::uint32_t stackIndex = 0;
+    };
+
+    void play(std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size);
+    void object(std::uint16_t flags, const char *data, std::size_t size);
+    PlusObject parseObject(int type, const char *data, std::size_t size, int depth) const;
+    std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
+    std::optional<PlusPen> parsePen(const char *data, std::size_t size) const;
+    std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
+    std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
+    std::optional<PlusImage> parseImage(const char *data, std::size_t size) const;
+
+    QTransform toImage() const; // world units to image pixels
+    double unitToPixels(int unit) const;
+    const PlusObject *objectAt(int id) const;
+    std::optional<QBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
+
+    void fill(const QPainterPath &world, const QBrush &brush);
+    void stroke(const QPainterPath &world, const PlusPen &pen);
+    void setClip(const std::optional<QPainterPath> &image, int combine);
+    void save(std::uint32_t index, bool container);
+    void restore(std::uint32_t index);
+    void drawString(std::uint16_t flags, const char *data, std::size_t size);
+    void drawDriverString(std::uint16_t flags, const char *data, std::size_t size);
+    void drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points);
+
+    DeviceContext &dc_;
+    std::size_t fileSize_;
+    double dpiX_ = 96;
+    double dpiY_ = 96;
+    bool started_ = false;
+    bool getDc_ = false;
+    int drawing_ = 0;
+    State state_;
+    std::vector<State> stack_;
+    std::array<PlusObject, 64> objects_;
+    // An object arriving in pieces: its id, the size it announced, what came so far.
+    int pendingId_ = -1;
+    std::size_t pendingTotal_ = 0;
+    std::vector<char> pending_;
+};
+
+} // namespace pictures::metafile::emfplus
