@@ -230,16 +230,44 @@ void verticalRow(const uchar *source, qsizetype sourceStride, const AxisFilter &
 
 // One target row of the horizontal pass over 4-byte pixels; `in` starts at
 // the source column `offset`.
+// Sums the taps of one target pixel four at a time, as far as whole fours
+// go, where the processor has AVX2: each 128-bit lane takes a pair of
+// pixels. Returns the sums of blue, green, red and alpha; `taps` says how
+// many taps it took.
+__attribute__((target("avx2"))) __m128i fourTapsAvx2(
+    const uchar *p, const int32_t *pairs, int count, int &taps)
+{
+    // Within each lane: b0 g0 r0 a0 b1 g1 r1 a1 (16-bit) → b0 b1 g0 g1 r0 r1 a0 a1.
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+        0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    __m256i acc = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 4 <= count; k += 4, p += 16) {
+        const __m256i four = _mm256_shuffle_epi8(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))), pairUp);
+        const __m256i w
+            = _mm256_set_m128i(_mm_set1_epi32(pairs[k / 2 + 1]), _mm_set1_epi32(pairs[k / 2]));
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(four, w));
+    }
+    taps = k;
+    return _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+}
+
 void horizontalRow(const uchar *in, int offset, const AxisFilter &axis, int width, uchar *out)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(weightOne / 2);
+    const bool avx2 = hasAvx2();
     for (int x = 0; x < width; ++x) {
         const int count = axis.count[size_t(x)];
         const int32_t *pairs = axis.pairs.data() + axis.pairOffset[size_t(x)];
         const uchar *p = in + (axis.first[size_t(x)] - offset) * 4;
         __m128i acc = zero;
         int k = 0;
+        if (avx2 && count >= 8) {
+            acc = fourTapsAvx2(p, pairs, count, k);
+            p += k * 4;
+        }
         for (; k + 2 <= count; k += 2, p += 8) {
             const __m128i two = _mm_unpacklo_epi8(
                 _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
