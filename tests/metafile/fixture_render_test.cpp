@@ -7,6 +7,7 @@
 #include "pictures/metafile/metafile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,28 @@ QByteArray readFixture(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+// A WMF without its comment escapes: LibreOffice keeps an EMF of the same
+// picture in them, which the player draws instead of the WMF records; without
+// them the WMF records themselves are drawn.
+QByteArray withoutEscapes(const QByteArray &wmf)
+{
+    const bool placeable = wmf.size() >= 22 && qFromLittleEndian<quint32>(wmf.constData()) == 0x9AC6CDD7u;
+    const int headerAt = placeable ? 22 : 0;
+    QByteArray out = wmf.left(headerAt + 18);
+    int at = headerAt + 18;
+    while (at + 6 <= wmf.size()) {
+        const qint64 bytes = 2 * qint64(qFromLittleEndian<quint32>(wmf.constData() + at));
+        if (bytes < 6 || at + bytes > wmf.size())
+            break;
+        if (qFromLittleEndian<quint16>(wmf.constData() + at + 4) != 0x0626)
+            out.append(wmf.constData() + at, int(bytes));
+        at += int(bytes);
+    }
+    const quint32 words = quint32((out.size() - headerAt) / 2);
+    qToLittleEndian<quint32>(words, out.data() + headerAt + 6);
+    return out;
 }
 
 QImage readReference(const char *file)
@@ -88,11 +111,13 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "bitmap-lo.emf", 263, 143 }, FixtureCase { "bitmap-ink.wmf", 280, 160 },
         FixtureCase { "bitmap-ink.emf", 283, 162 }, FixtureCase { "gradients-lo.wmf", 378, 265, 7 },
         FixtureCase { "gradients-lo.emf", 378, 265, 7 }, FixtureCase { "slide-lo.wmf", 378, 265 },
-        FixtureCase { "slide-lo.emf", 378, 265 }, FixtureCase { "fills-lo.emf", 300, 180 },
+        FixtureCase { "slide-lo.emf", 378, 265 }, FixtureCase { "fills-lo.wmf", 300, 180 },
+        FixtureCase { "fills-lo.emf", 300, 180 },
         FixtureCase { "fills-ink.wmf", 320, 200 },
         FixtureCase { "fills-ink.emf", 321, 200 }, FixtureCase { "softpicture-lo.wmf", 302, 189 },
         FixtureCase { "softpicture-lo.emf", 302, 189 },
-        FixtureCase { "languages-lo.emf", 340, 227 }, FixtureCase { "scripts-lo.emf", 301, 141 },
+        FixtureCase { "languages-lo.wmf", 340, 227 }, FixtureCase { "languages-lo.emf", 340, 227 },
+        FixtureCase { "scripts-lo.wmf", 301, 141 }, FixtureCase { "scripts-lo.emf", 301, 141 },
         FixtureCase { "scripts-ink.wmf", 320, 160 }, FixtureCase { "scripts-ink.emf", 321, 162 }),
     [](const auto &info) {
         std::string name = info.param.file;
@@ -105,13 +130,25 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
 // LibreOffice's gradients: strips drawn with XOR around the shape, or side by
 // side. A strip edge XORed twice or a seam between strips is a pixel far
 // darker than LibreOffice's picture of the drawing where that is smooth.
-class GradientFixture : public ::testing::TestWithParam<const char *> { };
+struct GradientCase {
+    const char *file;
+    bool wmfRecords; // the WMF records, without the EMF LibreOffice keeps beside them
+};
+
+void PrintTo(const GradientCase &c, std::ostream *os)
+{
+    *os << c.file << (c.wmfRecords ? " records" : "");
+}
+
+class GradientFixture : public ::testing::TestWithParam<GradientCase> { };
 
 TEST_P(GradientFixture, HasNoDarkSpecklesInsideTheGradients)
 {
-    const QByteArray data = readFixture(QString::fromLatin1(GetParam()));
+    QByteArray data = readFixture(QString::fromLatin1(GetParam().file));
     ASSERT_FALSE(data.isEmpty());
-    const QImage reference = readReference(GetParam());
+    if (GetParam().wmfRecords)
+        data = withoutEscapes(data);
+    const QImage reference = readReference(GetParam().file);
     ASSERT_FALSE(reference.isNull());
 
     const double dark = darkSpeckleFraction(pictures::renderMetafile(data), reference);
@@ -121,9 +158,11 @@ TEST_P(GradientFixture, HasNoDarkSpecklesInsideTheGradients)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibreOfficeGradients, GradientFixture,
-    ::testing::Values("gradients-lo.wmf", "gradients-lo.emf", "slide-lo.wmf", "slide-lo.emf"),
+    ::testing::Values(GradientCase { "gradients-lo.wmf", false }, GradientCase { "gradients-lo.wmf", true },
+        GradientCase { "gradients-lo.emf", false }, GradientCase { "slide-lo.wmf", false },
+        GradientCase { "slide-lo.wmf", true }, GradientCase { "slide-lo.emf", false }),
     [](const auto &info) {
-        std::string name = info.param;
+        std::string name = std::string(info.param.file) + (info.param.wmfRecords ? "_records" : "");
         for (char &ch : name)
             if (ch == '-' || ch == '.')
                 ch = '_';
@@ -138,6 +177,7 @@ struct TextLineCase {
     const char *line;
     int top;
     int bottom;
+    bool wmfRecords = false;
 };
 
 void PrintTo(const TextLineCase &c, std::ostream *os)
@@ -150,8 +190,10 @@ class RightToLeftLine : public ::testing::TestWithParam<TextLineCase> { };
 TEST_P(RightToLeftLine, HasItsGlyphsInTheReferenceOrder)
 {
     const TextLineCase &c = GetParam();
-    const QByteArray data = readFixture(QString::fromLatin1(c.file));
+    QByteArray data = readFixture(QString::fromLatin1(c.file));
     ASSERT_FALSE(data.isEmpty());
+    if (c.wmfRecords)
+        data = withoutEscapes(data);
     const QImage reference = readReference(c.file);
     ASSERT_FALSE(reference.isNull());
 
@@ -168,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(HebrewAndArabic, RightToLeftLine,
         TextLineCase { "languages-lo.emf", "arabic", 122, 158 },
         TextLineCase { "languages-lo.wmf", "hebrew", 70, 102 },
         TextLineCase { "languages-lo.wmf", "arabic", 122, 158 },
+        TextLineCase { "languages-lo.wmf", "hebrew_records", 70, 102, true },
+        TextLineCase { "languages-lo.wmf", "arabic_records", 122, 158, true },
         TextLineCase { "scripts-lo.emf", "hebrew", 50, 82 },
         TextLineCase { "scripts-lo.emf", "arabic", 92, 128 }),
     [](const auto &info) {

@@ -228,12 +228,80 @@ INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
             "plain_anisotropic", false, {}, 0, true, QSize(1440, 720), QSize(96, 48), 8 }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An EMF kept in a WMF's comment escapes, in pieces of at most `piece` bytes;
+// `lie` is added to the size each piece announces for the whole EMF.
+QByteArray wmfWithEmf(const QByteArray &emf, int piece, int lie)
+{
+    WmfBuilder b;
+    wmfNullPen(b).record(wmf::SelectObject, { 0 });
+    wmfSolidBrush(b, 0x0000FF).record(wmf::SelectObject, { 1 });
+    wmfRect(b, 0, 0, 1000, 1000);
+    const int count = int((emf.size() + piece - 1) / piece);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray part = emf.mid(i * piece, piece);
+        QByteArray p;
+        put16(p, 0x000F); // MFCOMMENT
+        put16(p, std::uint16_t(34 + part.size()));
+        put32(p, 0x43464D57u); // "WMFC"
+        put32(p, 1);
+        put32(p, 0x00010000u);
+        put16(p, 0); // checksum
+        put32(p, 0);
+        put32(p, std::uint32_t(count));
+        put32(p, std::uint32_t(part.size()));
+        put32(p, std::uint32_t(emf.size() - i * piece - part.size()));
+        put32(p, std::uint32_t(emf.size() + lie));
+        b.raw(0x0626, p + part);
+    }
+    return b.bytes();
+}
+
+struct EmbeddedEmfCase {
+    const char *name;
+    int piece;
+    int lie;
+    QRgb expected;
+};
+
+void PrintTo(const EmbeddedEmfCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EmbeddedEmf : public ::testing::TestWithParam<EmbeddedEmfCase> { };
+
+QByteArray redEmf();
+
+TEST_P(EmbeddedEmf, IsDrawnInsteadOfTheWmfRecordsWhenItsPiecesAddUp)
+{
+    const EmbeddedEmfCase &c = GetParam();
+    const QImage image = pictures::renderMetafile(wmfWithEmf(redEmf(), c.piece, c.lie));
+
+    ASSERT_EQ(image.size(), QSize(96, 96));
+    EXPECT_EQ(pixel(image, 48, 48), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, EmbeddedEmf,
+    ::testing::Values(EmbeddedEmfCase { "one_piece", 8192, 0, kRed },
+        EmbeddedEmfCase { "many_pieces", 40, 0, kRed },
+        // Pieces that do not add up to the announced size: the WMF records are drawn.
+        EmbeddedEmfCase { "announces_more", 40, 4, kBlue },
+        EmbeddedEmfCase { "announces_less", 40, -4, kBlue }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // An EMF with a stock null pen and a solid brush of 0xRRGGBB in handle 1.
 EmfBuilder &emfSolid(EmfBuilder &b, std::uint32_t rgb, std::uint32_t handle = 1)
 {
     b.record(emf::SelectObject, { kNullPen });
     b.record(emf::CreateBrushIndirect, { handle, 0, colorRef(rgb), 0 });
     return b.record(emf::SelectObject, { handle });
+}
+
+QByteArray redEmf()
+{
+    EmfBuilder b;
+    emfSolid(b, 0xFF0000).record(emf::Rectangle, { 0, 0, 101, 101 });
+    return b.bytes();
 }
 
 TEST(EmfPlayback, PathClipKeepsDrawingInsideTheEllipse)

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <optional>
 
 namespace pictures {
 
@@ -75,12 +76,14 @@ void setUpPainter(QPainter &painter)
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
-QImage renderEmf(const char *bytes, std::size_t size)
+// An EMF at its natural size, or stretched over `canvas` (the EMF a WMF carries).
+QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt)
 {
     const EmfLayout layout = readEmfLayout(bytes, size);
     // rclFrame's right and bottom are where the picture ends, not its last unit.
-    const QSize natural
-        = checkedNaturalSize((double(layout.frame.right()) - layout.frame.left()) * 96.0 / 2540,
+    const QSize natural = canvas
+        ? *canvas
+        : checkedNaturalSize((double(layout.frame.right()) - layout.frame.left()) * 96.0 / 2540,
             (double(layout.frame.bottom()) - layout.frame.top()) * 96.0 / 2540);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
@@ -109,6 +112,15 @@ QImage renderWmf(const char *bytes, std::size_t size)
         refuseCorrupt(QStringLiteral("в заголовке ноль единиц на дюйм"));
     const QSize natural = checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
         layout.frame.height() * 96.0 / layout.unitsPerInch);
+    // The EMF an office suite keeps beside the WMF records draws what they
+    // cannot (transparency among it); a broken one leaves the WMF records.
+    const QByteArray emf = embeddedEmf(bytes, size, layout);
+    if (!emf.isEmpty() && looksLikeEmf(emf)) {
+        try {
+            return renderEmf(emf.constData(), std::size_t(emf.size()) - kReadPadding, natural);
+        } catch (const forms::RuntimeError &) {
+        }
+    }
     QImage image = blankCanvas(natural);
     QPainter painter(&image);
     setUpPainter(painter);

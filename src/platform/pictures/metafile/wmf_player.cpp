@@ -513,6 +513,42 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
     return layout;
 }
 
+QByteArray embeddedEmf(const char *data, std::size_t size, const WmfLayout &layout)
+{
+    constexpr std::uint32_t kWmfComment = 0x43464D57u; // "WMFC"
+    constexpr std::size_t kPieceHead = 44; // record head, escape fields and comment fields
+    QByteArray emf;
+    std::uint64_t total = 0;
+    bool broken = false;
+    forEachRecord(
+        data, size, layout.firstRecord,
+        [&](const Record &r) {
+            if (r.type != U_WMR_ESCAPE || r.size < kPieceHead)
+                return true;
+            const char *p = r.data;
+            if (u16(p + 6) != 0x000F || qFromLittleEndian<std::uint32_t>(p + 10) != kWmfComment
+                || qFromLittleEndian<std::uint32_t>(p + 14) != 1)
+                return true;
+            const std::uint64_t byteCount = u16(p + 8);
+            const std::uint64_t piece = qFromLittleEndian<std::uint32_t>(p + 32);
+            const std::uint64_t announced = qFromLittleEndian<std::uint32_t>(p + 40);
+            if (emf.isEmpty())
+                total = announced;
+            if (announced != total || total > size || byteCount < 34 || piece > byteCount - 34
+                || kPieceHead + piece > r.size || std::uint64_t(emf.size()) + piece > total) {
+                broken = true;
+                return false;
+            }
+            emf.append(p + kPieceHead, qsizetype(piece));
+            return true;
+        },
+        nullptr);
+    if (broken || emf.isEmpty() || std::uint64_t(emf.size()) != total)
+        return QByteArray();
+    emf.append(QByteArray(qsizetype(kReadPadding), '\0'));
+    return emf;
+}
+
 void playWmf(const char *data, std::size_t size, const WmfLayout &layout, DeviceContext &dc)
 {
     WmfPlayer player(dc, layout.objectCount);

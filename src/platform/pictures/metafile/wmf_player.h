@@ -23,6 +23,12 @@ struct WmfLayout {
 // frame is the first SetWindowOrg/SetWindowExt, or the drawing's bounds.
 WmfLayout readWmfLayout(const char *data, std::size_t size);
 
+// The EMF a WMF carries in its comment escapes (META_ESCAPE_ENHANCED_METAFILE,
+// as office suites write one beside the WMF records), followed by
+// kReadPadding zero bytes; empty when there is none or its pieces do not
+// add up to the size they announce.
+QByteArray embeddedEmf(const char *data, std::size_t size, const WmfLayout &layout);
+
 // Plays the records of a WMF onto the device context.
 void playWmf(const char *data, std::size_t size, const WmfLayout &layout, DeviceContext &dc);
 
