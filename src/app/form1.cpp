@@ -32,6 +32,7 @@ void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
         Dir1.setPath(folder);
         File1.setPath(folder);
         Drive1.refresh();
+        reportFileListOverflow();
     };
     if (!startFolder.isEmpty()) {
         try {

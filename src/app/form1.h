@@ -147,10 +147,15 @@ public:
 
 private:
     forms::PicturePtr loadSelectedPicture();
+    // The same, entering the listed folder again where it was made anew.
+    forms::PicturePtr loadSelectedPictureOnce();
     void showFileFailure();
     void showPictureNamed(const app::StartPlace &place);
     void applyDesign();
     void startLists(forms::FileSystem &files, const QString &startFolder);
+    // Tells the user once, after the file list has read a folder, when it
+    // held more pictures than the list can count (browse/lists.cpp).
+    void reportFileListOverflow();
     void wireEvents();
     // A left press on a drag handle moves the window until the button is
     // released (chrome/window_controls.cpp).

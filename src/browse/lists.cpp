@@ -8,6 +8,7 @@ namespace {
 
 const QString missingDriveTitle
     = QStringLiteral("Супер Критическая Ошибка - можно идти и вешаться !");
+const QString fileListOverflowTitle = QStringLiteral("Внимание !");
 
 } // namespace
 
@@ -19,6 +20,7 @@ void Form1::Dir1_Change()
     files.setCurrentFolder(Dir1.Path());
     try {
         File1.setPath(Dir1.Path());
+        reportFileListOverflow();
     } catch (...) {
         // The file list still shows its old folder; so must the process.
         // The folder list goes back by itself when this fails.
@@ -45,4 +47,18 @@ void Form1::Drive1_Change()
             missingDriveTitle);
         Drive1.setDrive(Dir1.Path());
     }
+}
+
+// The list keeps the first 32767 names in its order; the rest are named by
+// their count only.
+void Form1::reportFileListOverflow()
+{
+    if (!File1.truncated())
+        return;
+    runtime().messages->exclamation(
+        QStringLiteral("В папке больше рисунков, чем вмещает список\r\n"
+                       "Показаны первые %1, не показаны ещё %2.")
+            .arg(File1.ListCount())
+            .arg(File1.omittedCount()),
+        fileListOverflowTitle);
 }

@@ -87,6 +87,22 @@ forms::PicturePtr Form1::loadSelectedPicture()
     return picture;
 }
 
+// A folder deleted and made again at the same path (a sync tool, an
+// unpacked archive) leaves the process in the old, empty one: the listed
+// folder is entered again through its path and the load tried once more.
+forms::PicturePtr Form1::loadSelectedPictureOnce()
+{
+    try {
+        return loadSelectedPicture();
+    } catch (const forms::RuntimeError &) {
+        forms::FileSystem &files = *runtime().files;
+        if (File1.Path().isEmpty() || files.currentFolderIs(File1.Path()))
+            throw;
+        files.setCurrentFolder(File1.Path());
+        return loadSelectedPicture();
+    }
+}
+
 void Form1::prefetchNeighbour(int step)
 {
     const int next = File1.ListIndex() + step;
@@ -111,7 +127,7 @@ void Form1::ShowSelectedPicture()
     try {
         // The file system's own spelling of the name, resolved against the
         // current folder, which the folder list keeps at the listed folder.
-        Image1.setPicture(loadSelectedPicture());
+        Image1.setPicture(loadSelectedPictureOnce());
         Label1.setCaption(informationLine(*this));
         Label2.setCaption(pathLine(File1));
 

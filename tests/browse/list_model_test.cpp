@@ -127,6 +127,7 @@ TEST_F(ListModel, AFolderWithMoreFilesThanTheListCanCountListsTheFirstOnes)
 
     EXPECT_TRUE(form.File1.truncated());
     EXPECT_EQ(form.File1.ListCount(), 32767);
+    EXPECT_EQ(form.File1.omittedCount(), fileCount - 32767);
     EXPECT_EQ(form.File1.List(0), "p00000.gif");
     EXPECT_EQ(form.File1.List(32766), "p32766.gif");
     form.File1.setListIndex(32766);
@@ -135,6 +136,7 @@ TEST_F(ListModel, AFolderWithMoreFilesThanTheListCanCountListsTheFirstOnes)
     entries.resize(10);
     form.File1.reread();
     EXPECT_FALSE(form.File1.truncated());
+    EXPECT_EQ(form.File1.omittedCount(), 0);
     EXPECT_EQ(form.File1.ListCount(), 10);
 }
 
@@ -223,3 +225,29 @@ TEST_F(ListModel, DriveListFindsTheDriveOfAPathAndRefusesAnAbsentOne)
 }
 
 } // namespace
+
+// Listing such a folder says so once, naming what is shown and what is not;
+// a folder that fits says nothing.
+TEST_F(ListModel, OpeningAFolderTooBigForTheListSaysSoOnce)
+{
+    auto &entries = s.files.filesByFolder[QStringLiteral("/pics")];
+    for (int i = 0; i < 33000; ++i) {
+        const QString name = QStringLiteral("p%1.gif").arg(i, 5, 10, QLatin1Char('0'));
+        entries.push_back({ name, name.toUtf8(), false });
+    }
+    s.files.addFolder(QStringLiteral("/small"));
+    s.files.addFile(QStringLiteral("/small/a.gif"));
+    Form1 form(s.runtime);
+    s.messages.shown.clear(); // what start-up said is another test's matter
+
+    form.Dir1.setPath(QStringLiteral("/small"));
+    EXPECT_TRUE(s.messages.shown.empty());
+    form.Dir1.setPath(QStringLiteral("/pics"));
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text,
+        QStringLiteral("В папке больше рисунков, чем вмещает список\r\n"
+                       "Показаны первые 32767, не показаны ещё 233."));
+    EXPECT_EQ(s.messages.shown[0].title, QStringLiteral("Внимание !"));
+    EXPECT_EQ(form.File1.ListCount(), 32767);
+    EXPECT_EQ(form.File1.List(32766), "p32766.gif");
+}

@@ -164,6 +164,35 @@ TEST_P(ChangedAfterListing, LoadsWhatIsThereNowOrReportsTheFile)
 INSTANTIATE_TEST_SUITE_P(Files, ChangedAfterListing, testing::ValuesIn(replacements),
     [](const testing::TestParamInfo<Replacement> &info) { return std::string(info.param.name); });
 
+// The current folder deleted and made again at its path with the same files
+// (as a sync tool or an unpacked archive does): the process is left in the
+// old, empty folder, and the load goes through the path to the new one. A
+// folder deleted and not made again still gives the usual message.
+TEST_F(FileFaults, AFolderMadeAgainAtItsPathLoadsThroughThePath)
+{
+    Form1 &f = showFirstOfTwo();
+    const QByteArray folder = QFile::encodeName(folder_.path());
+    const QByteArray old = folder + ".old";
+    ASSERT_EQ(::rename(folder.constData(), old.constData()), 0);
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    for (const char *name : {"/a.gif", "/b.bmp"})
+        ASSERT_EQ(::rename((old + name).constData(), (folder + name).constData()), 0);
+    ASSERT_EQ(::rmdir(old.constData()), 0); // the process's folder is now a deleted one
+
+    press(1);
+    expectShown(f, bmpSize);
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(QByteArray(cwd), folder) << "the listed folder is current again";
+
+    // A file that is really gone is not found by going there again.
+    ASSERT_EQ(::unlink((folder + "/a.gif").constData()), 0);
+    press(0);
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text, robustness::fileFailureText);
+    EXPECT_EQ(f.Image1.Picture()->naturalSize(), bmpSize);
+}
+
 // The whole file is read before it is decoded, so a file cut short after the
 // read leaves the read bytes whole; a read that comes after the cut sees
 // fewer bytes and refuses them.

@@ -72,6 +72,15 @@ QString PosixFileSystem::currentFolder() const
     return forms::pathFromNativeName(QByteArrayView(buffer.constData()));
 }
 
+bool PosixFileSystem::currentFolderIs(const QString &path) const
+{
+    struct stat current;
+    struct stat there;
+    if (stat(".", &current) != 0 || stat(forms::nativeNameFromPath(path).constData(), &there) != 0)
+        return false;
+    return current.st_dev == there.st_dev && current.st_ino == there.st_ino;
+}
+
 void PosixFileSystem::setCurrentFolder(const QString &path)
 {
     // The folder being left stays the current folder of its drive.

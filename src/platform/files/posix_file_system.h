@@ -29,6 +29,7 @@ public:
     std::vector<forms::FolderEntry> files(const QString &folder) const override;
     std::vector<forms::FolderEntry> folders(const QString &folder) const override;
     bool isFolder(const QString &path) const override;
+    bool currentFolderIs(const QString &path) const override;
 
 private:
     // The last folder made current on each drive, by the drive's root.

@@ -452,8 +452,8 @@ void FileList::load(const QString &path, const QString &pattern, bool hidden)
         }
     }
     sortByKeys(kept, keys, [](const FolderEntry &f) -> const QByteArray & { return f.nativeName; });
-    truncated_ = kept.size() > size_t(maxEntries);
-    if (truncated_)
+    omitted_ = std::max<qint64>(0, qint64(kept.size()) - maxEntries);
+    if (omitted_ > 0)
         kept.resize(maxEntries);
     path_ = path;
     pattern_ = pattern;

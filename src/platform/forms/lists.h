@@ -115,7 +115,9 @@ public:
     // The entry's name as the file system spells it; empty outside the list.
     QByteArray nativeName(int index) const;
     // Whether the folder held more matching files than the list can count.
-    bool truncated() const { return truncated_; }
+    bool truncated() const { return omitted_ > 0; }
+    // How many matching files the list left out.
+    qint64 omittedCount() const { return omitted_; }
 
     // A press on an entry: it becomes current before MouseDown is raised.
     // A press below the last entry leaves the current entry as it is.
@@ -133,7 +135,7 @@ private:
     bool hidden_ = false;
     std::vector<FolderEntry> entries_;
     int16_t listIndex_ = -1;
-    bool truncated_ = false;
+    qint64 omitted_ = 0;
 };
 
 // Whether a file name matches one of the ";"-joined wildcards (* and ?),

@@ -83,6 +83,13 @@ public:
     // Whether the path names a folder (following links); false for a file,
     // anything else, or nothing.
     virtual bool isFolder(const QString &path) const = 0;
+    // Whether the process's current folder is the folder now at that path:
+    // false when the folder was deleted and a new one made in its place.
+    virtual bool currentFolderIs(const QString &path) const
+    {
+        (void)path;
+        return true;
+    }
 };
 
 // Uniform random numbers in [0, 1), reseeded from the system clock.
