@@ -1,12 +1,15 @@
 #include "viewer.h"
 
+#include "pictures/decode_deadline.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
 Viewer::Viewer(bool prefetch)
+    : waiting_(pictures_, pictures::decodeTimeLimit + std::chrono::seconds(1))
 {
     pictures_.setEnabled(prefetch);
-    runtime_.pictures = &pictures_;
+    runtime_.pictures = &waiting_;
     runtime_.messages = &messages_;
     runtime_.files = &files_;
     runtime_.random = &random_;

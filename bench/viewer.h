@@ -4,6 +4,7 @@
 #include "files/posix_file_system.h"
 #include "pictures/prefetching_loader.h"
 #include "platform/qt/presenter.h"
+#include "platform/qt/waiting_picture_loader.h"
 
 #include <QString>
 
@@ -54,6 +55,8 @@ private:
     };
 
     pictures::PrefetchingPictureLoader pictures_;
+    // As in the program: each load runs on a worker while the window paints.
+    qtui::WaitingPictureLoader waiting_;
     files::PosixFileSystem files_;
     SilentMessages messages_;
     FixedRandom random_;

@@ -338,6 +338,40 @@ TEST_F(Prefetching, ADecodeHeldUntilTheToolkitIsUpIsReleasedByALoadToo)
     held.prefetchPath(path, "a.jpg", full);
 }
 
+// What is at hand is exactly what the next load hands out without reading
+// anything: a finished prefetch of the same file, unchanged, asked for the
+// same way, already decoded (a metafile is drawn by the load itself).
+TEST_F(Prefetching, HasAtHandOnlyWhatTheLoadWouldTakeAsMadeAhead)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    write("b.gif", readFixture("picture.gif"));
+    write("m.wmf", readPath(metafilePath("shapes-lo.wmf")));
+    write("cut.jpg", readPath(badPath("jpeg-truncated-90.jpg")));
+    EXPECT_FALSE(loader.hasAtHand("a.jpg", full)) << "nothing asked for yet";
+
+    loader.prefetch("a.jpg", full);
+    loader.waitForPrefetch();
+    EXPECT_TRUE(loader.hasAtHand("a.jpg", full));
+    EXPECT_FALSE(loader.hasAtHand("b.gif", full));
+    EXPECT_FALSE(loader.hasAtHand("a.jpg", fitWithin));
+    write("a.jpg", readFixture("picture.gif"));
+    EXPECT_FALSE(loader.hasAtHand("a.jpg", full)) << "changed since";
+
+    loader.prefetch("cut.jpg", full);
+    loader.waitForPrefetch();
+    EXPECT_TRUE(loader.hasAtHand("cut.jpg", full)) << "its refusal is at hand";
+
+    loader.prefetch("m.wmf", full);
+    loader.waitForPrefetch();
+    EXPECT_FALSE(loader.hasAtHand("m.wmf", full)) << "read, but not drawn yet";
+
+    loader.prefetch("b.gif", full);
+    loader.waitForPrefetch();
+    ASSERT_TRUE(loader.hasAtHand("b.gif", full));
+    loader.load("b.gif");
+    EXPECT_FALSE(loader.hasAtHand("b.gif", full)) << "handed out once";
+}
+
 // A loader that goes while its worker still reads waits for it.
 TEST_F(Prefetching, ALoaderDestroyedWhileReadingAheadEndsCleanly)
 {

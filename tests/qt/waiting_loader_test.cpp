@@ -92,6 +92,25 @@ TEST_F(WaitingLoaderTest, AFinishedLoadShowsThePicture)
     EXPECT_FALSE(form->LoadX.Visible());
 }
 
+// A picture decoded ahead is handed out on the UI thread itself: no worker,
+// no wait.
+TEST_F(WaitingLoaderTest, APictureAtHandLoadsOnTheCallingThread)
+{
+    useLoader(30s);
+    released = true;
+    std::thread::id loadedOn;
+    services.pictures.onLoad = [&loadedOn](const QString &) { loadedOn = std::this_thread::get_id(); };
+    services.pictures.atHand = true;
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_EQ(loadedOn, std::this_thread::get_id());
+    EXPECT_FALSE(loader->busy());
+    EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
+
+    services.pictures.atHand = false;
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_NE(loadedOn, std::this_thread::get_id()) << "anything else loads on the worker";
+}
+
 TEST_F(WaitingLoaderTest, F4DuringALoadEndsTheProgramWithoutWaitingForIt)
 {
     qtui::QtProgram program;

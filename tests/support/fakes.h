@@ -31,6 +31,9 @@ public:
     {
         prefetched.push_back({QString::fromUtf8(nativeName), shownWithin});
     }
+    // What hasAtHand answers: a picture made ahead, to hand out at once.
+    bool atHand = false;
+    bool hasAtHand(const QByteArray &, QSize) override { return atHand; }
     // A picture of w × h pixels under that name.
     forms::PicturePtr add(const QString &name, int width, int height);
     void remove(const QString &name) { pictures.remove(name); }

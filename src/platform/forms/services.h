@@ -39,6 +39,15 @@ public:
         (void)nativeName;
         (void)shownWithin;
     }
+    // Whether that load would hand out what was made ahead (the picture or
+    // its refusal) without reading or decoding anything, so that it costs
+    // next to nothing.
+    virtual bool hasAtHand(const QByteArray &nativeName, QSize shownWithin)
+    {
+        (void)nativeName;
+        (void)shownWithin;
+        return false;
+    }
 };
 
 // The modal message box with the exclamation icon and one OK button; returns

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <atomic>
 #include <optional>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ struct PrefetchingPictureLoader::Job {
     forms::PicturePtr picture;
     std::optional<QString> failure; // the file's refusal, as a load gives it
     QByteArray undecoded;           // read, but decoded by the loading thread
+    std::atomic<bool> finished{false}; // all of the above is written
 };
 
 qint64 PrefetchingPictureLoader::defaultBudgetBytes()
@@ -95,6 +97,10 @@ qint64 decodedBytesOf(const forms::PicturePtr &picture)
 
 void PrefetchingPictureLoader::run(Job &job, Gate &gate)
 {
+    struct Finish {
+        Job &job;
+        ~Finish() { job.finished.store(true, std::memory_order_release); }
+    } finish{job};
     QByteArray data;
     try {
         data = readPictureFile(job.openName, &job.identity, job.displayName);
@@ -151,6 +157,17 @@ void PrefetchingPictureLoader::prefetchPath(
     job_->shownWithin = shownWithin;
     job_->budgetLeft = budgetBytes_ - shownBytes_;
     worker_ = std::thread(run, std::ref(*job_), std::ref(gate_));
+}
+
+bool PrefetchingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize shownWithin)
+{
+    if (!job_ || !job_->finished.load(std::memory_order_acquire) || !job_->identified
+        || job_->shownWithin != shownWithin)
+        return false;
+    const bool made = job_->picture
+        || (job_->failure && job_->displayName == displayNameOf(nativeName));
+    FileIdentity now;
+    return made && identityOf(nativeName, &now) && now == job_->identity;
 }
 
 void PrefetchingPictureLoader::waitForPrefetch()

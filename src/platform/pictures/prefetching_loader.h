@@ -37,6 +37,7 @@ public:
     forms::PicturePtr load(const QByteArray &nativeName) override;
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override;
+    bool hasAtHand(const QByteArray &nativeName, QSize shownWithin) override;
     // The same for a file named by its whole path that the viewer will load
     // by another name, `loadedAs` (its bare name, once its folder is the
     // current one): the picture named on the command line, read and decoded

@@ -102,15 +102,26 @@ bool WaitingPictureLoader::busy() const
     return running_ && !isDone(*running_);
 }
 
+// A picture decoded ahead is handed out at once, on this thread: there is
+// nothing to wait for.
 forms::PicturePtr WaitingPictureLoader::load(const QByteArray &nativeName)
 {
+    if (!busy() && loader_.hasAtHand(nativeName, QSize()))
+        return loader_.load(nativeName);
     return run([this, nativeName] { return loader_.load(nativeName); }, nativeName);
 }
 
 forms::PicturePtr WaitingPictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
 {
+    if (!busy() && loader_.hasAtHand(nativeName, pixels))
+        return loader_.loadToShowWithin(nativeName, pixels);
     return run([this, nativeName, pixels] { return loader_.loadToShowWithin(nativeName, pixels); },
         nativeName);
+}
+
+bool WaitingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize shownWithin)
+{
+    return !busy() && loader_.hasAtHand(nativeName, shownWithin);
 }
 
 void WaitingPictureLoader::prefetch(const QByteArray &nativeName, QSize shownWithin)

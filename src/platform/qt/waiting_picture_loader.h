@@ -32,6 +32,7 @@ public:
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
     // Passed on while no load runs; skipped while one given up on still does.
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override;
+    bool hasAtHand(const QByteArray &nativeName, QSize shownWithin) override;
 
     // Whether a worker is still loading, a load given up on included.
     bool busy() const;
