@@ -5,11 +5,16 @@
 
 #include "x_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +26,23 @@ constexpr int framePixels = 4; // the 60-twip sizing frame
 const QRect probe(100, 10, 100, 50);
 
 using e2e::waitFor;
+
+// The same pixels but for what two JPEG decoders make differently: under 4
+// of 255 on average.
+bool samePixels(const QImage &expected, const QImage &actual)
+{
+    if (expected.isNull() || expected.size() != actual.size())
+        return false;
+    long long total = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return total < 4LL * 3 * expected.width() * expected.height();
+}
 
 QString sample(const char *name)
 {
@@ -51,25 +73,13 @@ protected:
     }
 
     // Whether the window shows the sample at its natural size: the probe
-    // matches the file's own pixels there (JPEG decoders differ a little).
+    // matches the file's own pixels there.
     bool shows(const char *name) const
     {
         QImageReader reader(sample(name));
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true); // .dib is a BMP
-        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32).copy(probe);
-        const QImage actual = shownPart();
-        if (expected.size() != actual.size() || expected.isNull())
-            return false;
-        long long total = 0;
-        for (int y = 0; y < expected.height(); ++y) {
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
-                total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
-                    + std::abs(qBlue(a) - qBlue(b));
-            }
-        }
-        return total < 4LL * 3 * expected.width() * expected.height(); // under 4 of 255 on average
+        return samePixels(reader.read().convertToFormat(QImage::Format_RGB32).copy(probe), shownPart());
     }
 
     ::testing::AssertionResult waitUntilShown(const char *name)
@@ -162,6 +172,79 @@ TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "the dropped file's folder is listed";
     source.kill();
     source.waitForFinished();
+}
+
+// As a file manager opens a picture: gio finds the application for its type
+// through the menu entry (here one installed for this test alone, the
+// viewer set as the default for JPEG) and starts its Exec line.
+TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        GTEST_SKIP() << "not installed: gio";
+    QTemporaryDir home;
+    const QDir root(home.path());
+    for (const char *folder : {"bin", "share/applications", "config"})
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(QFile::link(QStringLiteral(LUMARVO_BINARY), root.filePath(QStringLiteral("bin/lumarvo"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMARVO_SOURCE_DIR "/data/lumarvo.desktop"),
+        root.filePath(QStringLiteral("share/applications/lumarvo.desktop"))));
+    QFile defaults(root.filePath(QStringLiteral("config/mimeapps.list")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nimage/jpeg=lumarvo.desktop\n");
+    defaults.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("PATH"), root.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), root.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("share")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("X-Generic"));
+    QProcess gio;
+    gio.setProcessEnvironment(env);
+    gio.setWorkingDirectory(QStringLiteral("/"));
+    // The viewer inherits gio's output, and outlives gio: into files, not
+    // pipes that close when gio ends.
+    const QString output = root.filePath(QStringLiteral("output.txt"));
+    gio.setStandardOutputFile(output);
+    gio.setStandardErrorFile(output, QIODevice::Append);
+    gio.start(QStringLiteral("gio"), { QStringLiteral("open"), sample("Lighthouse.jpg") });
+    ASSERT_TRUE(gio.waitForFinished(e2e::deadlineMs));
+    const auto said = [&] {
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    EXPECT_EQ(gio.exitCode(), 0) << said();
+
+    // The viewer gio started is not the session's: find its window, and end it here.
+    QString window;
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList windows = session.visibleWindows();
+        window = windows.isEmpty() ? QString() : windows.first();
+        return !window.isEmpty();
+    }, e2e::startDeadlineMs)) << "gio started no viewer: " << said();
+    const qint64 pid = session.xdotool({ QStringLiteral("getwindowpid"), window }).trimmed().toLongLong();
+    const QString shot = QStringLiteral("open-with-gio");
+    const bool shown = waitFor([&] {
+        const QString out = session.xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+        QPoint corner;
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("X=")))
+                corner.setX(line.mid(2).toInt());
+            else if (line.startsWith(QStringLiteral("Y=")))
+                corner.setY(line.mid(2).toInt());
+        }
+        QImageReader reader(sample("Lighthouse.jpg"));
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32).copy(probe);
+        const QImage actual = session.screenshot().copy(probe.translated(corner + QPoint(framePixels, framePixels)));
+        return samePixels(expected, actual);
+    });
+    if (!shown)
+        ADD_FAILURE() << "Lighthouse.jpg is not shown; screenshot " << session.saveScreenshot(shot).toStdString();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
 }
 
 } // namespace
