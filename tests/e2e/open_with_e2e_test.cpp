@@ -62,6 +62,14 @@ protected:
         ASSERT_TRUE(
             session.launch(QStringLiteral("/"), e2e::startDeadlineMs, QString(), arguments))
             << session.error().toStdString();
+        activate();
+    }
+
+    // The keys go to the viewer: it is made the active window (under load
+    // the window manager may not have given it the focus yet).
+    void activate() const
+    {
+        session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
     }
 
     // The probe's part of the screen as it is now.
@@ -167,7 +175,7 @@ TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
     EXPECT_EQ(answer, QStringLiteral("dropped"));
     EXPECT_TRUE(waitUntilShown("Mosaic.dib"));
     // The keys go to the viewer again, not to the drag source.
-    session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+    activate();
     session.key(QStringLiteral("BackSpace"));
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "the dropped file's folder is listed";
     source.kill();
