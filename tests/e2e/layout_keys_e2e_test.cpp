@@ -42,8 +42,8 @@ protected:
             folder.filePath(QStringLiteral("Яблоко.gif"))));
         ASSERT_TRUE(setLayout(QStringLiteral("ru")));
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-        session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            session.windowId() });
+        session.xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
         origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
     }
 
@@ -179,6 +179,7 @@ TEST_P(TypeAheadUnderRussian, FindsTheNameByTheLetterTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, TypeAheadUnderRussian,
-    ::testing::Values(TypeAhead { "Home", "Cyrillic_zhe", 1 }, TypeAhead { "End", "Cyrillic_a", 0 }));
+    ::testing::Values(
+        TypeAhead { "Home", "Cyrillic_zhe", 1 }, TypeAhead { "End", "Cyrillic_a", 0 }));
 
 } // namespace

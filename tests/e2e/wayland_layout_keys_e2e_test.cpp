@@ -79,7 +79,10 @@ struct LayoutKeys {
     const char *shrinkKey; // a key that shrinks the tall picture to the window
 };
 
-std::ostream &operator<<(std::ostream &out, const LayoutKeys &k) { return out << k.layout; }
+std::ostream &operator<<(std::ostream &out, const LayoutKeys &k)
+{
+    return out << k.layout;
+}
 
 class WaylandLayouts : public ::testing::TestWithParam<LayoutKeys> {
 protected:
@@ -94,7 +97,8 @@ protected:
             GTEST_SKIP() << "not installed: Qt's Wayland platform (qt6-wayland)";
         ASSERT_TRUE(session.started()) << session.error().toStdString();
         ASSERT_TRUE(runtime.isValid() && pictures.isValid());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         // Арбуз is a picture twice as tall as wide (800 x 1600), the first
         // of two in the list.
@@ -117,14 +121,15 @@ protected:
         const QString config = runtime.filePath(QStringLiteral("weston.ini"));
         QFile ini(config);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[core]\nshell=kiosk-shell.so\n\n[keyboard]\nkeymap_layout=" + layoutName.toLatin1()
-            + "\n");
+        ini.write("[core]\nshell=kiosk-shell.so\n\n[keyboard]\nkeymap_layout="
+            + layoutName.toLatin1() + "\n");
         ini.close();
         x.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         x.remove(QStringLiteral("WAYLAND_DISPLAY"));
         weston = std::make_unique<GroupProcess>(QStringLiteral("weston"),
             QStringList { QStringLiteral("--config=") + config,
-                QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--socket=") + socketName,
+                QStringLiteral("--backend=x11-backend.so"),
+                QStringLiteral("--socket=") + socketName,
                 QStringLiteral("--width=%1").arg(outputWidth),
                 QStringLiteral("--height=%1").arg(outputHeight) },
             x);
@@ -134,10 +139,10 @@ protected:
             << "weston's window did not show";
         const QString id = outputWindow();
         session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), id });
-        const QStringList shell = session
-                                      .xdotool({ QStringLiteral("getwindowgeometry"),
-                                          QStringLiteral("--shell"), id })
-                                      .split(QLatin1Char('\n'));
+        const QStringList shell
+            = session
+                  .xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id })
+                  .split(QLatin1Char('\n'));
         int x0 = 0, y0 = 0;
         for (const QString &line : shell) {
             if (line.startsWith(QStringLiteral("X=")))
@@ -155,7 +160,8 @@ protected:
         w.remove(QStringLiteral("DISPLAY"));
         program = std::make_unique<GroupProcess>(
             QStringLiteral(LUMARVO_BINARY), QStringList {}, w, pictures.path());
-        ASSERT_TRUE(waitFor([&] { return pixelAt(500, 500) != empty || !program->running(); }, 15000))
+        ASSERT_TRUE(
+            waitFor([&] { return pixelAt(500, 500) != empty || !program->running(); }, 15000))
             << "the program did not show on weston";
         ASSERT_TRUE(program->running()) << program->errors().toStdString();
     }

@@ -64,9 +64,8 @@ TEST_P(KeyOfKeymap, NamesTheKeyPressed)
     const KeyCase &c = GetParam();
     xkb_keymap *keymap = keymapFor(c.layouts);
     ASSERT_NE(keymap, nullptr) << "the layouts " << c.layouts << " did not compile";
-    ASSERT_EQ(xkb_keymap_num_layouts(keymap), std::string(c.layouts).find(',') == std::string::npos
-            ? 1u
-            : 2u);
+    ASSERT_EQ(xkb_keymap_num_layouts(keymap),
+        std::string(c.layouts).find(',') == std::string::npos ? 1u : 2u);
     const xkb_keycode_t keycode = xkb_keymap_key_by_name(keymap, c.key);
     ASSERT_NE(keycode, XKB_KEYCODE_INVALID) << c.key;
 
@@ -222,7 +221,10 @@ struct EventCase {
     int virtualKey; // -1: none (the key Qt reports decides)
 };
 
-std::ostream &operator<<(std::ostream &out, const EventCase &c) { return out << c.what; }
+std::ostream &operator<<(std::ostream &out, const EventCase &c)
+{
+    return out << c.what;
+}
 
 class KeyOfEvent : public ::testing::TestWithParam<EventCase> { };
 

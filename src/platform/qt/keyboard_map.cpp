@@ -12,7 +12,10 @@
 
 namespace qtui {
 
-void XkbStateDeleter::operator()(xkb_state *state) const { xkb_state_unref(state); }
+void XkbStateDeleter::operator()(xkb_state *state) const
+{
+    xkb_state_unref(state);
+}
 
 namespace {
 
@@ -140,8 +143,8 @@ std::unique_ptr<KeyboardSource> sourceForPlatform()
 } // namespace
 
 KeyboardMap::KeyboardMap()
-    : KeyboardMap(sourceForPlatform(),
-        QGuiApplication::platformName() == QLatin1String("xcb") || onWayland())
+    : KeyboardMap(
+        sourceForPlatform(), QGuiApplication::platformName() == QLatin1String("xcb") || onWayland())
 {
 }
 

@@ -134,15 +134,15 @@ private:
     static void enter(void *, wl_keyboard *, uint32_t, wl_surface *, wl_array *) { }
     static void leave(void *, wl_keyboard *, uint32_t, wl_surface *) { }
     static void key(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t) { }
-    static void modifiers(
-        void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
+    static void modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
+    {
+    }
     static void repeatInfo(void *, wl_keyboard *, int32_t, int32_t) { }
 
     static constexpr wl_registry_listener registryListener { global, globalRemove };
     static constexpr wl_seat_listener seatListener { capabilities, seatName };
-    static constexpr wl_keyboard_listener keyboardListener {
-        keymap, enter, leave, key, modifiers, repeatInfo
-    };
+    static constexpr wl_keyboard_listener keyboardListener { keymap, enter, leave, key, modifiers,
+        repeatInfo };
 
     wl_display *display_;
     xkb_context *context_;
