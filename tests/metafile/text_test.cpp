@@ -50,12 +50,15 @@ QByteArray wmfText(const QByteArray &bytes, std::uint8_t charSet)
     return b.bytes();
 }
 
-// Font and ExtTextOutW records for `text` at (10, 60), added to `b`.
-void addEmfText(EmfBuilder &b, const QString &text)
+// Font and ExtTextOutW records for `text` at (10, 60), added to `b`; the
+// font's escapement and orientation in tenths of a degree, and the graphics
+// mode of the text record (1 compatible, 2 advanced).
+void addEmfText(EmfBuilder &b, const QString &text, int escapement = 0, int orientation = 0,
+    int graphicsMode = 1)
 {
     QByteArray font;
     put32(font, 1); // handle
-    for (int v : { kFontHeight, 0, 0, 0, 400 })
+    for (int v : { kFontHeight, 0, escapement, orientation, 400 })
         put32(font, std::uint32_t(v));
     font.append(QByteArray(8, '\0'));
     font[4 + 20 + 3] = char(1); // DEFAULT_CHARSET
@@ -69,7 +72,7 @@ void addEmfText(EmfBuilder &b, const QString &text)
     b.record(22, { kTaBaseline }); // SETTEXTALIGN
     b.record(emf::SetBkMode, { 1 });
     QByteArray t;
-    for (int v : { 0, 0, 120, 100, 1 }) // bounds, GM_COMPATIBLE
+    for (int v : { 0, 0, 120, 100, graphicsMode }) // bounds, graphics mode
         put32(t, std::uint32_t(v));
     putFloat(t, 1);
     putFloat(t, 1);
@@ -148,5 +151,48 @@ TEST(TextInPath, OutlinesAreFilledWithTheBrush)
     EXPECT_GT(red, 100);
     EXPECT_EQ(dark, 0);
 }
+
+// A capital I is a tall bar: upright its ink is taller than wide, turned a
+// quarter it is wider than tall. Orientation turns the glyphs apart from the
+// baseline only in the advanced graphics mode.
+struct TurnCase {
+    const char *name;
+    int escapement;
+    int orientation;
+    int graphicsMode;
+    bool wide;
+};
+
+void PrintTo(const TurnCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GlyphTurn : public ::testing::TestWithParam<TurnCase> { };
+
+TEST_P(GlyphTurn, FollowsEscapementAndOrientation)
+{
+    const TurnCase &c = GetParam();
+    EmfBuilder b(QSize(120, 100));
+    addEmfText(b, QStringLiteral("I"), c.escapement, c.orientation, c.graphicsMode);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_EQ(ink.width() > ink.height(), c.wide) << ink.width() << " x " << ink.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GlyphTurn,
+    ::testing::Values(TurnCase { "upright", 0, 0, 2, false },
+        TurnCase { "orientation_ignored_when_compatible", 0, 900, 1, false },
+        TurnCase { "orientation_turns_glyphs_when_advanced", 0, 900, 2, true },
+        TurnCase { "escapement_turns_the_line", 900, 900, 1, true },
+        TurnCase { "escapement_and_orientation_apart", 900, 0, 2, false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -69,7 +69,7 @@ QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight) const
 }
 
 void DeviceContext::drawText(QPointF logical, const QString &text, const QVector<double> &advances,
-    std::uint32_t options, const std::optional<QRectF> &logicalRect)
+    std::uint32_t options, const std::optional<QRectF> &logicalRect, bool advancedGraphics)
 {
     budget_.spendPoints(8 + text.size() * 8);
     flushHeld();
@@ -147,6 +147,10 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     }
 
     const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
+    // Each glyph's own turn against the baseline (the y axis points down here).
+    const double glyphTurn = advancedGraphics
+        ? -(double(gf.orientation) - double(gf.escapement)) / 10.0
+        : 0.0;
     if (inPath_) {
         // Inside BeginPath the text adds its outlines to the path.
         QPainterPath outlines;
@@ -154,9 +158,12 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
             const QRawFont raw = run.rawFont();
             const QVector<quint32> glyphs = run.glyphIndexes();
             const QVector<QPointF> positions = run.positions();
-            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                outlines.addPath(
-                    raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(x, y)));
+            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QPointF at = positions[i] + QPointF(x, y);
+                const QTransform turn
+                    = QTransform().rotate(glyphTurn) * QTransform::fromTranslate(at.x(), at.y());
+                outlines.addPath(turn.map(raw.pathForGlyph(glyphs[i])));
+            }
             budget_.spendPoints(outlines.elementCount());
         }
         path_.addPath(place.map(outlines));
@@ -171,7 +178,24 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         for (QGlyphRun run : shaped.runs) {
             run.setUnderline(gf.underline);
             run.setStrikeOut(gf.strikeOut);
-            painter_.drawGlyphRun(QPointF(x, y), run);
+            if (glyphTurn == 0) {
+                painter_.drawGlyphRun(QPointF(x, y), run);
+                continue;
+            }
+            // Turned glyphs: one at a time, each about its own origin.
+            const QVector<quint32> glyphs = run.glyphIndexes();
+            const QVector<QPointF> positions = run.positions();
+            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QPointF at = positions[i] + QPointF(x, y);
+                QGlyphRun one = run;
+                one.setGlyphIndexes({ glyphs[i] });
+                one.setPositions({ QPointF(0, 0) });
+                painter_.setTransform(QTransform().rotate(glyphTurn)
+                        * QTransform::fromTranslate(at.x(), at.y()) * place,
+                    false);
+                painter_.drawGlyphRun(QPointF(0, 0), one);
+            }
+            painter_.setTransform(place, false);
         }
         painter_.restore();
     }

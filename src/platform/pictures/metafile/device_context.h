@@ -178,8 +178,11 @@ public:
     void offsetClip(QPointF logicalOffset);
 
     // Text at a logical reference point; advances in logical units, may be empty.
+    // In the advanced graphics mode the glyphs turn by the font's orientation
+    // apart from the baseline's escapement.
     void drawText(QPointF logical, const QString &text, const QVector<double> &advances,
-        std::uint32_t options, const std::optional<QRectF> &logicalRect);
+        std::uint32_t options, const std::optional<QRectF> &logicalRect,
+        bool advancedGraphics = false);
 
     // A bitmap onto a logical rectangle with a raster operation.
     void drawBitmap(const QImage &bitmap, const QRectF &sourcePixels, const QRectF &logicalDest,

@@ -247,7 +247,8 @@ void EmfPlayer::text(const Record &r, bool wide)
     }
     if (options & 0x10) // ETO_GLYPH_INDEX: the codes are glyph numbers, not characters
         string.clear();
-    dc_.drawText(reference, string, advances, options, rect);
+    const bool advanced = u32(r.data + 24) == 2; // iGraphicsMode: GM_ADVANCED
+    dc_.drawText(reference, string, advances, options, rect, advanced);
 }
 
 void EmfPlayer::createFont(const Record &r)
@@ -260,6 +261,7 @@ void EmfPlayer::createFont(const Record &r)
     f.height = i32(lf);
     f.width = i32(lf + 4);
     f.escapement = i32(lf + 8);
+    f.orientation = i32(lf + 12);
     f.weight = i32(lf + 16);
     f.italic = lf[20] != 0;
     f.underline = lf[21] != 0;

@@ -36,7 +36,8 @@ struct GdiBrush {
 struct GdiFont {
     int height = 0; // logical units; negative is the em size, positive the cell height
     int width = 0;
-    int escapement = 0; // tenths of a degree, counter-clockwise
+    int escapement = 0; // tenths of a degree, counter-clockwise: the baseline's angle
+    int orientation = 0; // the glyphs' own angle, apart from the baseline's in GM_ADVANCED
     int weight = 400;
     bool italic = false;
     bool underline = false;

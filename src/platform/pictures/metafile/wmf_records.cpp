@@ -269,6 +269,7 @@ void WmfPlayer::createFont(const Record &r)
         made.height = s16(font);
         made.width = s16(font + 2);
         made.escapement = s16(font + 4);
+        made.orientation = s16(font + 6);
         made.weight = s16(font + 8);
         made.italic = font[10] != 0;
         made.underline = font[11] != 0;
