@@ -77,7 +77,7 @@ bool isBand(QRgb c)
 struct ShrinkCase {
     const char *name;
     Fixture picture;
-    QPoint lastShown;  // the last pixel of the area inside the frame the band must reach
+    QPoint lastShown; // the last pixel of the area inside the frame the band must reach
     QPoint inTheFrame; // a pixel of the frame beside it
 };
 
@@ -167,13 +167,16 @@ TEST_P(NaturalSizeOnScreen, DownPansThePictureAgain)
 {
     LUMARVO_E2E_REQUIRE_TOOLS();
     // 1600 × 1200, darker towards the bottom, so any move shows.
-    ASSERT_TRUE(start({ 1600, 1200, [](int x, int y, int, int h) {
-        return qRgb(255 * y / h, (x / 8) % 2 ? 200 : 100, 255 - 255 * y / h);
-    } })) << session.error().toStdString();
+    ASSERT_TRUE(start({ 1600, 1200,
+        [](int x, int y, int, int h) {
+            return qRgb(255 * y / h, (x / 8) % 2 ? 200 : 100, 255 - 255 * y / h);
+        } }))
+        << session.error().toStdString();
     for (const QString &key : GetParam().keys)
         session.key(key);
     ASSERT_TRUE(session.sync());
-    const auto area = [&] { return session.screenshot().copy(QRect(at(100, 100), QSize(200, 100))); };
+    const auto area
+        = [&] { return session.screenshot().copy(QRect(at(100, 100), QSize(200, 100))); };
     QImage before = area();
     // Settled: the same on a second look.
     ASSERT_TRUE(waitFor([&] {
@@ -221,7 +224,8 @@ protected:
         if (equals < 0)
             return std::nullopt;
         QString value = out.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"'))
+            && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         return value;
     }
@@ -273,8 +277,8 @@ TEST_F(LookOnScreen, TheHelpWindowOffersCloseOnlyAndF1BringsItBack)
     // However it was minimized, F1 in the main window shows it again.
     session.xdotool({ QStringLiteral("windowminimize"), help });
     ASSERT_TRUE(session.sync());
-    session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-        session.windowId() });
+    session.xdotool(
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
     session.key(QStringLiteral("F1"));
     EXPECT_TRUE(waitFor([&] {
         const std::optional<QString> state = property(help, QStringLiteral("_NET_WM_STATE"));

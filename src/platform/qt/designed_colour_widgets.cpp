@@ -36,8 +36,8 @@ void SolidButton::paintEvent(QPaintEvent *)
     if (sunken)
         text.translate(1, 1);
     painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-        QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, this->text());
     if (hasFocus())
         drawFocusFrame(painter, *this, rect().adjusted(edge + 2, edge + 2, -edge - 2, -edge - 2));
@@ -71,12 +71,12 @@ void DriveListWidget::paintEvent(QPaintEvent *)
         painter.fillRect(textArea, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
     } else {
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-            QPalette::Text));
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     }
     painter.setFont(font());
-    painter.drawText(textArea.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
-        currentText());
+    painter.drawText(
+        textArea.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
 }
 
 } // namespace qtui
