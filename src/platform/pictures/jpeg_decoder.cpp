@@ -77,25 +77,30 @@ bool turnsAQuarter(int orientation) { return orientation >= 5; }
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back into decode() below. Warnings come through emit_message; the
-// two that mean the data ran out stop the decode too.
+// two that mean the data ran out stop the decode too. Nothing on the way to
+// a jump may own memory (a jump skips destructors): the cause is kept as a
+// code and a C string, and made into a message after the jump.
+enum class Stop { Corrupt, DataRanOut, TooManyScans, TooSlow, NoMemory };
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    QString cause;
+    Stop stop = Stop::Corrupt;
+    char text[JMSG_LENGTH_MAX] = {};
 };
 
-[[noreturn]] void stopDecode(j_common_ptr cinfo, const QString &cause)
+[[noreturn]] void stopDecode(j_common_ptr cinfo, Stop stop)
 {
     auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
-    errors->cause = cause;
+    errors->stop = stop;
     std::longjmp(errors->jump, 1);
 }
 
 [[noreturn]] void onError(j_common_ptr cinfo)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    stopDecode(cinfo, QStringLiteral("данные JPEG повреждены (%1)").arg(QString::fromLatin1(text)));
+    auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->text);
+    stopDecode(cinfo, Stop::Corrupt);
 }
 
 void onMessage(j_common_ptr cinfo, int level)
@@ -104,7 +109,7 @@ void onMessage(j_common_ptr cinfo, int level)
         return; // trace messages
     const int code = cinfo->err->msg_code;
     if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
-        stopDecode(cinfo, QStringLiteral("данных рисунка меньше, чем нужно для его размера"));
+        stopDecode(cinfo, Stop::DataRanOut);
     ++cinfo->err->num_warnings; // anything else (stray bytes) leaves the picture whole
 }
 
@@ -114,10 +119,26 @@ void onProgress(j_common_ptr cinfo)
 {
     const auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompress->input_scan_number > maxJpegScans)
-        stopDecode(cinfo, QStringLiteral("в рисунке JPEG больше %1 проходов").arg(maxJpegScans));
+        stopDecode(cinfo, Stop::TooManyScans);
     if (DecodeDeadline::timeIsUp())
-        stopDecode(cinfo, QStringLiteral("рисунок не удалось раскодировать за %1 с")
-                              .arg(decodeTimeLimit.count()));
+        stopDecode(cinfo, Stop::TooSlow);
+}
+
+QString causeOf(const ErrorManager &errors)
+{
+    switch (errors.stop) {
+    case Stop::DataRanOut:
+        return QStringLiteral("данных рисунка меньше, чем нужно для его размера");
+    case Stop::TooManyScans:
+        return QStringLiteral("в рисунке JPEG больше %1 проходов").arg(maxJpegScans);
+    case Stop::TooSlow:
+        return QStringLiteral("рисунок не удалось раскодировать за %1 с").arg(decodeTimeLimit.count());
+    case Stop::NoMemory:
+        return QStringLiteral("не хватает памяти для рисунка");
+    case Stop::Corrupt:
+        break;
+    }
+    return QStringLiteral("данные JPEG повреждены (%1)").arg(QString::fromLatin1(errors.text));
 }
 
 // Where the stored pixel (x, y) of a w × h picture goes in the upright one:
@@ -209,7 +230,7 @@ void decode(Request &request)
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         request.image = QImage();
-        request.refusal.cause = errors.cause;
+        request.refusal.cause = causeOf(errors);
         return;
     }
     jpeg_create_decompress(&cinfo);
@@ -239,8 +260,7 @@ void decode(Request &request)
         out.transpose();
     request.image = newPictureImage(out.width(), out.height(), QImage::Format_RGB32);
     if (request.image.isNull())
-        stopDecode(reinterpret_cast<j_common_ptr>(&cinfo),
-            QStringLiteral("не хватает памяти для рисунка"));
+        stopDecode(reinterpret_cast<j_common_ptr>(&cinfo), Stop::NoMemory);
     if (request.orientation != 1)
         request.strip.resize(size_t(cinfo.output_width) * 4 * stripRows);
 
