@@ -106,7 +106,7 @@ protected:
 TEST_F(OpenWith, AFileGivenIsShownAndItsFolderListed)
 {
     // Mosaic.dib follows Lighthouse.jpg in the samples folder.
-    start({ sample("Mosaic.dib") });
+    ASSERT_NO_FATAL_FAILURE(start({ sample("Mosaic.dib") }));
     ASSERT_TRUE(waitUntilShown("Mosaic.dib"));
     session.key(QStringLiteral("BackSpace"));
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "BackSpace steps back in the file's folder";
@@ -114,7 +114,7 @@ TEST_F(OpenWith, AFileGivenIsShownAndItsFolderListed)
 
 TEST_F(OpenWith, AFolderGivenIsListedWithNothingShown)
 {
-    start({ sample("") });
+    ASSERT_NO_FATAL_FAILURE(start({ sample("") }));
     EXPECT_FALSE(shows("Balloons.bmp"));
     session.key(QStringLiteral("space"));
     EXPECT_TRUE(waitUntilShown("Balloons.bmp")) << "Space shows the folder's first picture";
@@ -122,7 +122,7 @@ TEST_F(OpenWith, AFolderGivenIsListedWithNothingShown)
 
 TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
 {
-    start({});
+    ASSERT_NO_FATAL_FAILURE(start({}));
     QProcess source;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), session.display());
