@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
 namespace {
 
 using namespace profile_pictures;
@@ -144,6 +146,85 @@ TEST(BmpProfile, AProfileBeyondTheEndOfTheFileIsIgnored)
     QByteArray bmp = bmpWith(adobeProfile());
     bmp.chop(100);
     EXPECT_TRUE(pictures::embeddedColourProfile(bmp, "bmp").isEmpty());
+}
+
+// Over a grid of colours the conversion agrees with Qt's own colour engine
+// for the wide-gamut spaces cameras and phones write.
+class AgreesWithQt : public ::testing::TestWithParam<QColorSpace::NamedColorSpace> {};
+
+TEST_P(AgreesWithQt, OnAGridOfColours)
+{
+    QImage grid(16 * 16, 16, QImage::Format_RGB32);
+    for (int r = 0; r < 16; ++r)
+        for (int g = 0; g < 16; ++g)
+            for (int b = 0; b < 16; ++b)
+                grid.setPixel(r * 16 + g, b, qRgb(r * 17, g * 17, b * 17));
+    const QColorSpace space(GetParam());
+    QImage ours = grid;
+    ASSERT_TRUE(pictures::convertToDisplayColours(ours, space.iccProfile()));
+    const QColorTransform qt = space.transformationToColorSpace(QColorSpace::SRgb);
+    int worst = 0;
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = qt.map(grid.pixel(x, y));
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spaces, AgreesWithQt,
+    ::testing::Values(QColorSpace::AdobeRgb, QColorSpace::DisplayP3, QColorSpace::ProPhotoRgb));
+
+// A profile made of a lookup table (as many camera profiles are) instead of
+// a matrix: the Adobe RGB space sampled into a 17-point grid towards Lab.
+QByteArray adobeRgbAsALookupTable()
+{
+    const QByteArray adobe = adobeProfile();
+    cmsHPROFILE matrix = cmsOpenProfileFromMem(adobe.constData(), cmsUInt32Number(adobe.size()));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(
+        matrix, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHPROFILE table = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(table, 4.3);
+    cmsSetDeviceClass(table, cmsSigInputClass);
+    cmsSetColorSpace(table, cmsSigRgbData);
+    cmsSetPCS(table, cmsSigLabData);
+    cmsWriteTag(table, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        grid,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void *transform) -> cmsInt32Number {
+            cmsDoTransform(transform, in, out, 1);
+            return TRUE;
+        },
+        toLab, 0);
+    // The stored form wants curves on both sides of the grid: identity ones.
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(table, cmsSigAToB0Tag, pipeline);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(table, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(table, bytes.data(), &size);
+    cmsPipelineFree(pipeline);
+    cmsCloseProfile(table);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(matrix);
+    return bytes;
+}
+
+TEST(ColourConversion, AProfileMadeOfALookupTableConvertsToo)
+{
+    const QByteArray table = adobeRgbAsALookupTable();
+    ASSERT_FALSE(table.isEmpty());
+    QImage patch(4, 4, QImage::Format_RGB32);
+    patch.fill(adobePatch);
+    ASSERT_TRUE(pictures::convertToDisplayColours(patch, table));
+    EXPECT_TRUE(near(patch.pixel(1, 1), patchInSrgb, 3));
 }
 
 // Transparent pixels keep their alpha and stay validly premultiplied.
