@@ -73,11 +73,12 @@ TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
     ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), {file}))
         << session.error().toStdString();
 
-    // The picture shows at its natural size from the top-left corner.
-    const QPoint probe = session.windowGeometry().topLeft() + QPoint(framePixels + 30, framePixels + 30);
+    // The picture shows at its natural size from the top-left corner, of
+    // the window wherever it has settled.
     QRgb seen = 0;
     const bool shown = e2e::waitFor([&] {
-        seen = session.pixel(probe);
+        seen = session.pixel(
+            session.windowGeometry().topLeft() + QPoint(framePixels + 30, framePixels + 30));
         return near(seen, c.shown, c.tolerance);
     });
     session.saveScreenshot(QStringLiteral("colour-%1").arg(QLatin1String(c.name)));
@@ -103,6 +104,38 @@ QRgb checkerAt(int x, int y)
     return (x + y) % 2 ? checkerA : checkerB;
 }
 
+// What differs from a checkerboard drawn one picture pixel per device pixel
+// at `origin` (where the drawing area begins) on the screenshot: its own
+// pixels, and the column and row after it, which must not be its colours.
+QStringList checkerboardMismatches(const QImage &shot, QPoint origin, double scale)
+{
+    QStringList wrong;
+    auto note = [&wrong](const QString &what) {
+        if (wrong.size() < 6)
+            wrong << what;
+    };
+    // The hint arrow lies over everything; its pixels are not the picture's.
+    const QRect arrow(QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
+    for (int y = 0; y < checkerHeight; ++y) {
+        for (int x = 0; x < checkerWidth; ++x) {
+            const QRgb seen = shot.pixel(origin + QPoint(x, y));
+            if (!arrow.contains(QPoint(x, y)) && seen != checkerAt(x, y))
+                note(QStringLiteral("device pixel %1, %2 is %3").arg(x).arg(y).arg(QString::fromStdString(rgb(seen))));
+        }
+    }
+    for (int y = 0; y < checkerHeight; y += 7) {
+        const QRgb after = shot.pixel(origin + QPoint(checkerWidth, y));
+        if (after == checkerA || after == checkerB)
+            note(QStringLiteral("column %1, row %2 is the picture's").arg(checkerWidth).arg(y));
+    }
+    for (int x = 0; x < checkerWidth; x += 7) {
+        const QRgb after = shot.pixel(origin + QPoint(x, checkerHeight));
+        if (after == checkerA || after == checkerB)
+            note(QStringLiteral("row %1, column %2 is the picture's").arg(checkerHeight).arg(x));
+    }
+    return wrong;
+}
+
 class ScaledScreen : public ::testing::TestWithParam<double> {};
 
 // At 100 % one picture pixel is one device pixel, on every scale factor.
@@ -126,39 +159,17 @@ TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
     ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), {file}))
         << session.error().toStdString();
 
-    // The drawing area begins inside the sizing frame, in device pixels.
-    const QPoint origin = session.windowGeometry().topLeft()
-        + QPoint(int(std::lround(framePixels * scale)), int(std::lround(framePixels * scale)));
-    ASSERT_TRUE(e2e::waitFor([&] {
-        return session.pixel(origin) == checkerAt(0, 0)
-            && session.pixel(origin + QPoint(checkerWidth - 1, checkerHeight - 1))
-            == checkerAt(checkerWidth - 1, checkerHeight - 1);
-    })) << "the checkerboard's corners did not show at " << origin.x() << ", " << origin.y();
-    const QImage shot = session.screenshot();
+    // Waits until the screen shows the whole checkerboard pixel for pixel
+    // and nothing of it beyond its size, wherever the window has settled.
+    QStringList wrong;
+    const bool shown = e2e::waitFor([&] {
+        const QPoint origin = session.windowGeometry().topLeft()
+            + QPoint(int(std::lround(framePixels * scale)), int(std::lround(framePixels * scale)));
+        wrong = checkerboardMismatches(session.screenshot(), origin, scale);
+        return wrong.isEmpty();
+    });
     session.saveScreenshot(QStringLiteral("hidpi-%1").arg(scale));
-
-    // The hint arrow lies over everything; its pixels are not the picture's.
-    const QRect arrow(QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
-    int wrong = 0;
-    for (int y = 0; y < checkerHeight; ++y) {
-        for (int x = 0; x < checkerWidth; ++x) {
-            if (arrow.contains(QPoint(x, y) + QPoint(int(std::lround(framePixels * scale)), 0)))
-                continue;
-            if (shot.pixel(origin + QPoint(x, y)) != checkerAt(x, y) && ++wrong <= 5)
-                ADD_FAILURE() << "device pixel " << x << ", " << y << " is "
-                              << rgb(shot.pixel(origin + QPoint(x, y)));
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    // And no further: the column and row after it are not the picture's.
-    for (int y = 0; y < checkerHeight; y += 7) {
-        const QRgb after = shot.pixel(origin + QPoint(checkerWidth, y));
-        EXPECT_TRUE(after != checkerA && after != checkerB) << "column 123, row " << y;
-    }
-    for (int x = 0; x < checkerWidth; x += 7) {
-        const QRgb after = shot.pixel(origin + QPoint(x, checkerHeight));
-        EXPECT_TRUE(after != checkerA && after != checkerB) << "row 77, column " << x;
-    }
+    EXPECT_TRUE(shown) << wrong.join(QStringLiteral("; ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, ScaledScreen, ::testing::Values(1.0, 1.25, 1.5, 2.0),
