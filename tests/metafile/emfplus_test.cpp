@@ -268,6 +268,18 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPlusRecord,
                         0x40000000u));
                 p.record(kDrawLines, 1, PlusData().u32(2).f32(0).f32(20).f32(50).f32(20));
             } },
+        // A PNG whose header says 16000 x 16000: not decoded, not drawn.
+        LyingPlusCase { "png_far_larger_than_the_file",
+            [](EmfPlusRecords &p) {
+                const QByteArray png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48"
+                                     "\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00"
+                                     "\x00\x41\x7e\xdf\xde",
+                    33);
+                p.record(kObject, 0x0500 | 3,
+                    PlusData().u32(0xDBC01002u).u32(1).u32(16000).u32(16000).u32(0).u32(
+                        0x0026200A).u32(1).bytes(png + QByteArray(3, '\0')));
+                p.record(0x401A, 3, PlusData().u32(0).u32(2).rect(0, 0, 16000, 16000).rect(0, 0, 50, 50));
+            } },
         LyingPlusCase { "nonfinite_rectangle",
             [](EmfPlusRecords &p) {
                 p.record(kFillRects, kSolid,

@@ -1,6 +1,11 @@
 // Each fixture made by LibreOffice or Inkscape from the drawings in
 // tests/fixtures/metafile/src renders at its natural size and close to
-// LibreOffice's own picture of the same file (made by regenerate.sh).
+// LibreOffice's own picture of the same file (made by regenerate.sh); for the
+// gradient page and the slide, of the document it was made from, as
+// LibreOffice's pictures of its own gradient metafiles carry speckles and
+// seams. (LibreOffice writes a shadow's and a transparency gradient's
+// translucency into neither format: transparency-lo shows them opaque in its
+// own picture of the file too.)
 
 #include "image_difference.h"
 
@@ -116,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "fills-ink.wmf", 320, 200 },
         FixtureCase { "fills-ink.emf", 321, 200 }, FixtureCase { "softpicture-lo.wmf", 302, 189 },
         FixtureCase { "softpicture-lo.emf", 302, 189 },
+        FixtureCase { "transparency-lo.wmf", 340, 227 },
+        FixtureCase { "transparency-lo.emf", 340, 227 },
         FixtureCase { "languages-lo.wmf", 340, 227 }, FixtureCase { "languages-lo.emf", 340, 227 },
         FixtureCase { "scripts-lo.wmf", 301, 141 }, FixtureCase { "scripts-lo.emf", 301, 141 },
         FixtureCase { "scripts-ink.wmf", 320, 160 }, FixtureCase { "scripts-ink.emf", 321, 162 }),

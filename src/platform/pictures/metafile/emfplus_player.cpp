@@ -2,7 +2,9 @@
 
 #include "path_helpers.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
@@ -77,8 +79,10 @@ constexpr std::uint16_t kRelative = 0x0800; // P: relative points (not drawn)
 constexpr std::uint16_t kAppend = 0x2000; // A: the transform applies after the current one
 constexpr std::uint16_t kClosed = 0x2000; // L: DrawLines closes the figure
 constexpr std::size_t kRecordHead = 12;
-constexpr int kMaxRegionNodes = 4096;
+constexpr int kMaxRegionNodes = 256; // combining paths costs about the square of their size
 constexpr std::size_t kMaxObjectBytes = 64u << 20;
+// The pixels of all the images a file's EMF+ objects decode, together.
+constexpr std::int64_t kMaxImagePixelsPerFile = 2 * kMaxBitmapPixels;
 
 // Bounds-checked little-endian reads over one record's data.
 class Reader {
@@ -882,6 +886,7 @@ std::optional<QPainterPath> EmfPlusPlayer::parseRegion(const char *data, std::si
     std::function<std::optional<QPainterPath>(int)> node = [&](int depth) -> std::optional<QPainterPath> {
         if (++nodes > kMaxRegionNodes || depth > 64)
             return std::nullopt;
+        dc_.budget().checkClock();
         const std::uint32_t type = r.u32();
         if (!r.ok())
             return std::nullopt;
@@ -930,6 +935,14 @@ std::optional<QPainterPath> EmfPlusPlayer::parseRegion(const char *data, std::si
     return node(0);
 }
 
+void EmfPlusPlayer::spendImagePixels(std::int64_t pixels) const
+{
+    imagePixels_ += pixels;
+    if (imagePixels_ > kMaxImagePixelsPerFile)
+        refuseTooComplex(QStringLiteral("картинки EMF+ больше %1 мегапикселей")
+                             .arg(kMaxImagePixelsPerFile >> 20));
+}
+
 std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t size) const
 {
     Reader r(data, size);
@@ -947,9 +960,19 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
         return std::nullopt;
     PlusImage out;
     if (kind == 1) { // compressed: PNG, JPEG, GIF and the like
-        const QByteArray bytes = QByteArray::fromRawData(r.here(), qsizetype(r.left()));
-        QImage image = QImage::fromData(bytes);
-        if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
+        // The picture's own header is read first: one far larger than the
+        // file lets on is not decoded.
+        QByteArray bytes = QByteArray::fromRawData(r.here(), qsizetype(r.left()));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide
+            || std::int64_t(size.width()) * size.height() > kMaxBitmapPixels)
+            return std::nullopt;
+        spendImagePixels(std::int64_t(size.width()) * size.height());
+        const QImage image = reader.read();
+        if (image.isNull())
             return std::nullopt;
         out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return out;
@@ -975,6 +998,7 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     }
     if (stride < width * bytesPerPixel || !r.has(std::uint64_t(stride) * std::uint64_t(height)))
         return std::nullopt;
+    spendImagePixels(width * height);
     QImage image(int(width), int(height), qformat);
     if (image.isNull())
         return std::nullopt;

@@ -98,6 +98,7 @@ private:
     std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
     std::optional<PlusImage> parseImage(const char *data, std::size_t size) const;
+    void spendImagePixels(std::int64_t pixels) const; // refuses a file past its share
 
     QTransform toImage() const; // world units to image pixels
     double unitToPixels(int unit) const;
@@ -127,6 +128,7 @@ private:
     int pendingId_ = -1;
     std::size_t pendingTotal_ = 0;
     std::vector<char> pending_;
+    mutable std::int64_t imagePixels_ = 0;
 };
 
 } // namespace pictures::metafile::emfplus
