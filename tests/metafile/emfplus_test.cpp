@@ -145,19 +145,18 @@ TEST_P(PlusRecords, DrawWhereTheyShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(ObjectsAndState, PlusRecords,
-    ::testing::Values(
-        PlusCase { "brush_and_path_objects",
-            [](EmfPlusRecords &p) {
-                p.record(kObject, 0x0100 | 2, solidBrush(0xFF00FF00u)); // brush 2
-                p.record(kObject, 0x0300 | 5, rectanglePath(50, 50, 40, 40)); // path 5
-                p.record(kFillPath, 5, PlusData().u32(2));
-            },
-            { 70, 70 }, 0x00FF00, { 30, 30 } },
+    ::testing::Values(PlusCase { "brush_and_path_objects",
+                          [](EmfPlusRecords &p) {
+                              p.record(kObject, 0x0100 | 2, solidBrush(0xFF00FF00u)); // brush 2
+                              p.record(
+                                  kObject, 0x0300 | 5, rectanglePath(50, 50, 40, 40)); // path 5
+                              p.record(kFillPath, 5, PlusData().u32(2));
+                          },
+                          { 70, 70 }, 0x00FF00, { 30, 30 } },
         PlusCase { "pen_draws_lines",
             [](EmfPlusRecords &p) {
                 p.record(kObject, 0x0200 | 1, pen(6, 0xFF0000FFu));
-                p.record(kDrawLines, 1,
-                    PlusData().u32(2).f32(10).f32(50).f32(90).f32(50));
+                p.record(kDrawLines, 1, PlusData().u32(2).f32(10).f32(50).f32(90).f32(50));
             },
             { 50, 50 }, 0x0000FF, { 50, 30 } },
         PlusCase { "world_transform_scales",
@@ -237,12 +236,11 @@ TEST_P(LyingPlusRecord, DrawsNothingAndPlayingGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPlusRecord,
-    ::testing::Values(
-        LyingPlusCase { "fill_rects_count",
-            [](EmfPlusRecords &p) {
-                p.record(kFillRects, kSolid,
-                    PlusData().u32(0xFFFF0000u).u32(0x10000000u).rect(0, 0, 50, 50));
-            } },
+    ::testing::Values(LyingPlusCase { "fill_rects_count",
+                          [](EmfPlusRecords &p) {
+                              p.record(kFillRects, kSolid,
+                                  PlusData().u32(0xFFFF0000u).u32(0x10000000u).rect(0, 0, 50, 50));
+                          } },
         LyingPlusCase { "polygon_count",
             [](EmfPlusRecords &p) {
                 p.record(kFillPolygon, kSolid,
@@ -264,8 +262,14 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPlusRecord,
         LyingPlusCase { "pen_dash_count",
             [](EmfPlusRecords &p) {
                 p.record(kObject, 0x0200 | 1,
-                    PlusData().u32(0xDBC01002u).u32(0).u32(0x120).u32(0).f32(4).u32(5).u32(
-                        0x40000000u));
+                    PlusData()
+                        .u32(0xDBC01002u)
+                        .u32(0)
+                        .u32(0x120)
+                        .u32(0)
+                        .f32(4)
+                        .u32(5)
+                        .u32(0x40000000u));
                 p.record(kDrawLines, 1, PlusData().u32(2).f32(0).f32(20).f32(50).f32(20));
             } },
         // A PNG whose header says 16000 x 16000: not decoded, not drawn.
@@ -276,15 +280,28 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPlusRecord,
                                      "\x00\x41\x7e\xdf\xde",
                     33);
                 p.record(kObject, 0x0500 | 3,
-                    PlusData().u32(0xDBC01002u).u32(1).u32(16000).u32(16000).u32(0).u32(
-                        0x0026200A).u32(1).bytes(png + QByteArray(3, '\0')));
-                p.record(0x401A, 3, PlusData().u32(0).u32(2).rect(0, 0, 16000, 16000).rect(0, 0, 50, 50));
+                    PlusData()
+                        .u32(0xDBC01002u)
+                        .u32(1)
+                        .u32(16000)
+                        .u32(16000)
+                        .u32(0)
+                        .u32(0x0026200A)
+                        .u32(1)
+                        .bytes(png + QByteArray(3, '\0')));
+                p.record(0x401A, 3,
+                    PlusData().u32(0).u32(2).rect(0, 0, 16000, 16000).rect(0, 0, 50, 50));
             } },
         LyingPlusCase { "nonfinite_rectangle",
             [](EmfPlusRecords &p) {
                 p.record(kFillRects, kSolid,
-                    PlusData().u32(0xFFFF0000u).u32(1).f32(0).f32(0).f32(
-                        std::numeric_limits<float>::infinity()).f32(50));
+                    PlusData()
+                        .u32(0xFFFF0000u)
+                        .u32(1)
+                        .f32(0)
+                        .f32(0)
+                        .f32(std::numeric_limits<float>::infinity())
+                        .f32(50));
             } }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -51,7 +51,8 @@ QByteArray readFixture(const QString &name)
 // them the WMF records themselves are drawn.
 QByteArray withoutEscapes(const QByteArray &wmf)
 {
-    const bool placeable = wmf.size() >= 22 && qFromLittleEndian<quint32>(wmf.constData()) == 0x9AC6CDD7u;
+    const bool placeable
+        = wmf.size() >= 22 && qFromLittleEndian<quint32>(wmf.constData()) == 0x9AC6CDD7u;
     const int headerAt = placeable ? 22 : 0;
     QByteArray out = wmf.left(headerAt + 18);
     int at = headerAt + 18;
@@ -117,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "bitmap-ink.emf", 283, 162 }, FixtureCase { "gradients-lo.wmf", 378, 265, 7 },
         FixtureCase { "gradients-lo.emf", 378, 265, 7 }, FixtureCase { "slide-lo.wmf", 378, 265 },
         FixtureCase { "slide-lo.emf", 378, 265 }, FixtureCase { "fills-lo.wmf", 300, 180 },
-        FixtureCase { "fills-lo.emf", 300, 180 },
-        FixtureCase { "fills-ink.wmf", 320, 200 },
+        FixtureCase { "fills-lo.emf", 300, 180 }, FixtureCase { "fills-ink.wmf", 320, 200 },
         FixtureCase { "fills-ink.emf", 321, 200 }, FixtureCase { "softpicture-lo.wmf", 302, 189 },
         FixtureCase { "softpicture-lo.emf", 302, 189 },
         FixtureCase { "transparency-lo.wmf", 340, 227 },
@@ -165,9 +165,10 @@ TEST_P(GradientFixture, HasNoDarkSpecklesInsideTheGradients)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibreOfficeGradients, GradientFixture,
-    ::testing::Values(GradientCase { "gradients-lo.wmf", false }, GradientCase { "gradients-lo.wmf", true },
-        GradientCase { "gradients-lo.emf", false }, GradientCase { "slide-lo.wmf", false },
-        GradientCase { "slide-lo.wmf", true }, GradientCase { "slide-lo.emf", false }),
+    ::testing::Values(GradientCase { "gradients-lo.wmf", false },
+        GradientCase { "gradients-lo.wmf", true }, GradientCase { "gradients-lo.emf", false },
+        GradientCase { "slide-lo.wmf", false }, GradientCase { "slide-lo.wmf", true },
+        GradientCase { "slide-lo.emf", false }),
     [](const auto &info) {
         std::string name = std::string(info.param.file) + (info.param.wmfRecords ? "_records" : "");
         for (char &ch : name)

@@ -103,8 +103,7 @@ TEST_P(Rop2Fill, CombinesPenAndDestinationExactlyWithoutAntiAliasing)
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, Rop2Fill,
     ::testing::Values(Rop2Case { "black", 1, [](std::uint32_t, std::uint32_t) { return 0u; } },
-        Rop2Case { "notmergepen", 2,
-            [](std::uint32_t p, std::uint32_t d) { return ~(p | d); } },
+        Rop2Case { "notmergepen", 2, [](std::uint32_t p, std::uint32_t d) { return ~(p | d); } },
         Rop2Case { "masknotpen", 3, [](std::uint32_t p, std::uint32_t d) { return d & ~p; } },
         Rop2Case { "notcopypen", 4, [](std::uint32_t p, std::uint32_t) { return ~p; } },
         Rop2Case { "maskpennot", 5, [](std::uint32_t p, std::uint32_t d) { return p & ~d; } },

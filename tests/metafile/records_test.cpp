@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
         NaturalSizeCase {
             "plain_hienglish", false, {}, 0, true, QSize(1000, -500), QSize(96, 48), 5 },
         NaturalSizeCase { "plain_twips", false, {}, 0, true, QSize(1440, -720), QSize(96, 48), 6 },
-        NaturalSizeCase { "plain_text_pixels", false, {}, 0, true, QSize(96, 48), QSize(96, 48), 1 },
+        NaturalSizeCase {
+            "plain_text_pixels", false, {}, 0, true, QSize(96, 48), QSize(96, 48), 1 },
         NaturalSizeCase {
             "plain_anisotropic", false, {}, 0, true, QSize(1440, 720), QSize(96, 48), 8 }),
     [](const auto &info) { return std::string(info.param.name); });

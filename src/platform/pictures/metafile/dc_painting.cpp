@@ -444,8 +444,7 @@ void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &bru
     if (!applyRop2(c))
         return;
     const QPainterPath image = withinGuard(shape);
-    painter_.setRenderHint(
-        QPainter::Antialiasing, admitShape(image, 0) && copy && !xorRunOpen());
+    painter_.setRenderHint(QPainter::Antialiasing, admitShape(image, 0) && copy && !xorRunOpen());
     if (brush.style == gdi::BsHatched && state_.bkMode == gdi::Opaque)
         painter_.fillPath(image, color(state_.bkColor));
     GdiBrush drawn = brush;

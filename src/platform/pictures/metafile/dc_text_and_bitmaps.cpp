@@ -148,9 +148,8 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
 
     const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
     // Each glyph's own turn against the baseline (the y axis points down here).
-    const double glyphTurn = advancedGraphics
-        ? -(double(gf.orientation) - double(gf.escapement)) / 10.0
-        : 0.0;
+    const double glyphTurn
+        = advancedGraphics ? -(double(gf.orientation) - double(gf.escapement)) / 10.0 : 0.0;
     if (inPath_) {
         // Inside BeginPath the text adds its outlines to the path.
         QPainterPath outlines;
@@ -220,8 +219,8 @@ bool isGrey(const QImage &image)
 
 // The picture of a mask-and-image pair: the image's colours with the mask's
 // grey as their opacity, the mask scaled to the image where their sizes differ.
-QImage withMaskAsAlpha(const QImage &image, const QRectF &imageSource, const QImage &mask,
-    const QRectF &maskSource)
+QImage withMaskAsAlpha(
+    const QImage &image, const QRectF &imageSource, const QImage &mask, const QRectF &maskSource)
 {
     const QRect from = imageSource.toAlignedRect().intersected(image.rect());
     const QRect maskFrom = maskSource.toAlignedRect().intersected(mask.rect());

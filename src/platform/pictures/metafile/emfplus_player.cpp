@@ -4,8 +4,8 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QGlyphRun>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
@@ -343,8 +343,8 @@ const PlusObject *EmfPlusPlayer::objectAt(int id) const
 std::optional<QBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t value) const
 {
     if (flags & kSolidColour)
-        return QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
-            int(value & 0xFF), int(value >> 24)));
+        return QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF),
+            int(value >> 24)));
     const PlusObject *o = objectAt(int(value));
     if (!o)
         return std::nullopt;
@@ -353,23 +353,29 @@ std::optional<QBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t
     return std::nullopt;
 }
 
-void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
+QPainter &EmfPlusPlayer::beginDrawing()
 {
     ++drawing_;
-    const QTransform t = toImage();
-    dc_.budget().spendPoints(world.elementCount());
-    const QPainterPath image = dc_.withinGuard(t.map(world));
-    QBrush b = brush;
-    b.setTransform(brush.transform() * t);
     QPainter &painter = dc_.painterForOwnDrawing();
     painter.save();
     if (state_.clip)
         painter.setClipPath(*state_.clip);
     else
         painter.setClipping(false);
-    painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
     if (state_.sourceCopy)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+    return painter;
+}
+
+void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
+{
+    const QTransform t = toImage();
+    dc_.budget().spendPoints(world.elementCount());
+    const QPainterPath image = dc_.withinGuard(t.map(world));
+    QBrush b = brush;
+    b.setTransform(brush.transform() * t);
+    QPainter &painter = beginDrawing();
+    painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
     painter.fillPath(image, b);
     painter.restore();
 }
@@ -417,20 +423,13 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
         }
     } else {
         stroker.setWidth(pen.width);
-        outline = dc_.withinGuard(t.map(stroker.createStroke(t.inverted().map(toImage().map(world)))));
+        outline
+            = dc_.withinGuard(t.map(stroker.createStroke(t.inverted().map(toImage().map(world)))));
     }
     brush.setTransform(brush.transform() * toImage());
     outline.setFillRule(Qt::WindingFill);
-    ++drawing_;
-    QPainter &painter = dc_.painterForOwnDrawing();
-    painter.save();
-    if (state_.clip)
-        painter.setClipPath(*state_.clip);
-    else
-        painter.setClipping(false);
+    QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(outline, 0));
-    if (state_.sourceCopy)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(outline, brush);
     painter.restore();
 }
@@ -687,10 +686,11 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         if (flags & 0x02)
             transform = r.matrix();
         const double radius
-            = std::max({ std::hypot(bounds.left() - centrePoint.x(), bounds.top() - centrePoint.y()),
-                std::hypot(bounds.right() - centrePoint.x(), bounds.top() - centrePoint.y()),
-                std::hypot(bounds.left() - centrePoint.x(), bounds.bottom() - centrePoint.y()),
-                std::hypot(bounds.right() - centrePoint.x(), bounds.bottom() - centrePoint.y()) })
+            = std::max({ std::hypot(
+                             bounds.left() - centrePoint.x(), bounds.top() - centrePoint.y()),
+                  std::hypot(bounds.right() - centrePoint.x(), bounds.top() - centrePoint.y()),
+                  std::hypot(bounds.left() - centrePoint.x(), bounds.bottom() - centrePoint.y()),
+                  std::hypot(bounds.right() - centrePoint.x(), bounds.bottom() - centrePoint.y()) })
             / std::sqrt(2.0);
         QRadialGradient gradient(centrePoint, std::max(radius, 1e-3));
         gradient.setColorAt(0, centre);
@@ -883,7 +883,8 @@ std::optional<QPainterPath> EmfPlusPlayer::parseRegion(const char *data, std::si
     r.u32(); // node count: the tree is walked instead, within its own limit
     int nodes = 0;
     const QRectF infinite(-1e7, -1e7, 2e7, 2e7);
-    std::function<std::optional<QPainterPath>(int)> node = [&](int depth) -> std::optional<QPainterPath> {
+    std::function<std::optional<QPainterPath>(int)> node
+        = [&](int depth) -> std::optional<QPainterPath> {
         if (++nodes > kMaxRegionNodes || depth > 64)
             return std::nullopt;
         dc_.budget().checkClock();
@@ -1009,7 +1010,8 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     return out;
 }
 
-void EmfPlusPlayer::play(std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size)
+void EmfPlusPlayer::play(
+    std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size)
 {
     Reader r(data, size);
     const bool compressed = flags & kCompressed;
@@ -1045,13 +1047,7 @@ void EmfPlusPlayer::play(std::uint16_t type, std::uint16_t flags, const char *da
         c = QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
             int(std::lround(c.green() * a + 255 * (1 - a))),
             int(std::lround(c.blue() * a + 255 * (1 - a))));
-        ++drawing_;
-        QPainter &painter = dc_.painterForOwnDrawing();
-        painter.save();
-        if (state_.clip)
-            painter.setClipPath(*state_.clip);
-        else
-            painter.setClipping(false);
+        QPainter &painter = beginDrawing();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())), c);
         painter.restore();
@@ -1246,7 +1242,8 @@ void EmfPlusPlayer::play(std::uint16_t type, std::uint16_t flags, const char *da
         if (source.width() != 0 && source.height() != 0) {
             // Inside the container the source rectangle covers the destination.
             const QTransform fit = QTransform::fromTranslate(-source.left(), -source.top())
-                * QTransform::fromScale(dest.width() / source.width(), dest.height() / source.height())
+                * QTransform::fromScale(
+                    dest.width() / source.width(), dest.height() / source.height())
                 * QTransform::fromTranslate(dest.left(), dest.top());
             if (finite(fit) && fit.isInvertible())
                 state_.world = fit * state_.world;
@@ -1363,17 +1360,9 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
         const double k = unitToPixels(sourceUnit);
         source = QRectF(source.topLeft() * k, source.size() * k);
     }
-    ++drawing_;
-    QPainter &painter = dc_.painterForOwnDrawing();
-    painter.save();
-    if (state_.clip)
-        painter.setClipPath(*state_.clip);
-    else
-        painter.setClipping(false);
+    QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias);
-    if (state_.sourceCopy)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (points) {
         painter.setTransform(place * toImage(), false);
         painter.drawImage(source, image->image, source);
@@ -1427,13 +1416,7 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     const double scale = std::sqrt(std::abs(t.determinant()));
     if (!(scale > 0))
         return;
-    ++drawing_;
-    QPainter &painter = dc_.painterForOwnDrawing();
-    painter.save();
-    if (state_.clip)
-        painter.setClipPath(*state_.clip);
-    else
-        painter.setClipping(false);
+    QPainter &painter = beginDrawing();
     // Drawn in a space of image-sized units, so the font is sized in pixels.
     painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
     painter.setFont(qtFont(*font, font->emSize * scale, painter.device()));
@@ -1500,13 +1483,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     const double scale = std::sqrt(std::abs(t.determinant()));
     if (!(scale > 0))
         return;
-    ++drawing_;
-    QPainter &painter = dc_.painterForOwnDrawing();
-    painter.save();
-    if (state_.clip)
-        painter.setClipPath(*state_.clip);
-    else
-        painter.setClipping(false);
+    QPainter &painter = beginDrawing();
     painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
     const QFont qfont = qtFont(*font, font->emSize * scale, painter.device());
     painter.setPen(QPen(*brush, 0));

@@ -105,6 +105,8 @@ private:
     const PlusObject *objectAt(int id) const;
     std::optional<QBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
 
+    // The painter saved, with the EMF+ clip and compositing; the caller restores it.
+    QPainter &beginDrawing();
     void fill(const QPainterPath &world, const QBrush &brush);
     void stroke(const QPainterPath &world, const PlusPen &pen);
     void setClip(const std::optional<QPainterPath> &image, int combine);

@@ -33,8 +33,8 @@ void moveRun(QGlyphRun &run, double dx, double baseline)
 
 } // namespace
 
-ShapedText shapeText(const QString &text, const QFont &font, QPaintDevice *device,
-    bool rightToLeft, const QVector<double> &steps, double extra)
+ShapedText shapeText(const QString &text, const QFont &font, QPaintDevice *device, bool rightToLeft,
+    const QVector<double> &steps, double extra)
 {
     ShapedText shaped;
     QTextLayout layout(text, font, device);

@@ -24,7 +24,7 @@ struct ShapedText {
 // steps, and the clusters follow each other in visual order at those widths.
 // Without steps the text keeps its natural advances plus `extra` per
 // character.
-ShapedText shapeText(const QString &text, const QFont &font, QPaintDevice *device,
-    bool rightToLeft, const QVector<double> &steps, double extra);
+ShapedText shapeText(const QString &text, const QFont &font, QPaintDevice *device, bool rightToLeft,
+    const QVector<double> &steps, double extra);
 
 } // namespace pictures::metafile
