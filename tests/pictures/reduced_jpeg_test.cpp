@@ -1,11 +1,14 @@
 // A JPEG that will be shown shrunk is decoded only as finely as the view
 // shows it, and in full the first time a view needs more.
 
+#include "pictures/file_picture_loader.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,5 +91,35 @@ TEST(ReducedDecode, WithoutAViewTheDecodeIsFull)
     EXPECT_FALSE(picture->reduced());
     EXPECT_EQ(picture->image().size(), QSize(2400, 1600));
 }
+
+// A picture loaded from a file and decoded reduced keeps no bytes of the
+// file: its full decode reads the file again, and a file that has changed
+// meanwhile leaves the reduced picture as it is.
+class ReducedFromAFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReducedFromAFile, ReadsTheFileAgainForTheFullDecode)
+{
+    const bool changed = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + QStringLiteral("/r.jpg");
+    auto write = [&](const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write(jpegOf(2400, 1600));
+    pictures::FilePictureLoader loader;
+    const auto picture = loader.loadToShowWithin(QFile::encodeName(path), QSize(539, 298));
+    ASSERT_TRUE(picture->reduced());
+    if (changed)
+        write(jpegOf(2000, 1600)); // another picture under the name
+
+    const QImage &full = picture->fullImage();
+    EXPECT_EQ(full.size(), changed ? QSize(600, 400) : QSize(2400, 1600));
+}
+
+INSTANTIATE_TEST_SUITE_P(File, ReducedFromAFile, ::testing::Bool(),
+    [](const auto &info) { return info.param ? "Changed" : "Unchanged"; });
 
 } // namespace

@@ -33,6 +33,12 @@ std::ostream &operator<<(std::ostream &out, const Case &c)
 
 const QSize refused;
 
+
+Bytes sample(const char *name)
+{
+    return robustness::readWholeFile(QStringLiteral(LUMARVO_SOURCE_DIR "/samples/") + QLatin1String(name));
+}
+
 std::vector<Case> cases()
 {
     return {
@@ -65,8 +71,16 @@ std::vector<Case> cases()
             refused},
         {"turned_jpeg_48_megapixels",
             [] { return withOrientation(libjpegJpeg(8000, 6000, false, false), 6); }, {6000, 8000}},
-        {"jpeg_with_a_sparse_gigabyte", [] { return qtJpeg(gradient(64, 64), false); }, refused,
-            qint64(1) << 30},
+        {"jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); }, refused,
+            qint64(512) << 20},
+        {"wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
+            qint64(512) << 20},
+        {"emf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.emf"); }, refused,
+            qint64(512) << 20},
+        {"bmp_with_a_sparse_half_gigabyte", [] { return rleBmp(300, 200, fullRleStream(300, 200)); },
+            refused, qint64(512) << 20},
+        {"wmf", [] { return sample("Sunny Hills.wmf"); }, {447, 288}},
+        {"emf", [] { return sample("Sunny Hills.emf"); }, {447, 287}},
         {"gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, {1, 1}},
         {"gif_big_screen_one_pixel_image",
             [] { return gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
@@ -74,8 +88,9 @@ std::vector<Case> cases()
         {"gif_giant_image_of_a_few_bytes",
             [] { return gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw()); },
             refused},
-        {"gif_with_a_sparse_gigabyte", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
-            refused, qint64(1) << 30},
+        {"gif_with_a_sparse_half_gigabyte",
+            [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, refused,
+            qint64(512) << 20},
         {"rle_bitmap", [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, {300, 200}},
         {"rle_giant_without_pixels", [] { return rleBmp(10000, 10000, Bytes("\0\x01", 2)); }, refused},
         {"rle_giant_of_end_of_lines",

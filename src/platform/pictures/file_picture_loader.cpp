@@ -1,11 +1,17 @@
 #include "file_picture_loader.h"
 
 #include "decode_deadline.h"
+#include "file_size_bound.h"
+#include "metafile/playback_limits.h"
 #include "picture_decoder.h"
 #include "picture_error.h"
 #include "picture_limits.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,10 +132,27 @@ QByteArray readPictureFile(
     if (status.st_size > maxPictureFileBytes)
         throw pictureError(displayName, tooLargeCause());
 
+    // A file far larger than its header can describe is refused before the
+    // rest of it is read (a sparse tail of a gigabyte takes no disk).
+    if (status.st_size > fileHeadBytes) {
+        QByteArray head(fileHeadBytes, Qt::Uninitialized);
+        const ssize_t got = ::pread(file.get(), head.data(), size_t(head.size()), 0);
+        if (got < 0)
+            throw pictureError(displayName, readFailureCause(errno));
+        head.truncate(got);
+        const qint64 bound = plausibleFileBytes(head);
+        if (bound >= 0 && status.st_size > bound)
+            throw pictureError(displayName,
+                QStringLiteral("файл (%1 байт) намного больше, чем может занимать его рисунок")
+                    .arg(status.st_size));
+    }
+
     // Read to the end of the file rather than to the size fstat gave: a file
     // that shrinks meanwhile ends the read early, one that grows is read on up
-    // to the cap.
+    // to the cap. Zero bytes after the data, within the same buffer, let the
+    // metafile player read a little past the end without a copy of the file.
     QByteArray data;
+    data.reserve(status.st_size + qint64(metafile::kReadPadding));
     data.resize(status.st_size);
     qint64 total = 0;
     while (total < data.size()) {
@@ -154,6 +177,8 @@ QByteArray readPictureFile(
             data.append(more, got);
         }
     }
+    if (data.capacity() - data.size() >= qsizetype(metafile::kReadPadding))
+        std::memset(data.data() + data.size(), 0, metafile::kReadPadding);
     return data;
 }
 
@@ -167,8 +192,26 @@ forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
 forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
 {
     const DecodeDeadline deadline;
-    const QByteArray data = readPictureFile(nativeName);
-    return decodePicture(data, displayNameOf(nativeName), pixels);
+    FileIdentity identity;
+    QByteArray data = readPictureFile(nativeName, &identity);
+    return decodePicture(data, displayNameOf(nativeName), pixels, rereadOf(nativeName, identity));
+}
+
+Reread rereadOf(const QByteArray &nativeName, const FileIdentity &identity)
+{
+    // By its absolute name: the current folder may change meanwhile.
+    const QByteArray path = nativeName.startsWith('/')
+        ? nativeName
+        : QFile::encodeName(QDir::currentPath()) + '/' + nativeName;
+    return [path, identity] {
+        try {
+            FileIdentity now;
+            QByteArray bytes = readPictureFile(path, &now);
+            return now == identity ? bytes : QByteArray();
+        } catch (const forms::RuntimeError &) {
+            return QByteArray();
+        }
+    };
 }
 
 } // namespace pictures

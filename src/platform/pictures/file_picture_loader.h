@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace pictures {
 
 // Loads picture files from the file system by the bytes of their names, so a
@@ -37,6 +39,10 @@ bool identityOf(const QByteArray &nativeName, FileIdentity *identity);
 // fails). `displayName` names the file in messages (by default the name).
 QByteArray readPictureFile(const QByteArray &nativeName, FileIdentity *identity = nullptr,
     const QString &displayName = QString());
+
+// Reads the file again for a later full decode, by its absolute name; empty
+// where it is gone or is no longer the file that was read (its identity).
+std::function<QByteArray()> rereadOf(const QByteArray &nativeName, const FileIdentity &identity);
 
 // The name as messages show it: bytes that are not UTF-8 as replacement characters.
 QString displayNameOf(const QByteArray &nativeName);

@@ -91,7 +91,8 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
 // smallest DCT scale that still covers the view. Null only for a colour space
 // the JPEG decoder does not turn into RGB (CMYK), which Qt's reader then
 // decodes; a file the JPEG decoder refused is never decoded a second time.
-forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName, QSize shownWithin)
+forms::PicturePtr decodeJpeg(
+    const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
 {
     if (const QString problem = jpegScanProblem(summarizeJpegScans(data)); !problem.isEmpty())
         throw pictureError(displayName, problem);
@@ -101,9 +102,13 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
         ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal);
         if (!reduced.image.isNull()) {
             convertToDisplayColours(reduced.image, profile);
+            // The full decode reads the file again where it can, so that
+            // no bytes of it are kept meanwhile.
+            Reread source = reread ? reread : Reread([data] { return data; });
             return std::make_shared<const forms::Picture>(
-                std::move(reduced.image), reduced.fullSize, [data, profile] {
-                    QImage full = decodeJpegUpright(data);
+                std::move(reduced.image), reduced.fullSize, [source, profile] {
+                    const QByteArray bytes = source();
+                    QImage full = bytes.isEmpty() ? QImage() : decodeJpegUpright(bytes);
                     convertToDisplayColours(full, profile);
                     return full;
                 });
@@ -123,8 +128,8 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
         refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
 }
 
-forms::PicturePtr decodeRaster(
-    const QByteArray &data, const QString &displayName, QSize shownWithin)
+forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName,
+    QSize shownWithin, const Reread &reread)
 {
     QByteArray bytes = data; // shared, not copied: QBuffer only reads it
     QBuffer buffer(&bytes);
@@ -166,7 +171,7 @@ forms::PicturePtr decodeRaster(
             displayName, QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
 
     if (kind == "jpeg") {
-        if (forms::PicturePtr picture = decodeJpeg(data, displayName, shownWithin))
+        if (forms::PicturePtr picture = decodeJpeg(data, displayName, shownWithin, reread))
             return picture;
     }
     QImage image;
@@ -193,11 +198,17 @@ forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayNa
 forms::PicturePtr decodePicture(
     const QByteArray &data, const QString &displayName, QSize shownWithin)
 {
+    return decodePicture(data, displayName, shownWithin, Reread());
+}
+
+forms::PicturePtr decodePicture(
+    const QByteArray &data, const QString &displayName, QSize shownWithin, Reread reread)
+{
     if (data.isEmpty())
         throw pictureError(displayName, QStringLiteral("файл пуст"));
     if (looksLikeWmf(data) || looksLikeEmf(data))
         return decodeMetafile(data, displayName);
-    return decodeRaster(data, displayName, shownWithin);
+    return decodeRaster(data, displayName, shownWithin, reread);
 }
 
 } // namespace pictures

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace pictures {
 
 // Decodes a picture file's content: BMP and DIB, GIF (its first frame), JPEG
@@ -24,5 +26,13 @@ forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayNa
 // at full scale when a view first needs more pixels.
 forms::PicturePtr decodePicture(
     const QByteArray &data, const QString &displayName, QSize shownWithin);
+
+// Gives the file's bytes again (empty where the file is gone or changed).
+using Reread = std::function<QByteArray()>;
+
+// The same, for a file that can be read again: a picture decoded reduced
+// keeps no bytes of its file, and its full decode reads the file afresh.
+forms::PicturePtr decodePicture(
+    const QByteArray &data, const QString &displayName, QSize shownWithin, Reread reread);
 
 } // namespace pictures

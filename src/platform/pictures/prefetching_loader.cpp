@@ -124,7 +124,8 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
     const DecodeDeadline deadline;
     try {
         job.picture = job.shownWithin.isValid()
-            ? decodePicture(data, job.displayName, job.shownWithin)
+            ? decodePicture(data, job.displayName, job.shownWithin,
+                rereadOf(job.openName, job.identity))
             : decodePicture(data, job.displayName);
     } catch (const forms::RuntimeError &error) {
         job.failure = error.message();

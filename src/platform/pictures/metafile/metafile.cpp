@@ -141,15 +141,31 @@ QImage renderWmf(const char *bytes, std::size_t size)
 
 } // namespace
 
+bool hasZeroPadding(const QByteArray &data)
+{
+    if (data.capacity() - data.size() < qsizetype(kReadPadding))
+        return false;
+    const char *end = data.constData() + data.size();
+    for (std::size_t i = 0; i < kReadPadding; ++i) {
+        if (end[i] != 0)
+            return false;
+    }
+    return true;
+}
+
 QImage renderMetafile(const QByteArray &data)
 {
     const bool emf = looksLikeEmf(data);
     if (!emf && !looksLikeWmf(data))
         throw forms::RuntimeError(QStringLiteral("файл не является метафайлом WMF или EMF"));
-    // Zero bytes after the data keep libuemf's fixed-size reads inside the buffer.
+    // Zero bytes after the data keep libuemf's fixed-size reads inside the
+    // buffer. The file reader leaves them in the spare room of its buffer;
+    // only data without them is copied.
+    const std::size_t size = std::size_t(data.size());
+    if (hasZeroPadding(data))
+        return emf ? renderEmf(data.constData(), size) : renderWmf(data.constData(), size);
     QByteArray padded = data;
     padded.append(QByteArray(qsizetype(kReadPadding), '\0'));
-    const std::size_t size = std::size_t(data.size());
     return emf ? renderEmf(padded.constData(), size) : renderWmf(padded.constData(), size);
 }
 

@@ -33,4 +33,9 @@ bool looksLikeEmf(const QByteArray &data);
 // the player accepts, or that asks for absurd work, is a forms::RuntimeError.
 QImage renderMetafile(const QByteArray &data);
 
+// Whether the spare room of the data's own buffer holds the zero bytes the
+// player may read past the end (readPictureFile leaves them there), so that
+// the data is played without a copy.
+bool hasZeroPadding(const QByteArray &data);
+
 } // namespace pictures
