@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 struct XSession::X {
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = 0;
-    xcb_atom_t wmProtocols = 0, netWmPing = 0, supportingCheck = 0;
+    xcb_atom_t wmProtocols = 0, netWmPing = 0, supportingCheck = 0, wmState = 0;
     uint32_t nextPing = 1;
 
     explicit X(const QByteArray &display)
@@ -109,6 +110,7 @@ struct XSession::X {
         wmProtocols = internAtom(connection, "WM_PROTOCOLS");
         netWmPing = internAtom(connection, "_NET_WM_PING");
         supportingCheck = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+        wmState = internAtom(connection, "WM_STATE");
         xcb_flush(connection);
     }
     ~X()
@@ -125,6 +127,33 @@ struct XSession::X {
         const bool set = reply && xcb_get_property_value_length(reply) == 4;
         std::free(reply);
         return set;
+    }
+
+    // A small window of the harness's own, mapped; the window manager
+    // manages it (and sets its WM_STATE) once it handles map requests.
+    xcb_window_t mapProbe()
+    {
+        const xcb_window_t probe = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+        return probe;
+    }
+
+    bool managed(xcb_window_t window) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 2), nullptr);
+        const bool set = reply && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        return set;
+    }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(connection, window);
+        xcb_flush(connection);
     }
 
     // One ping to the window and its answer on the root window.
@@ -204,17 +233,30 @@ XSession::XSession(QSize screen)
         error_ = QStringLiteral("openbox did not start on ") + display();
 }
 
-// openbox is ready once it has set _NET_SUPPORTING_WM_CHECK on the root
-// window, which it does after it has taken over the screen.
+// openbox sets _NET_SUPPORTING_WM_CHECK on the root window as soon as it
+// has taken over the screen, but a window mapped in the moments after that
+// can be lost while it finishes starting (the window stays unmapped for
+// good). So it counts as ready once it has managed a window of our own; a
+// probe that is not managed soon is replaced by a fresh one.
 bool XSession::waitForWindowManager(int timeoutMs)
 {
-    return waitFor(
-        [&] {
-            return x_->windowManagerRunning()
-                || windowManager_->state() == QProcess::NotRunning;
-        },
-        timeoutMs)
-        && windowManager_->state() != QProcess::NotRunning;
+    QElapsedTimer clock;
+    clock.start();
+    const auto ended = [&] { return windowManager_->state() == QProcess::NotRunning; };
+    if (!waitFor([&] { return x_->windowManagerRunning() || ended(); }, timeoutMs) || ended())
+        return false;
+    constexpr int probeRetryMs = 3000;
+    while (clock.elapsed() < timeoutMs) {
+        const xcb_window_t probe = x_->mapProbe();
+        const bool managed = waitFor([&] { return x_->managed(probe) || ended(); },
+            std::min<int>(probeRetryMs, timeoutMs - int(clock.elapsed())));
+        x_->destroy(probe);
+        if (ended())
+            return false;
+        if (managed)
+            return true;
+    }
+    return false;
 }
 
 XSession::~XSession()
