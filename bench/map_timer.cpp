@@ -31,6 +31,8 @@ pid_t spawn(const QString &program, const QStringList &arguments, const QString 
         ::_exit(127);
     ::setenv("DISPLAY", display.constData(), 1);
     ::unsetenv("QT_QPA_PLATFORM");
+    // nsxiv aborts without a home folder (a bare environment has none).
+    ::setenv("HOME", "/tmp", 0);
     std::vector<QByteArray> args{QFile::encodeName(program)};
     for (const QString &a : arguments)
         args.push_back(a.toLocal8Bit());

@@ -89,7 +89,9 @@ done
 svg=$prefix/share/icons/hicolor/scalable/apps/lumarvo.svg
 file -b "$svg" | grep -q "SVG" || fail "$svg is not an SVG: $(file -b "$svg")"
 rendered=$(mktemp --suffix=.png)
-convert -background none "$svg" -resize 256x256 "$rendered"
+# librsvg draws it: ImageMagick would pick whichever SVG renderer is installed
+# (its own one is far off).
+rsvg-convert --width 256 --height 256 --output "$rendered" "$svg"
 # compare says how far apart the two are on stderr, and exits 1 when they differ at all.
 difference=$({ compare -metric RMSE "$rendered" "$prefix/share/icons/hicolor/256x256/apps/lumarvo.png" null: 2>&1 || true; } |
     sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')

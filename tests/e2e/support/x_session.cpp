@@ -376,8 +376,14 @@ bool XSession::launch(
         error_ = (windowId_.isEmpty()
                          ? QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs)
                          : QStringLiteral("the window was not painted within %1 ms").arg(timeoutMs))
-            + QStringLiteral("; the program's windows, mapped or not: [%1]; screen: %2; its stderr: %3")
-                  .arg(all, saveScreenshot(QStringLiteral("launch-failed")), programStderr());
+            + QStringLiteral("; the program's windows, mapped or not: [%1]; screen: %2; its stderr: %3"
+                             "; openbox %4, its output: %5")
+                  .arg(all, saveScreenshot(QStringLiteral("launch-failed")), programStderr(),
+                      windowManager_->state() == QProcess::NotRunning
+                          ? QStringLiteral("ended (exit %1)").arg(windowManager_->exitCode())
+                          : QStringLiteral("running"),
+                      QString::fromLocal8Bit(windowManager_->readAllStandardOutput()
+                          + windowManager_->readAllStandardError()));
         return false;
     }
     return true;
