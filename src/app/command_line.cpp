@@ -21,27 +21,27 @@ namespace {
 // command line themselves; each is passed on with its value.
 struct QtOption {
     const char *name; // without the leading dash
-    bool takesValue;  // "-name value" or "-name=value"
+    bool takesValue; // "-name value" or "-name=value"
 };
 constexpr std::array qtOptions = {
-    QtOption{"display", true},
-    QtOption{"platform", true},
-    QtOption{"platformpluginpath", true},
-    QtOption{"platformtheme", true},
-    QtOption{"plugin", true},
-    QtOption{"qwindowgeometry", true},
-    QtOption{"qwindowicon", true},
-    QtOption{"qwindowtitle", true},
-    QtOption{"geometry", true},
-    QtOption{"session", true},
-    QtOption{"style", true},
-    QtOption{"stylesheet", true},
-    QtOption{"qmljsdebugger", true},
-    QtOption{"reverse", false},
-    QtOption{"widgetcount", false},
-    QtOption{"nograb", false},
-    QtOption{"dograb", false},
-    QtOption{"sync", false},
+    QtOption { "display", true },
+    QtOption { "platform", true },
+    QtOption { "platformpluginpath", true },
+    QtOption { "platformtheme", true },
+    QtOption { "plugin", true },
+    QtOption { "qwindowgeometry", true },
+    QtOption { "qwindowicon", true },
+    QtOption { "qwindowtitle", true },
+    QtOption { "geometry", true },
+    QtOption { "session", true },
+    QtOption { "style", true },
+    QtOption { "stylesheet", true },
+    QtOption { "qmljsdebugger", true },
+    QtOption { "reverse", false },
+    QtOption { "widgetcount", false },
+    QtOption { "nograb", false },
+    QtOption { "dograb", false },
+    QtOption { "sync", false },
 };
 
 // The Qt option an argument names ("-style", "--style", "-style=fusion").

@@ -18,10 +18,10 @@ namespace app {
 
 struct CommandLine {
     enum class Action {
-        Run,         // open the window
-        ShowHelp,    // print usageText() and end
+        Run, // open the window
+        ShowHelp, // print usageText() and end
         ShowVersion, // print versionText() and end
-        Refuse,      // print error on stderr and end with exit code 2
+        Refuse, // print error on stderr and end with exit code 2
     };
     Action action = Action::Run;
     // The path to open in the form forms::pathFromNativeName gives (so a

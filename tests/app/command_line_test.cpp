@@ -27,8 +27,8 @@ void makeFolders(fakes::Services &s)
     s.files.addDrive(QStringLiteral("usb"), QStringLiteral("/media/usb"));
     s.files.addFolder(QStringLiteral("/media"));
     s.files.addFolder(QStringLiteral("/pics/sub"));
-    for (const char *path : {"/start/s1.bmp", "/pics/-name.jpg", "/pics/a.bmp", "/pics/b.jpg",
-             "/pics/notes.txt", "/pics/with space.bmp", "/media/usb/c.gif"}) {
+    for (const char *path : { "/start/s1.bmp", "/pics/-name.jpg", "/pics/a.bmp", "/pics/b.jpg",
+             "/pics/notes.txt", "/pics/with space.bmp", "/media/usb/c.gif" }) {
         const QString name = QString::fromUtf8(path);
         s.files.addFile(name);
         s.pictures.add(name.section(u'/', -1), 40, 30);
@@ -41,11 +41,11 @@ struct CommandLineCase {
     std::vector<const char *> arguments;
     int exitCode;
     // For the cases that open the window:
-    const char *folder = nullptr;     // the current folder, listed by every list
-    int listIndex = -1;               // the file list's current item
-    const char *shown = nullptr;      // the picture loaded; none when null
-    bool fileMessage = false;         // the file message was given
-    int notices = 0;                  // lines on stderr that do not stop it
+    const char *folder = nullptr; // the current folder, listed by every list
+    int listIndex = -1; // the file list's current item
+    const char *shown = nullptr; // the picture loaded; none when null
+    bool fileMessage = false; // the file message was given
+    int notices = 0; // lines on stderr that do not stop it
 };
 
 std::ostream &operator<<(std::ostream &out, const CommandLineCase &c)
@@ -70,8 +70,8 @@ TEST_P(CommandLines, StartTheViewerWhereTheyAsk)
     EXPECT_EQ(commandLine.exitCode(), c.exitCode);
     if (commandLine.action != app::CommandLine::Action::Run) {
         EXPECT_EQ(c.folder, nullptr) << "the case expects a window";
-        EXPECT_EQ(commandLine.action == app::CommandLine::Action::Refuse,
-            !commandLine.error.isEmpty());
+        EXPECT_EQ(
+            commandLine.action == app::CommandLine::Action::Refuse, !commandLine.error.isEmpty());
         EXPECT_FALSE(commandLine.error.contains(u'\n')) << "one line";
         return;
     }
@@ -92,7 +92,7 @@ TEST_P(CommandLines, StartTheViewerWhereTheyAsk)
     EXPECT_EQ(form.Drive1.Drive(), s.files.driveOf(folder).text);
     EXPECT_EQ(form.File1.ListIndex(), c.listIndex);
     if (c.shown) {
-        EXPECT_EQ(s.pictures.loaded, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(s.pictures.loaded, QStringList { QString::fromUtf8(c.shown) });
         ASSERT_TRUE(form.Image1.Picture());
         EXPECT_EQ(form.Image1.Picture(), s.pictures.pictures.value(QString::fromUtf8(c.shown)));
         EXPECT_EQ(form.Label2.Caption(), folder + u'/' + QString::fromUtf8(c.shown));
@@ -112,36 +112,36 @@ TEST_P(CommandLines, StartTheViewerWhereTheyAsk)
 
 // The pictures of /pics in the list's order: -name.jpg, a.bmp, b.jpg, with space.bmp.
 INSTANTIATE_TEST_SUITE_P(Table, CommandLines,
-    testing::Values(
-        CommandLineCase{"None", {}, 0, "/start"},
-        CommandLineCase{"File", {"/pics/b.jpg"}, 0, "/pics", 2, "b.jpg"},
-        CommandLineCase{"RelativeFile", {"../pics/a.bmp"}, 0, "/pics", 1, "a.bmp"},
-        CommandLineCase{"FileOnAnotherDrive", {"/media/usb/c.gif"}, 0, "/media/usb", 0, "c.gif"},
-        CommandLineCase{"Folder", {"/pics/sub"}, 0, "/pics/sub"},
-        CommandLineCase{"FolderWithSlash", {"/pics/"}, 0, "/pics"},
-        CommandLineCase{"MissingFile", {"/pics/gone.bmp"}, 0, "/pics", -1, nullptr, true},
-        CommandLineCase{"NotAPicture", {"/pics/notes.txt"}, 0, "/pics", -1, nullptr, true},
+    testing::Values(CommandLineCase { "None", {}, 0, "/start" },
+        CommandLineCase { "File", { "/pics/b.jpg" }, 0, "/pics", 2, "b.jpg" },
+        CommandLineCase { "RelativeFile", { "../pics/a.bmp" }, 0, "/pics", 1, "a.bmp" },
+        CommandLineCase {
+            "FileOnAnotherDrive", { "/media/usb/c.gif" }, 0, "/media/usb", 0, "c.gif" },
+        CommandLineCase { "Folder", { "/pics/sub" }, 0, "/pics/sub" },
+        CommandLineCase { "FolderWithSlash", { "/pics/" }, 0, "/pics" },
+        CommandLineCase { "MissingFile", { "/pics/gone.bmp" }, 0, "/pics", -1, nullptr, true },
+        CommandLineCase { "NotAPicture", { "/pics/notes.txt" }, 0, "/pics", -1, nullptr, true },
         // The folder is not there: the viewer starts as without argument and
         // does not show a file of the same name there.
-        CommandLineCase{"MissingFolder", {"/gone/s1.bmp"}, 0, "/start", -1, nullptr, true},
-        CommandLineCase{"TwoFiles", {"/pics/b.jpg", "/pics/a.bmp"}, 0, "/pics", 2, "b.jpg",
-            false, 1},
-        CommandLineCase{"FileUri", {"file:///pics/with%20space.bmp"}, 0, "/pics", 3,
-            "with space.bmp"},
-        CommandLineCase{"FileUriOfThisHost", {"file://localhost/pics/a.bmp"}, 0, "/pics", 1,
-            "a.bmp"},
-        CommandLineCase{"FileUriOfAnotherHost", {"file://elsewhere/pics/a.bmp"}, 2},
-        CommandLineCase{"WebAddress", {"https://example.org/a.jpg"}, 2},
-        CommandLineCase{"Help", {"--help"}, 0},
-        CommandLineCase{"HelpWithAFile", {"/pics/a.bmp", "-h"}, 0},
-        CommandLineCase{"Version", {"--version"}, 0},
-        CommandLineCase{"UnknownOption", {"--fullscreen"}, 2},
-        CommandLineCase{"NameWithADashWithoutTheSeparator", {"-name.jpg"}, 2},
-        CommandLineCase{"NameWithADashAfterTheSeparator", {"--", "/pics/-name.jpg"}, 0, "/pics",
-            0, "-name.jpg"},
-        CommandLineCase{"QtOptionBeforeAFile", {"-style", "fusion", "/pics/a.bmp"}, 0, "/pics",
-            1, "a.bmp"},
-        CommandLineCase{"QtOptionWithoutItsValue", {"-platform"}, 2}),
+        CommandLineCase { "MissingFolder", { "/gone/s1.bmp" }, 0, "/start", -1, nullptr, true },
+        CommandLineCase {
+            "TwoFiles", { "/pics/b.jpg", "/pics/a.bmp" }, 0, "/pics", 2, "b.jpg", false, 1 },
+        CommandLineCase {
+            "FileUri", { "file:///pics/with%20space.bmp" }, 0, "/pics", 3, "with space.bmp" },
+        CommandLineCase {
+            "FileUriOfThisHost", { "file://localhost/pics/a.bmp" }, 0, "/pics", 1, "a.bmp" },
+        CommandLineCase { "FileUriOfAnotherHost", { "file://elsewhere/pics/a.bmp" }, 2 },
+        CommandLineCase { "WebAddress", { "https://example.org/a.jpg" }, 2 },
+        CommandLineCase { "Help", { "--help" }, 0 },
+        CommandLineCase { "HelpWithAFile", { "/pics/a.bmp", "-h" }, 0 },
+        CommandLineCase { "Version", { "--version" }, 0 },
+        CommandLineCase { "UnknownOption", { "--fullscreen" }, 2 },
+        CommandLineCase { "NameWithADashWithoutTheSeparator", { "-name.jpg" }, 2 },
+        CommandLineCase { "NameWithADashAfterTheSeparator", { "--", "/pics/-name.jpg" }, 0, "/pics",
+            0, "-name.jpg" },
+        CommandLineCase {
+            "QtOptionBeforeAFile", { "-style", "fusion", "/pics/a.bmp" }, 0, "/pics", 1, "a.bmp" },
+        CommandLineCase { "QtOptionWithoutItsValue", { "-platform" }, 2 }),
     [](const testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
 TEST(CommandLine, HelpAndVersionSayWhatTheyAreAskedFor)
@@ -149,15 +149,17 @@ TEST(CommandLine, HelpAndVersionSayWhatTheyAreAskedFor)
     const QString usage = app::usageText();
     EXPECT_TRUE(usage.startsWith(QStringLiteral("Использование: lumarvo")));
     EXPECT_TRUE(usage.contains(QStringLiteral("\n\nUsage: lumarvo [FILE | FOLDER]\n")));
-    EXPECT_TRUE(app::versionText().contains(QRegularExpression(QStringLiteral("^lumarvo 1\\.\\d+\\.\\d+\\n$"))))
+    EXPECT_TRUE(app::versionText().contains(
+        QRegularExpression(QStringLiteral("^lumarvo 1\\.\\d+\\.\\d+\\n$"))))
         << app::versionText().toStdString();
 }
 
 TEST(CommandLine, QtSeesOnlyItsOwnOptions)
 {
     const app::CommandLine commandLine = app::parseCommandLine(
-        {"-display", ":3", "--platform=xcb", "-reverse", "--", "-style", "b.jpg"});
-    EXPECT_EQ(commandLine.qtArguments, (QByteArrayList{"-display", ":3", "--platform=xcb", "-reverse"}));
+        { "-display", ":3", "--platform=xcb", "-reverse", "--", "-style", "b.jpg" });
+    EXPECT_EQ(commandLine.qtArguments,
+        (QByteArrayList { "-display", ":3", "--platform=xcb", "-reverse" }));
     EXPECT_EQ(commandLine.path, QStringLiteral("-style")) << "after --, a path";
     EXPECT_EQ(commandLine.notices.size(), 1);
 }
@@ -167,23 +169,22 @@ struct UriCase {
     QByteArray path; // the bytes of the path it names
 };
 
-class FileUris : public testing::TestWithParam<UriCase> {};
+class FileUris : public testing::TestWithParam<UriCase> { };
 
 TEST_P(FileUris, NameTheBytesTheyEncode)
 {
-    const app::CommandLine commandLine = app::parseCommandLine({GetParam().uri});
+    const app::CommandLine commandLine = app::parseCommandLine({ GetParam().uri });
     ASSERT_EQ(commandLine.action, app::CommandLine::Action::Run) << commandLine.error.toStdString();
     EXPECT_EQ(forms::nativeNameFromPath(commandLine.path), GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileUris,
-    testing::Values(UriCase{"file:///home/u/a%20b.jpg", "/home/u/a b.jpg"},
-        UriCase{"file:///home/u/%D0%9B%D0%B5%D1%81.jpg", "/home/u/\xd0\x9b\xd0\xb5\xd1\x81.jpg"},
+    testing::Values(UriCase { "file:///home/u/a%20b.jpg", "/home/u/a b.jpg" },
+        UriCase { "file:///home/u/%D0%9B%D0%B5%D1%81.jpg", "/home/u/\xd0\x9b\xd0\xb5\xd1\x81.jpg" },
         // A name that is not UTF-8 keeps its bytes.
-        UriCase{"file:///x/%FF%FE.bmp", "/x/\xff\xfe.bmp"},
-        UriCase{"file:///x/100%25%23.gif", "/x/100%#.gif"},
-        UriCase{"FILE:///x/a.gif#part", "/x/a.gif"},
-        UriCase{"file:/x/a.gif", "/x/a.gif"}));
+        UriCase { "file:///x/%FF%FE.bmp", "/x/\xff\xfe.bmp" },
+        UriCase { "file:///x/100%25%23.gif", "/x/100%#.gif" },
+        UriCase { "FILE:///x/a.gif#part", "/x/a.gif" }, UriCase { "file:/x/a.gif", "/x/a.gif" }));
 
 // A file or folder dropped on the window opens as the command line would
 // open it, but through the lists, whose events follow as a user's choice.
@@ -206,7 +207,7 @@ TEST_F(Drops, AFileOpensItsFolderAndShowsIt)
     EXPECT_EQ(form->Dir1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.ListIndex(), 2);
-    EXPECT_EQ(s.pictures.loaded, QStringList{QStringLiteral("b.jpg")});
+    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("b.jpg") });
     EXPECT_EQ(form->Label2.Caption(), QStringLiteral("/pics/b.jpg"));
     EXPECT_TRUE(s.messages.shown.empty());
 }
@@ -217,7 +218,7 @@ TEST_F(Drops, AFileOnAnotherDriveMovesTheDriveListThere)
     EXPECT_EQ(form->Drive1.Drive(), QStringLiteral("usb"));
     EXPECT_EQ(s.files.current, QStringLiteral("/media/usb"));
     EXPECT_EQ(form->Dir1.Path(), QStringLiteral("/media/usb"));
-    EXPECT_EQ(s.pictures.loaded, QStringList{QStringLiteral("c.gif")});
+    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("c.gif") });
 }
 
 TEST_F(Drops, AFolderIsListedWithNothingLoaded)
@@ -237,7 +238,7 @@ TEST_F(Drops, AFileNewInTheListedFolderIsFoundByReadingItAgain)
     s.pictures.add(QStringLiteral("s2.bmp"), 10, 10);
     form->openDroppedPath(QStringLiteral("/start/s2.bmp"));
     EXPECT_EQ(form->File1.ListCount(), 2);
-    EXPECT_EQ(s.pictures.loaded, QStringList{QStringLiteral("s2.bmp")});
+    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("s2.bmp") });
 }
 
 TEST_F(Drops, AFileTheListDoesNotHoldGetsTheFileMessage)
@@ -288,7 +289,7 @@ TEST(CommandLineOnRealFolders, APipeNamedLikeAPictureGetsTheFileMessage)
     s.runtime.files = &posix;
     ASSERT_EQ(chdir("/"), 0);
 
-    const app::CommandLine commandLine = app::parseCommandLine({temp.native("pipe.jpg")});
+    const app::CommandLine commandLine = app::parseCommandLine({ temp.native("pipe.jpg") });
     const app::StartPlace place = app::startPlace(commandLine, posix);
     EXPECT_EQ(place.folder, temp.path());
     EXPECT_EQ(place.filePath(), temp.path("pipe.jpg"));
@@ -296,7 +297,8 @@ TEST(CommandLineOnRealFolders, APipeNamedLikeAPictureGetsTheFileMessage)
     form.startUp();
     form.showStartPicture(place);
 
-    EXPECT_EQ(QByteArray(processCurrentFolder()), QFile::encodeName(QDir(temp.path()).canonicalPath()));
+    EXPECT_EQ(
+        QByteArray(processCurrentFolder()), QFile::encodeName(QDir(temp.path()).canonicalPath()));
     EXPECT_EQ(form.File1.ListCount(), 1) << "a.bmp only";
     EXPECT_EQ(form.File1.ListIndex(), -1);
     EXPECT_TRUE(s.pictures.loaded.isEmpty());
@@ -311,7 +313,8 @@ TEST(CommandLineOnRealFolders, AFolderGivenRelativelyIsFoundFromTheCurrentFolder
     temp.makeFolder("inner");
     files::PosixFileSystem posix;
     ASSERT_EQ(chdir(temp.native().constData()), 0);
-    const app::StartPlace place = app::startPlace(app::parseCommandLine({"inner/../inner"}), posix);
+    const app::StartPlace place
+        = app::startPlace(app::parseCommandLine({ "inner/../inner" }), posix);
     EXPECT_EQ(QDir(place.folder).canonicalPath(), QDir(temp.path("inner")).canonicalPath());
     EXPECT_FALSE(place.showsFile());
 }

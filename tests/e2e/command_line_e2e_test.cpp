@@ -16,7 +16,7 @@ struct ProcessCase {
     QStringList environment; // NAME=value, over an environment without any display
     int exitCode;
     const char *stdoutStarts; // nullptr: prints nothing on stdout
-    const char *stderrSays;   // nullptr: prints nothing on stderr; else its one line holds this
+    const char *stderrSays; // nullptr: prints nothing on stderr; else its one line holds this
 };
 
 std::ostream &operator<<(std::ostream &out, const ProcessCase &c)
@@ -24,14 +24,14 @@ std::ostream &operator<<(std::ostream &out, const ProcessCase &c)
     return out << c.name;
 }
 
-class ProgramAsACommand : public testing::TestWithParam<ProcessCase> {};
+class ProgramAsACommand : public testing::TestWithParam<ProcessCase> { };
 
 TEST_P(ProgramAsACommand, EndsWithItsExitCodeAndOneLine)
 {
     const ProcessCase &c = GetParam();
     QTemporaryDir runtimeFolder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
     for (const QString &setting : c.environment)
@@ -63,25 +63,26 @@ TEST_P(ProgramAsACommand, EndsWithItsExitCodeAndOneLine)
 const QString unusedDisplay = QStringLiteral("DISPLAY=:4273");
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramAsACommand,
-    testing::Values(
-        ProcessCase{"Help", {QStringLiteral("--help")}, {}, 0, "Использование: lumarvo", nullptr},
-        ProcessCase{"Version", {QStringLiteral("--version")}, {}, 0, "lumarvo 1.", nullptr},
-        ProcessCase{"UnknownOption", {QStringLiteral("--slideshow")}, {}, 2, nullptr,
-            "unknown option '--slideshow'"},
-        ProcessCase{"UnknownOptionWithADisplay", {QStringLiteral("-x")}, {unusedDisplay}, 2,
-            nullptr, "unknown option '-x'"},
-        ProcessCase{"NoDisplay", {}, {}, 1, nullptr, "no display"},
-        ProcessCase{"UnreachableDisplay", {QStringLiteral("/")}, {unusedDisplay}, 1, nullptr,
-            "cannot connect to display ':4273'"},
-        ProcessCase{"UnreachableDisplayGivenAsQtOption",
-            {QStringLiteral("-display"), QStringLiteral(":4273")}, {}, 1, nullptr,
-            "cannot connect to display ':4273'"},
-        ProcessCase{"WaylandWithoutACompositor", {},
-            {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=gone-0")},
-            1, nullptr, "Wayland"},
-        ProcessCase{"WaylandSessionWithoutACompositor", {},
-            {QStringLiteral("XDG_SESSION_TYPE=wayland"), QStringLiteral("WAYLAND_DISPLAY=gone-0")},
-            1, nullptr, "Wayland"}),
+    testing::Values(ProcessCase { "Help", { QStringLiteral("--help") }, {}, 0,
+                        "Использование: lumarvo", nullptr },
+        ProcessCase { "Version", { QStringLiteral("--version") }, {}, 0, "lumarvo 1.", nullptr },
+        ProcessCase { "UnknownOption", { QStringLiteral("--slideshow") }, {}, 2, nullptr,
+            "unknown option '--slideshow'" },
+        ProcessCase { "UnknownOptionWithADisplay", { QStringLiteral("-x") }, { unusedDisplay }, 2,
+            nullptr, "unknown option '-x'" },
+        ProcessCase { "NoDisplay", {}, {}, 1, nullptr, "no display" },
+        ProcessCase { "UnreachableDisplay", { QStringLiteral("/") }, { unusedDisplay }, 1, nullptr,
+            "cannot connect to display ':4273'" },
+        ProcessCase { "UnreachableDisplayGivenAsQtOption",
+            { QStringLiteral("-display"), QStringLiteral(":4273") }, {}, 1, nullptr,
+            "cannot connect to display ':4273'" },
+        ProcessCase { "WaylandWithoutACompositor", {},
+            { QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_DISPLAY=gone-0") },
+            1, nullptr, "Wayland" },
+        ProcessCase { "WaylandSessionWithoutACompositor", {},
+            { QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                QStringLiteral("WAYLAND_DISPLAY=gone-0") },
+            1, nullptr, "Wayland" }),
     [](const testing::TestParamInfo<ProcessCase> &info) { return info.param.name; });
 
 } // namespace

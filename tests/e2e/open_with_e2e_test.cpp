@@ -59,8 +59,7 @@ protected:
 
     void start(const QStringList &arguments)
     {
-        ASSERT_TRUE(
-            session.launch(QStringLiteral("/"), e2e::startDeadlineMs, QString(), arguments))
+        ASSERT_TRUE(session.launch(QStringLiteral("/"), e2e::startDeadlineMs, QString(), arguments))
             << session.error().toStdString();
         activate();
     }
@@ -69,14 +68,14 @@ protected:
     // the window manager may not have given it the focus yet).
     void activate() const
     {
-        session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
     }
 
     // The probe's part of the screen as it is now.
     QImage shownPart() const
     {
-        const QPoint origin
-            = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
+        const QPoint origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
         return session.screenshot().copy(probe.translated(origin));
     }
 
@@ -87,7 +86,8 @@ protected:
         QImageReader reader(sample(name));
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true); // .dib is a BMP
-        return samePixels(reader.read().convertToFormat(QImage::Format_RGB32).copy(probe), shownPart());
+        return samePixels(
+            reader.read().convertToFormat(QImage::Format_RGB32).copy(probe), shownPart());
     }
 
     ::testing::AssertionResult waitUntilShown(const char *name)
@@ -132,7 +132,8 @@ TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
     ASSERT_TRUE(source.waitForStarted());
     QString sourceWindow;
     ASSERT_TRUE(waitFor([&] {
-        const QStringList windows = session.visibleWindows(QStringLiteral("lumarvo_e2e_drag_source"));
+        const QStringList windows
+            = session.visibleWindows(QStringLiteral("lumarvo_e2e_drag_source"));
         sourceWindow = windows.isEmpty() ? QString() : windows.first();
         return !sourceWindow.isEmpty();
     })) << "the drag source did not come up";
@@ -191,9 +192,10 @@ TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
         GTEST_SKIP() << "not installed: gio";
     QTemporaryDir home;
     const QDir root(home.path());
-    for (const char *folder : {"bin", "share/applications", "config"})
+    for (const char *folder : { "bin", "share/applications", "config" })
         ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
-    ASSERT_TRUE(QFile::link(QStringLiteral(LUMARVO_BINARY), root.filePath(QStringLiteral("bin/lumarvo"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(LUMARVO_BINARY), root.filePath(QStringLiteral("bin/lumarvo"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMARVO_SOURCE_DIR "/data/lumarvo.desktop"),
         root.filePath(QStringLiteral("share/applications/lumarvo.desktop"))));
     QFile defaults(root.filePath(QStringLiteral("config/mimeapps.list")));
@@ -205,8 +207,10 @@ TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
     env.insert(QStringLiteral("DISPLAY"), session.display());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("PATH"), root.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), root.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
+    env.insert(QStringLiteral("PATH"),
+        root.filePath(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"),
+        root.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("share")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("X-Generic"));
@@ -228,15 +232,20 @@ TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
 
     // The viewer gio started is not the session's: find its window, and end it here.
     QString window;
-    ASSERT_TRUE(waitFor([&] {
-        const QStringList windows = session.visibleWindows();
-        window = windows.isEmpty() ? QString() : windows.first();
-        return !window.isEmpty();
-    }, e2e::startDeadlineMs)) << "gio started no viewer: " << said();
-    const qint64 pid = session.xdotool({ QStringLiteral("getwindowpid"), window }).trimmed().toLongLong();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList windows = session.visibleWindows();
+            window = windows.isEmpty() ? QString() : windows.first();
+            return !window.isEmpty();
+        },
+        e2e::startDeadlineMs))
+        << "gio started no viewer: " << said();
+    const qint64 pid
+        = session.xdotool({ QStringLiteral("getwindowpid"), window }).trimmed().toLongLong();
     const QString shot = QStringLiteral("open-with-gio");
     const bool shown = waitFor([&] {
-        const QString out = session.xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+        const QString out = session.xdotool(
+            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
         QPoint corner;
         for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
             if (line.startsWith(QStringLiteral("X=")))
@@ -246,11 +255,13 @@ TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
         }
         QImageReader reader(sample("Lighthouse.jpg"));
         const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32).copy(probe);
-        const QImage actual = session.screenshot().copy(probe.translated(corner + QPoint(framePixels, framePixels)));
+        const QImage actual = session.screenshot().copy(
+            probe.translated(corner + QPoint(framePixels, framePixels)));
         return samePixels(expected, actual);
     });
     if (!shown)
-        ADD_FAILURE() << "Lighthouse.jpg is not shown; screenshot " << session.saveScreenshot(shot).toStdString();
+        ADD_FAILURE() << "Lighthouse.jpg is not shown; screenshot "
+                      << session.saveScreenshot(shot).toStdString();
     if (pid > 0)
         ::kill(pid_t(pid), SIGTERM);
 }

@@ -32,7 +32,7 @@ class Weston {
 public:
     Weston()
     {
-        for (const char *tool : {"weston", "weston-screenshooter", "weston-debug"}) {
+        for (const char *tool : { "weston", "weston-screenshooter", "weston-debug" }) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 missing = QString::fromLatin1(tool);
                 return;
@@ -55,11 +55,12 @@ public:
                 QStringLiteral("--height=768"), QStringLiteral("--idle-time=0"),
                 QStringLiteral("--debug") });
         up = compositor.waitForStarted()
-            && waitFor([&] { return QFile::exists(runtime.filePath(socket)); }, e2e::startDeadlineMs);
+            && waitFor(
+                [&] { return QFile::exists(runtime.filePath(socket)); }, e2e::startDeadlineMs);
     }
     ~Weston()
     {
-        for (QProcess *p : {&program, &compositor}) {
+        for (QProcess *p : { &program, &compositor }) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(5000)) {
@@ -86,8 +87,9 @@ public:
             return {};
         }
         const QStringList shots = folder.entryList({ QStringLiteral("wayland-screenshot*.png") });
-        return shots.isEmpty() ? QImage()
-                               : QImage(folder.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
+        return shots.isEmpty()
+            ? QImage()
+            : QImage(folder.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
     }
 
     // The top left corner of the program's top-level window, from the scene

@@ -33,8 +33,8 @@ protected:
     }
     void drop(const QMimeData &data)
     {
-        QDropEvent event(QPointF(view().rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
-            Qt::NoModifier);
+        QDropEvent event(
+            QPointF(view().rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view(), &event);
     }
     static std::unique_ptr<QMimeData> urls(const QList<QUrl> &list)
@@ -55,7 +55,7 @@ TEST_F(PresenterDrops, ADroppedFileIsListedInItsFolderAndShown)
     QApplication::processEvents();
     EXPECT_EQ(form->File1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.FileName(), QStringLiteral("b.gif")) << "the first file dropped";
-    EXPECT_EQ(services.pictures.loaded, QStringList{QStringLiteral("b.gif")});
+    EXPECT_EQ(services.pictures.loaded, QStringList { QStringLiteral("b.gif") });
 }
 
 TEST_F(PresenterDrops, OtherDropsAreRefusedAndChangeNothing)
@@ -63,7 +63,7 @@ TEST_F(PresenterDrops, OtherDropsAreRefusedAndChangeNothing)
     QMimeData text;
     text.setText(QStringLiteral("/pics/b.gif"));
     const auto web = urls({ QUrl(QStringLiteral("https://example.org/b.gif")) });
-    for (const QMimeData *data : std::vector<const QMimeData *>{ &text, web.get() }) {
+    for (const QMimeData *data : std::vector<const QMimeData *> { &text, web.get() }) {
         EXPECT_FALSE(offered(*data));
         drop(*data);
     }

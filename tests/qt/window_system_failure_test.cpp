@@ -18,7 +18,7 @@ std::ostream &operator<<(std::ostream &out, const FailureCase &c)
     return out << c.name;
 }
 
-class WindowSystemFailures : public testing::TestWithParam<FailureCase> {};
+class WindowSystemFailures : public testing::TestWithParam<FailureCase> { };
 
 TEST_P(WindowSystemFailures, SayInOneLineWhatIsWrong)
 {
@@ -31,20 +31,20 @@ TEST_P(WindowSystemFailures, SayInOneLineWhatIsWrong)
 
 using S = qtui::WindowSystemSetting;
 INSTANTIATE_TEST_SUITE_P(Table, WindowSystemFailures,
-    testing::Values(
-        FailureCase{"UnreachableX", S{{}, ":99", {}, false, true}, "cannot connect to display ':99'"},
-        FailureCase{"XChosenInAWaylandSession", S{"xcb", ":1", "wayland-0", true, true},
-            "display ':1'"},
-        FailureCase{"WaylandSessionWithoutThePlugin", S{{}, {}, "wayland-0", true, false},
-            "qt6-wayland"},
-        FailureCase{"WaylandChosenWithoutThePlugin", S{"wayland", ":0", {}, false, false},
-            "qt6-wayland"},
-        FailureCase{"WaylandWithoutACompositor", S{"wayland", {}, "wayland-5", true, true},
-            "Wayland display 'wayland-5'"},
-        FailureCase{"WaylandSessionWhoseXFailedToo", S{{}, ":0", "wayland-0", true, true},
-            "display ':0'"},
-        FailureCase{"PluginOfAnotherName", S{"vnc:size=800x600", {}, {}, false, true},
-            "'vnc'"}),
+    testing::Values(FailureCase { "UnreachableX", S { {}, ":99", {}, false, true },
+                        "cannot connect to display ':99'" },
+        FailureCase { "XChosenInAWaylandSession", S { "xcb", ":1", "wayland-0", true, true },
+            "display ':1'" },
+        FailureCase { "WaylandSessionWithoutThePlugin", S { {}, {}, "wayland-0", true, false },
+            "qt6-wayland" },
+        FailureCase { "WaylandChosenWithoutThePlugin", S { "wayland", ":0", {}, false, false },
+            "qt6-wayland" },
+        FailureCase { "WaylandWithoutACompositor", S { "wayland", {}, "wayland-5", true, true },
+            "Wayland display 'wayland-5'" },
+        FailureCase { "WaylandSessionWhoseXFailedToo", S { {}, ":0", "wayland-0", true, true },
+            "display ':0'" },
+        FailureCase {
+            "PluginOfAnotherName", S { "vnc:size=800x600", {}, {}, false, true }, "'vnc'" }),
     [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 } // namespace

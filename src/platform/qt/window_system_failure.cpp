@@ -41,8 +41,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 {
     if (type == QtFatalMsg) {
         const QByteArray line = (windowSystemFailureLine(setting) + u'\n').toUtf8();
-        writeAll(savedStderr >= 0 ? savedStderr : STDERR_FILENO, line.constData(),
-            size_t(line.size()));
+        writeAll(
+            savedStderr >= 0 ? savedStderr : STDERR_FILENO, line.constData(), size_t(line.size()));
         ::_exit(1);
     }
     if (previousHandler)
@@ -66,7 +66,8 @@ QString valueOf(const QByteArrayList &qtArguments, const char *option)
 
 bool waylandPluginInstalled()
 {
-    const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
+    const QString platforms
+        = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/");
     return QFileInfo::exists(platforms + QStringLiteral("libqwayland-generic.so"))
         || QFileInfo::exists(platforms + QStringLiteral("libqwayland-egl.so"));
 }
@@ -85,8 +86,8 @@ QString windowSystemFailureLine(const WindowSystemSetting &s)
                               "no Qt platform plugin for Wayland (package qt6-wayland)");
     }
     if (wayland && (chosen || s.x11Display.isEmpty())) {
-        const QString display = s.waylandDisplay.isEmpty() ? QStringLiteral("wayland-0")
-                                                           : s.waylandDisplay;
+        const QString display
+            = s.waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : s.waylandDisplay;
         return QStringLiteral("lumarvo: не удалось подключиться к дисплею Wayland «%1» / "
                               "cannot connect to the Wayland display '%1'")
             .arg(display);

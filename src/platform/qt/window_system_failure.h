@@ -29,8 +29,8 @@ public:
 // The one line (without line break) for a window system that could not be
 // reached: which platform Qt was to use and what is missing.
 struct WindowSystemSetting {
-    QString platform;       // -platform or QT_QPA_PLATFORM; empty: Qt's choice
-    QString x11Display;     // -display or DISPLAY
+    QString platform; // -platform or QT_QPA_PLATFORM; empty: Qt's choice
+    QString x11Display; // -display or DISPLAY
     QString waylandDisplay; // WAYLAND_DISPLAY
     bool waylandSession = false; // XDG_SESSION_TYPE=wayland
     bool waylandPluginInstalled = false;

@@ -16,7 +16,8 @@ namespace {
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QUrl url) : url_(std::move(url))
+    explicit DragSource(QUrl url)
+        : url_(std::move(url))
     {
         setWindowTitle(QStringLiteral("drag source"));
         setAutoFillBackground(true);
