@@ -5,11 +5,12 @@
 // the same memory as the program (the viewer's picture pool, huge pages for
 // a large picture).
 //
-//   lumarvo_bench [--tiny] [--start-only] [--pairs N]
+//   lumarvo_bench [--tiny] [--start-only] [--pairs N] [--only GROUP]
 //
 // --tiny (or LUMARVO_BENCH_TINY=1) uses small fixtures and few pairs: CI runs
 // it that way only to keep the benchmark building and running; its figures
-// mean nothing. --start-only measures the start figures alone. Options of
+// mean nothing. --start-only measures the start figures alone; --only runs
+// one group (open, colour, step, zoom, list, memory, start). Options of
 // the benchmark library it once used (--benchmark_…) are accepted and ignored.
 
 #include "fixtures.h"
@@ -424,12 +425,15 @@ void printTable()
 int main(int argc, char **argv)
 {
     bool startOnly = false;
+    std::string only; // one group of figures: open, colour, step, zoom, list, memory, start
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--tiny")
             tiny = true;
         else if (arg == "--start-only")
             startOnly = true;
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
         else if (arg == "--pairs" && i + 1 < argc)
             pairCount = std::max(7, std::atoi(argv[++i]));
         else if (arg.rfind("--benchmark_", 0) != 0)
@@ -451,16 +455,25 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     fixtures = makeBenchFixtures(dir.path(), tiny);
 
-    if (!startOnly) {
+    if (startOnly)
+        only = "start";
+    const auto runs = [&only](const char *group) { return only.empty() || only == group; };
+    if (runs("open"))
         openFigures();
+    if (runs("colour"))
         colourFigure();
+    if (runs("step"))
         stepFigures();
+    if (runs("zoom"))
         zoomFigures();
+    if (runs("list"))
         listFigure();
+    if (runs("memory"))
         memoryFigures();
+    if (runs("start")) {
+        startFigures(binDir, fixtures.smallJpeg, "0.3 MP", 1.20, 0);
+        startFigures(binDir, fixtures.bigJpeg, tiny ? "small 'big'" : "24 MP", 0.90, 0.90);
     }
-    startFigures(binDir, fixtures.smallJpeg, "0.3 MP", 1.20, 0);
-    startFigures(binDir, fixtures.bigJpeg, tiny ? "small 'big'" : "24 MP", 0.90, 0.90);
     printTable();
     return 0;
 }

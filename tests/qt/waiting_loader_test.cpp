@@ -163,4 +163,42 @@ TEST_F(WaitingLoaderTest, ALoadPastTheLimitIsRefusedAndTheNextWaitsForIt)
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
 }
 
+// In fit mode the shown picture was decoded at a reduced scale. The load of
+// the next one first puts it back to its natural size, and the window paints
+// during the load: its reduced pixels stand in then, and only when it stays
+// (the load failed) is it decoded in full.
+TEST_F(WaitingLoaderTest, ThePictureAboutToBeReplacedIsNotDecodedInFullDuringTheLoad)
+{
+    useLoader(30s);
+    form->X13.setVisible(false);
+    std::atomic<int> fullDecodes = 0;
+    QImage reduced(20, 10, QImage::Format_RGB32);
+    reduced.fill(Qt::red);
+    form->Image1.setStretch(true);
+    form->Image1.move(0, 0, 20 * 15, 10 * 15);
+    form->Image1.setPicture(std::make_shared<const forms::Picture>(reduced, QSize(160, 80), [&] {
+        ++fullDecodes;
+        QImage full(160, 80, QImage::Format_RGB32);
+        full.fill(Qt::blue);
+        return full;
+    }));
+    view().repaint();
+    ASSERT_EQ(fullDecodes, 0);
+
+    int decodesDuringTheLoad = -1;
+    whileLoading([&] {
+        view().repaint(); // the old picture, now at its natural size
+        decodesDuringTheLoad = fullDecodes;
+        released = true;
+    });
+    // b.jpg is listed but not loadable: the old picture stays.
+    services.pictures.remove(QStringLiteral("a.jpg"));
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_EQ(decodesDuringTheLoad, 0);
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    view().repaint();
+    EXPECT_EQ(fullDecodes, 1) << "the picture that stays is shown in full";
+    EXPECT_EQ(QColor(widget(form->Image1).grab().toImage().pixel(100, 50)), QColor(Qt::blue));
+}
+
 } // namespace

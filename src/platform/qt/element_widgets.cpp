@@ -3,6 +3,7 @@
 #include "appearance.h"
 #include "pixel_geometry.h"
 #include "scaled_part.h"
+#include "waiting_picture_loader.h"
 #include "window_view.h"
 
 #include <QHelpEvent>
@@ -89,12 +90,19 @@ void PictureWidget::dropScaledCopy()
 }
 
 // A picture decoded at a reduced scale is decoded in full once it is shown
-// larger than its reduced pixels (a zoom, the natural size again).
-static const QImage &pixelsFor(const forms::Picture &picture, QSize target)
+// larger than its reduced pixels (a zoom, the natural size again). Not while
+// a load is waited for: the model has put the picture it is about to
+// replace back to its natural size, and a full decode of it then would cost
+// the time and memory of a third picture; its reduced pixels stand in.
+static const QImage &pixelsFor(const forms::Picture &picture, QSize target, bool *standIn)
 {
     const QImage &image = picture.image();
-    if (picture.reduced() && (target.width() > image.width() || target.height() > image.height()))
-        return picture.fullImage();
+    *standIn = false;
+    if (picture.reduced() && (target.width() > image.width() || target.height() > image.height())) {
+        if (!WaitingPictureLoader::waiting())
+            return picture.fullImage();
+        *standIn = true;
+    }
     return image;
 }
 
@@ -157,7 +165,8 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     const QSize target = box_.Stretch() ? deviceSize_ : naturalOnScreen(*picture, d);
     if (target.isEmpty())
         return;
-    const QImage &image = pixelsFor(*picture, target);
+    bool standIn = false;
+    const QImage &image = pixelsFor(*picture, target, &standIn);
     QPainter painter(this);
     if (d != 1.0)
         painter.setWorldTransform(QTransform::fromScale(1 / d, 1 / d)
@@ -179,6 +188,12 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     // resampled smoothly (shrinking filters out detail finer than the screen
     // holds, enlarging interpolates).
     if (sx <= 0.5 && sy <= 0.5) {
+        painter.drawImage(QRectF(exposed), image, source);
+        return;
+    }
+    // Reduced pixels standing in for a moment are never kept as the copy.
+    if (standIn) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(exposed), image, source);
         return;
     }

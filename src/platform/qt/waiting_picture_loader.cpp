@@ -25,6 +25,9 @@ struct WaitingPictureLoader::Job {
 
 namespace {
 
+// The loads waited for on the UI thread, nested ones included.
+int waitsRunning = 0;
+
 // Posted by a worker when its job is done.
 const QEvent::Type jobDone = QEvent::Type(QEvent::registerEventType());
 
@@ -95,6 +98,11 @@ WaitingPictureLoader::~WaitingPictureLoader()
         std::fflush(nullptr);
         std::_Exit(0);
     }
+}
+
+bool WaitingPictureLoader::waiting()
+{
+    return waitsRunning > 0;
 }
 
 bool WaitingPictureLoader::busy() const
@@ -186,6 +194,7 @@ bool WaitingPictureLoader::waitFor(
     timeUp.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
     QEventLoop *outer = loop_;
     loop_ = &loop;
+    ++waitsRunning;
     QCoreApplication::instance()->installEventFilter(this);
     // Ends when the job is done, the time is up, or anything else ends the
     // loop: the program ending (QCoreApplication::exit ends every loop).
@@ -196,6 +205,7 @@ bool WaitingPictureLoader::waitFor(
             break;
     }
     QCoreApplication::instance()->removeEventFilter(this);
+    --waitsRunning;
     loop_ = outer;
     return isDone(*job);
 }

@@ -36,6 +36,9 @@ public:
 
     // Whether a worker is still loading, a load given up on included.
     bool busy() const;
+    // Whether some load is being waited for on this thread now: the window
+    // then paints what the model held before the load (see PictureWidget).
+    static bool waiting();
 
     struct Job;
 
