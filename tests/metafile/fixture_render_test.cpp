@@ -105,7 +105,10 @@ TEST_P(FixtureRender, RendersAtNaturalSizeCloseToTheReference)
 // exception is LibreOffice's gradient page: the steps and colours it writes
 // into the metafile differ from its own smooth picture of the drawing (the
 // reference) by about 6 on average, so it is allowed 7; the speckle check
-// below is what watches its gradients.
+// below is what watches its gradients. Of the EMF+ files the project makes
+// itself (emfplus/make-emfplus.py), the file of text alone and the dual file
+// are here: LibreOffice's picture of the other two lacks hatches, textures,
+// curves, images drawn by their corners and its transforms differ.
 INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
     ::testing::Values(FixtureCase { "shapes-lo.wmf", 298, 218 },
         FixtureCase { "shapes-lo.emf", 298, 218 }, FixtureCase { "shapes-ink.wmf", 320, 240 },
@@ -125,11 +128,12 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "transparency-lo.emf", 340, 227 },
         FixtureCase { "languages-lo.wmf", 340, 227 }, FixtureCase { "languages-lo.emf", 340, 227 },
         FixtureCase { "scripts-lo.wmf", 301, 141 }, FixtureCase { "scripts-lo.emf", 301, 141 },
-        FixtureCase { "scripts-ink.wmf", 320, 160 }, FixtureCase { "scripts-ink.emf", 321, 162 }),
+        FixtureCase { "scripts-ink.wmf", 320, 160 }, FixtureCase { "scripts-ink.emf", 321, 162 },
+        FixtureCase { "emfplus/text.emf", 260, 180 }, FixtureCase { "emfplus/dual.emf", 120, 90 }),
     [](const auto &info) {
         std::string name = info.param.file;
         for (char &ch : name)
-            if (ch == '-' || ch == '.')
+            if (ch == '-' || ch == '.' || ch == '/')
                 ch = '_';
         return name;
     });

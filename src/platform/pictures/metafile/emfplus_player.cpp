@@ -362,9 +362,15 @@ QPainter &EmfPlusPlayer::beginDrawing()
         painter.setClipPath(*state_.clip);
     else
         painter.setClipping(false);
-    if (state_.sourceCopy)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
     return painter;
+}
+
+// With the copy compositing mode a shape replaces what is under it: on the
+// opaque picture, its colours over the white it is shown on.
+void EmfPlusPlayer::clearUnder(QPainter &painter, const QPainterPath &image) const
+{
+    if (state_.sourceCopy)
+        painter.fillPath(image, Qt::white);
 }
 
 void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
@@ -376,6 +382,7 @@ void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
     b.setTransform(brush.transform() * t);
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
+    clearUnder(painter, image);
     painter.fillPath(image, b);
     painter.restore();
 }
@@ -430,6 +437,7 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
     outline.setFillRule(Qt::WindingFill);
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(outline, 0));
+    clearUnder(painter, outline);
     painter.fillPath(outline, brush);
     painter.restore();
 }
@@ -1365,9 +1373,15 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias);
     if (points) {
         painter.setTransform(place * toImage(), false);
+        QPainterPath area;
+        area.addRect(source);
+        clearUnder(painter, area);
         painter.drawImage(source, image->image, source);
     } else {
         painter.setTransform(toImage(), false);
+        QPainterPath area;
+        area.addRect(dest.normalized());
+        clearUnder(painter, area);
         painter.drawImage(dest, image->image, source);
     }
     painter.restore();

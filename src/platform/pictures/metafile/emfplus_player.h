@@ -107,6 +107,7 @@ private:
 
     // The painter saved, with the EMF+ clip and compositing; the caller restores it.
     QPainter &beginDrawing();
+    void clearUnder(QPainter &painter, const QPainterPath &image) const;
     void fill(const QPainterPath &world, const QBrush &brush);
     void stroke(const QPainterPath &world, const PlusPen &pen);
     void setClip(const std::optional<QPainterPath> &image, int combine);
