@@ -5,6 +5,9 @@
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -251,5 +254,94 @@ TEST(DecodePicture, HandsAWindowsMetafileToTheMetafilePlayer)
         EXPECT_FALSE(error.message().contains(QStringLiteral("не рисунок"))) << error.what();
     }
 }
+
+} // namespace
+
+// Indexed bitmaps are turned into the paint format in place; every pixel
+// comes out as Qt's own conversion gives it.
+namespace {
+
+QByteArray bmpOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(image);
+    return bytes;
+}
+
+// An 8-bit RLE bitmap of w × h: rows of runs of 5 pixels of changing colour,
+// with a delta that skips a few pixels on the first row.
+QByteArray rle8Of(int w, int h)
+{
+    QByteArray stream;
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        if (y == 0) {
+            stream += QByteArray("\0\x02\x03\0", 4); // delta: 3 right
+            x = 3;
+        }
+        for (; x < w; x += 5)
+            stream += char(std::min(5, w - x)), stream += char((x + 3 * y) % 200);
+        stream += QByteArray(2, '\0');
+    }
+    stream += QByteArray("\0\x01", 2);
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const quint32 offset = 14 + 40 + 256 * 4;
+    QByteArray out("BM");
+    out += le32(offset + stream.size()) + le32(0) + le32(offset);
+    out += le32(40) + le32(w) + le32(h) + le16(1) + le16(8) + le32(1) + le32(stream.size());
+    out += le32(2835) + le32(2835) + le32(256) + le32(0);
+    for (int i = 0; i < 256; ++i)
+        out += char(255 - i), out += char(i), out += char((i * 7) & 0xFF), out += '\0';
+    return out + stream;
+}
+
+QImage readByQt(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "bmp").read().convertToFormat(QImage::Format_RGB32);
+}
+
+class IndexedBitmap : public ::testing::TestWithParam<int> {};
+
+TEST_P(IndexedBitmap, ComesOutAsQtConvertsIt)
+{
+    const int kind = GetParam();
+    QByteArray file;
+    if (kind == 0) { // plain 8-bit, a width that pads its rows
+        QImage image(37, 23, QImage::Format_Indexed8);
+        image.setColorCount(256);
+        for (int i = 0; i < 256; ++i)
+            image.setColor(i, qRgb(i, 255 - i, (i * 5) & 0xFF));
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                image.setPixel(x, y, uint((x * 7 + y * 3) % 256));
+        file = bmpOf(image);
+    } else {
+        file = rle8Of(41, 29);
+    }
+    const auto picture = pictures::decodePicture(file, QStringLiteral("i.bmp"));
+    const QImage expected = readByQt(file);
+    ASSERT_EQ(picture->image().format(), QImage::Format_RGB32);
+    ASSERT_EQ(picture->image().size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            ASSERT_EQ(picture->image().pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IndexedBitmap, ::testing::Values(0, 1),
+    [](const auto &info) { return info.param == 0 ? "Plain8Bit" : "Rle8"; });
 
 } // namespace

@@ -96,6 +96,8 @@ std::vector<Case> cases()
         {"rle_giant_of_end_of_lines",
             [] { return rleBmp(10000, 10000, Bytes(2, '\0').repeated(10000) + Bytes("\0\x01", 2)); },
             refused},
+        {"rle_bitmap_10000_square", [] { return rleBmp(10000, 10000, fullRleStream(10000, 10000)); },
+            {10000, 10000}},
         {"ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
             {10000, 10000}},
         {"ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, {48, 48}},

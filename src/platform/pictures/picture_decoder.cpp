@@ -3,6 +3,7 @@
 #include "byte_reader.h"
 #include "colour_profile.h"
 #include "icon_directory.h"
+#include "indexed_bitmap.h"
 #include "jpeg_decoder.h"
 #include "jpeg_scans.h"
 #include "picture_data.h"
@@ -175,7 +176,10 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
             return picture;
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    bool failed = false;
+    if (kind == "bmp")
+        image = readIndexedBitmapInPlace(reader, data, &failed);
+    if (failed || (image.isNull() && (!reader.read(&image) || image.isNull())))
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
     // An icon's PNG image brings its profile through Qt's reader; the other
     // kinds' profiles are read from the file.
