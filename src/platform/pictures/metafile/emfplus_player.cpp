@@ -1472,7 +1472,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     const std::uint32_t options = r.u32();
     const std::uint32_t matrixPresent = r.u32();
     const std::uint64_t count = r.u32();
-    if (!r.ok() || count == 0 || count > 32768 || !r.has(count * 10))
+    if (!r.ok() || count == 0 || count > 8192 || !r.has(count * 10))
         return;
     std::vector<std::uint16_t> glyphs;
     glyphs.reserve(std::size_t(count));
@@ -1504,6 +1504,8 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     if (options & 0x1) { // the codes are characters: each at its own position
         painter.setFont(qfont);
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            if (i % 256 == 255)
+                dc_.budget().checkClock();
             painter.drawText(positions[qsizetype(i)] * scale, QString(QChar(glyphs[i])));
         }
     } else { // glyph numbers of the font
