@@ -208,6 +208,87 @@ INSTANTIATE_TEST_SUITE_P(ObjectsAndState, PlusRecords,
             { 20, 20 }, 0x00FF00, { 80, 80 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Text in a half-transparent black over blue: its ink is half blue, never
+// black, in both the text records.
+QByteArray fontObject(float emSize)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    PlusData d;
+    d.u32(0xDBC01002u).f32(emSize).u32(2).u32(1).u32(0).u32(std::uint32_t(family.size())); // bold
+    for (QChar c : family)
+        d.i16(std::int16_t(c.unicode()));
+    return d;
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray b;
+    for (QChar c : text)
+        put16(b, c.unicode());
+    while (b.size() % 4)
+        b.append('\0');
+    return b;
+}
+
+struct TextRecordCase {
+    const char *name;
+    std::function<void(EmfPlusRecords &)> records;
+};
+
+void PrintTo(const TextRecordCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TranslucentText : public ::testing::TestWithParam<TextRecordCase> { };
+
+TEST_P(TranslucentText, IsDrawnWithItsBrushAlpha)
+{
+    EmfBuilder b;
+    gdiRect(b, 0x0000FF, 0, 0, 101, 101);
+    EmfPlusRecords plus;
+    plus.header(1).record(kObject, 0x0600 | 4, fontObject(40));
+    GetParam().records(plus);
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    int ink = 0;
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qBlue(c) < 200) {
+                ++ink;
+                darkest = std::min(darkest, qBlue(c));
+            }
+        }
+    EXPECT_GT(ink, 100) << "no text drawn";
+    EXPECT_NEAR(darkest, 127, 6) << "the brush's alpha was not used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TranslucentText,
+    ::testing::Values(TextRecordCase { "draw_string",
+                          [](EmfPlusRecords &p) {
+                              const QString text = QStringLiteral("ЖМ");
+                              p.record(0x401C, kSolid | 4,
+                                  PlusData()
+                                      .u32(0x80000000u)
+                                      .u32(0xFFFFFFFFu) // no string format
+                                      .u32(std::uint32_t(text.size()))
+                                      .rect(5, 20, 0, 0)
+                                      .bytes(utf16(text)));
+                          } },
+        TextRecordCase { "draw_driver_string",
+            [](EmfPlusRecords &p) {
+                PlusData d;
+                d.u32(0x80000000u).u32(1).u32(0).u32(2); // characters, no matrix, two
+                d.i16(std::int16_t(0x0416)).i16(std::int16_t(0x041C));
+                d.f32(5).f32(60).f32(50).f32(60);
+                p.record(0x4036, kSolid | 4, d);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Records whose counts or sizes say more than their data holds draw nothing
 // and stop nothing: the rectangle after them is drawn.
 struct LyingPlusCase {

@@ -222,8 +222,10 @@ private:
 // EMF+ records for an EMF comment: each is type, flags, size, data size and data.
 class EmfPlusRecords {
 public:
-    EmfPlusRecords &record(std::uint16_t type, std::uint16_t flags, const QByteArray &data)
+    EmfPlusRecords &record(std::uint16_t type, std::uint16_t flags, QByteArray data)
     {
+        while (data.size() % 4) // records are padded to whole 32-bit words
+            data.append('\0');
         put16(bytes_, type);
         put16(bytes_, flags);
         put32(bytes_, std::uint32_t(12 + data.size()));
