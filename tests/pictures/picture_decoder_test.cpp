@@ -336,9 +336,19 @@ TEST_P(IndexedBitmap, ComesOutAsQtConvertsIt)
     const QImage expected = readByQt(file);
     ASSERT_EQ(picture->image().format(), QImage::Format_RGB32);
     ASSERT_EQ(picture->image().size(), expected.size());
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            ASSERT_EQ(picture->image().pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    // The pixels the RLE stream skips (three on its first row, the bottom
+    // one) are palette index 0; Qt's own reader leaves whatever its memory
+    // held there.
+    const int bottom = expected.height() - 1;
+    auto skipped = [&](int x, int y) { return kind == 1 && y == bottom && x < 3; };
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (skipped(x, y))
+                ASSERT_EQ(picture->image().pixel(x, y), qRgb(0, 0, 255)) << x << "," << y;
+            else
+                ASSERT_EQ(picture->image().pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IndexedBitmap, ::testing::Values(0, 1),

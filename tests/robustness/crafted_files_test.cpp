@@ -108,7 +108,8 @@ class CraftedFile : public robustness::ViewerOnRealFiles,
                     public testing::WithParamInterface<Case> { };
 
 // Guards against a hang or a burst of memory only; the speed is measured in bench/.
-constexpr auto answerLimit = std::chrono::seconds(10);
+// (A sanitizer build on a loaded machine takes several times as long.)
+constexpr auto answerLimit = std::chrono::seconds(30);
 constexpr qint64 memorySlack = qint64(64) << 20;
 
 TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
