@@ -3,8 +3,8 @@
 #include "app/form1.h"
 #include "files/posix_file_system.h"
 #include "pictures/prefetching_loader.h"
-#include "platform/qt/presenter.h"
-#include "platform/qt/waiting_picture_loader.h"
+#include "qt/presenter.h"
+#include "qt/waiting_picture_loader.h"
 
 #include <QString>
 
