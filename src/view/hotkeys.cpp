@@ -3,18 +3,22 @@
 // acts as 8 and Ctrl+F as F; the keypad and main-keyboard codes both act.
 
 #include "app/form1.h"
+#include "forms/virtual_keys.h"
 #include "view/tags.h"
 
 #include <cstdint>
 
 namespace {
 
-// The zoom list's last position ("400").
-constexpr int16_t lastZoomEntry = 23;
-
 bool fitModeOff(const Form1 &f)
 {
     return view::tagValue(f.fit) == 0;
+}
+
+// The zoom list's last position (its largest percentage).
+int16_t lastZoomEntry(const Form1 &f)
+{
+    return int16_t(f.Combo1.ListCount() - 1);
 }
 
 bool pictureFitsOneWay(const Form1 &f)
@@ -64,28 +68,28 @@ struct HotKey {
 
 // clang-format off
 const HotKey hotKeys[] = {
-//   key  other  condition                                                           command
-    {38,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S1.Value() > f.S1.Min(); },  [](Form1 &f) { stepBar(f.S1, false); }}, // Up
-    {40,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S1.Value() < f.S1.Max(); },  [](Form1 &f) { stepBar(f.S1, true); }},  // Down
-    {37,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() > f.S2.Min(); },  [](Form1 &f) { stepBar(f.S2, false); }}, // Left
-    {39,  0,   [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() < f.S2.Max(); },  [](Form1 &f) { stepBar(f.S2, true); }},  // Right
-    {106, 56,  always,                                                                     [](Form1 &f) { f.ShrinkToScreen(); }},   // keypad *, 8
-    {116, 0,   always,                                                                     [](Form1 &f) { f.Image1.setStretch(false); f.Form_Resize(); f.Refresh(); }}, // F5: natural size, laid out for panning
-    {67,  0,   always,                                                                     [](Form1 &f) { f.X13_Click(); }},        // C: new backdrop colour
-    {70,  0,   always,                                                                     [](Form1 &f) { f.fit_Click(); }},        // F
-    {80,  0,   always,                                                                     [](Form1 &f) { f.proc_Click(); }},       // P
-    {187, 107, [](const Form1 &f) { return pictureFitsOneWay(f) && f.Combo1.ListIndex() < lastZoomEntry; },
-                                                                                           [](Form1 &f) { stepZoom(f, true); }},    // = and +, keypad +
-    {189, 109, [](const Form1 &f) { return pictureOverflowsOneWay(f) && f.Combo1.ListIndex() > 0; },
-                                                                                           [](Form1 &f) { stepZoom(f, false); }},   // -, keypad -
-    {27,  0,   always,                                                                     [](Form1 &f) { f.Sver_Click(); }},       // Escape: minimize
-    {13,  0,   always,                                                                     [](Form1 &f) { f.Command4_Click(); }},   // Enter: maximize/restore
-    {32,  0,   [](const Form1 &f) { return f.File1.ListCount() > 1 && forms::add16(f.File1.ListIndex(), 1) < f.File1.ListCount(); },
-                                                                                           [](Form1 &f) { stepFile(f, true); }},    // Space: next file
-    {112, 0,   always,                                                                     [](Form1 &f) { f.Spravka_Click(); }},    // F1: help
-    {115, 0,   always,                                                                     [](Form1 &f) { f.CloseX_Click(); }},     // F4: close
-    {8,   0,   [](const Form1 &f) { return f.File1.ListCount() > 1 && f.File1.ListIndex() > 0; },
-                                                                                           [](Form1 &f) { stepFile(f, false); }},   // BackSpace: previous file
+//   key                  other               condition                                                           command
+    {vk::Up,              0,                  [](const Form1 &f) { return fitModeOff(f) && f.S1.Value() > f.S1.Min(); },  [](Form1 &f) { stepBar(f.S1, false); }},
+    {vk::Down,            0,                  [](const Form1 &f) { return fitModeOff(f) && f.S1.Value() < f.S1.Max(); },  [](Form1 &f) { stepBar(f.S1, true); }},
+    {vk::Left,            0,                  [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() > f.S2.Min(); },  [](Form1 &f) { stepBar(f.S2, false); }},
+    {vk::Right,           0,                  [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() < f.S2.Max(); },  [](Form1 &f) { stepBar(f.S2, true); }},
+    {vk::KeypadMultiply,  vk::Digit8,         always,                                                                     [](Form1 &f) { f.ShrinkToScreen(); }},
+    {vk::F5,              0,                  always,                                                                     [](Form1 &f) { f.Image1.setStretch(false); f.Form_Resize(); f.Refresh(); }}, // natural size, laid out for panning
+    {vk::C,               0,                  always,                                                                     [](Form1 &f) { f.X13_Click(); }},        // a new backdrop colour
+    {vk::F,               0,                  always,                                                                     [](Form1 &f) { f.fit_Click(); }},
+    {vk::P,               0,                  always,                                                                     [](Form1 &f) { f.proc_Click(); }},
+    {vk::Plus,            vk::KeypadAdd,      [](const Form1 &f) { return pictureFitsOneWay(f) && f.Combo1.ListIndex() < lastZoomEntry(f); },
+                                                                                                                          [](Form1 &f) { stepZoom(f, true); }},
+    {vk::Minus,           vk::KeypadSubtract, [](const Form1 &f) { return pictureOverflowsOneWay(f) && f.Combo1.ListIndex() > 0; },
+                                                                                                                          [](Form1 &f) { stepZoom(f, false); }},
+    {vk::Escape,          0,                  always,                                                                     [](Form1 &f) { f.Sver_Click(); }},       // minimize
+    {vk::Enter,           0,                  always,                                                                     [](Form1 &f) { f.Command4_Click(); }},   // maximize/restore
+    {vk::Space,           0,                  [](const Form1 &f) { return f.File1.ListCount() > 1 && forms::add16(f.File1.ListIndex(), 1) < f.File1.ListCount(); },
+                                                                                                                          [](Form1 &f) { stepFile(f, true); }},    // the next file
+    {vk::F1,              0,                  always,                                                                     [](Form1 &f) { f.Spravka_Click(); }},    // help
+    {vk::F4,              0,                  always,                                                                     [](Form1 &f) { f.CloseX_Click(); }},     // close
+    {vk::BackSpace,       0,                  [](const Form1 &f) { return f.File1.ListCount() > 1 && f.File1.ListIndex() > 0; },
+                                                                                                                          [](Form1 &f) { stepFile(f, false); }},   // the previous file
 };
 // clang-format on
 

@@ -14,16 +14,20 @@ const QString fileFailureText
     = QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...");
 const QString fileFailureTitle = QStringLiteral("Ошибка !");
 
-constexpr int zoomListEntry100 = 9;
+// The zoom list's entry for the natural size, 100 %.
+int16_t naturalSizeEntry(const forms::ComboBox &zoomList)
+{
+    return int16_t(zoomList.items().indexOf(QString::number(100)));
+}
 
 // The picture box's length in the picture's own pixels: on a scaled screen
 // a picture at its natural size takes fewer logical pixels than it has.
 double picturePixels(float twips, double pixelRatio)
 {
     if (pixelRatio == 1.0)
-        return std::floor(twips / 15.0);
+        return std::floor(twips / forms::twipsPerPixel);
     // The small margin absorbs the rounding of twips / ratio.
-    return std::floor(twips / 15.0 * pixelRatio + 1e-3);
+    return std::floor(twips / forms::twipsPerPixel * pixelRatio + 1e-3);
 }
 
 // " 3 / 10 [ 640 | 480 px]": position in the list, number of files, then
@@ -137,7 +141,7 @@ void Form1::ShowSelectedPicture()
             setCaption(lowerCaseName.left(std::max<qsizetype>(0, lowerCaseName.size() - 5)));
         Form_Resize();
 
-        Combo1.setListIndex(zoomListEntry100);
+        Combo1.setListIndex(naturalSizeEntry(Combo1));
         if (view::tagValue(fit) == 1)
             ShrinkToScreen();
         if (view::tagValue(proc) != 0) {

@@ -10,9 +10,13 @@
 
 namespace {
 
+// A zoom percentage must lie strictly between 0 and this.
+constexpr int zoomCeiling = 426;
+
 const QString zoomFailureText
     = QStringLiteral("Допущена ошибка при масштабировании изображения\r\n"
-                     "Допустимые параметры масштабирования: от 1 до 426 %");
+                     "Допустимые параметры масштабирования: от 1 до %1 %")
+          .arg(zoomCeiling);
 const QString zoomFailureTitle
     = QStringLiteral("Супер Критическая Ошибка - можно идти и топиться !");
 
@@ -34,13 +38,13 @@ void shrinkToggle(forms::Element &toggle)
 } // namespace
 
 // Applies the zoom text as a percentage of the picture's natural size; a
-// percentage outside (0, 426) or any failure on the way ends in one message.
+// percentage outside (0, zoomCeiling) or any failure on the way ends in one message.
 void Form1::Command6_Click()
 {
     try {
         const double a = forms::textToNumber(Combo1.Text());
         const double b = forms::textToNumber(Combo1.Text());
-        if (!(a < 426 && b > 0)) {
+        if (!(a < zoomCeiling && b > 0)) {
             runtime().messages->exclamation(zoomFailureText, zoomFailureTitle);
             return;
         }

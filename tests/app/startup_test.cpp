@@ -79,8 +79,8 @@ TEST_F(StartUp, KeysReachTheWindowAtStart)
     EXPECT_EQ(form.focused(), nullptr);
     int seen = 0;
     form.KeyDown = [&](int16_t &key, int16_t) { seen = key; };
-    form.dispatchKeyDown(67, 0);
-    EXPECT_EQ(seen, 67);
+    form.dispatchKeyDown(vk::C, 0);
+    EXPECT_EQ(seen, vk::C);
 }
 
 TEST_F(StartUp, ListsStartAtTheCurrentFolder)

@@ -130,19 +130,19 @@ TEST_F(Form1Model, OnlyShownFocusableElementsTakeTheFocusAndTheirKeys)
 
     EXPECT_FALSE(form.setFocus(&form.File1)) << "the file panel is hidden at start";
     EXPECT_FALSE(form.setFocus(&form.Image1)) << "a picture box never holds the focus";
-    form.dispatchKeyDown(32, 0);
+    form.dispatchKeyDown(vk::Space, 0);
 
     form.X2.setVisible(true);
     ASSERT_TRUE(form.setFocus(&form.File1));
-    form.dispatchKeyDown(32, 0);
+    form.dispatchKeyDown(vk::Space, 0);
     form.focusNext();
     EXPECT_EQ(form.focused(), &form.Command1) << "TabIndex 6 is followed by 10 while Frame1 is hidden";
 
     form.X2.setVisible(false);
     EXPECT_EQ(form.focused(), nullptr) << "nothing focusable is shown";
-    form.dispatchKeyDown(8, 0);
-    EXPECT_EQ(windowKeys, (std::vector<int>{32, 8}));
-    EXPECT_EQ(listKeys, (std::vector<int>{32}));
+    form.dispatchKeyDown(vk::BackSpace, 0);
+    EXPECT_EQ(windowKeys, (std::vector<int>{vk::Space, vk::BackSpace}));
+    EXPECT_EQ(listKeys, (std::vector<int>{vk::Space}));
 }
 
 TEST_F(Form1Model, DesignStateBeforeStartUp)

@@ -316,7 +316,7 @@ TEST_F(HelpWindow, ShowingItAgainRestoresItFromAMinimize)
     Form2 *help = form.helpWindow();
     help->windowStateChangedBySystem(forms::Window::Minimized);
 
-    form.HandleHotKey(112); // F1
+    form.HandleHotKey(vk::F1);
 
     EXPECT_EQ(help->WindowState(), forms::Window::Normal);
     EXPECT_TRUE(help->shown());

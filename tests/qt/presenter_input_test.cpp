@@ -79,7 +79,7 @@ TEST_F(PresenterTest, KeysReachTheWindowAsVirtualKeys)
     sendKey(view(), Qt::Key_Plus, Qt::ShiftModifier);
     sendKey(view(), Qt::Key_Asterisk, Qt::KeypadModifier);
     sendKey(view(), Qt::Key_F, Qt::ControlModifier);
-    const std::vector<std::pair<int, int>> expected { { 187, 1 }, { 106, 0 }, { 70, 2 } };
+    const std::vector<std::pair<int, int>> expected { { vk::Plus, 1 }, { vk::KeypadMultiply, 0 }, { vk::F, 2 } };
     EXPECT_EQ(keys, expected);
 }
 
@@ -96,14 +96,14 @@ TEST_F(PresenterTest, AFocusedListKeepsItsKeys)
     EXPECT_EQ(form->focused(), &form->File1) << "the model follows Qt's focus";
     sendKey(*QApplication::focusWidget(), Qt::Key_Space, Qt::NoModifier);
     EXPECT_TRUE(windowKeys.empty());
-    EXPECT_EQ(listKeys, std::vector<int> { 32 });
+    EXPECT_EQ(listKeys, std::vector<int> { vk::Space });
 
     // The panel goes: no element holds the focus, the window has the keys.
     form->X2.setVisible(false);
     EXPECT_EQ(form->focused(), nullptr);
     QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : &view();
     sendKey(*receiver, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_EQ(windowKeys, std::vector<int> { 32 });
+    EXPECT_EQ(windowKeys, std::vector<int> { vk::Space });
 }
 
 TEST_F(PresenterTest, APressOnTheFileListMakesThatEntryCurrentFirst)

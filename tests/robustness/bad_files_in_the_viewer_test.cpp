@@ -55,7 +55,7 @@ TEST_P(BadFileInTheViewer, EndsInTheFileMessageAndKeepsThePreviousPicture)
 
     // Space steps on from the damaged file to the next one.
     const size_t messagesSoFar = s.messages.shown.size();
-    f.HandleHotKey(32);
+    f.HandleHotKey(vk::Space);
     EXPECT_EQ(s.messages.shown.size(), messagesSoFar);
     EXPECT_EQ(f.File1.ListIndex(), 2);
     ASSERT_TRUE(f.Image1.Picture());

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int spaceKey = 32;
 // Under the sanitizers the resident size means nothing; the steps run all
 // the same, for LeakSanitizer to look at when the test binary ends.
 constexpr int steps = 1000;
@@ -36,7 +35,7 @@ protected:
         if (f.File1.ListIndex() + 1 >= f.File1.ListCount())
             press(0);
         else
-            f.HandleHotKey(spaceKey);
+            f.HandleHotKey(vk::Space);
     }
 };
 

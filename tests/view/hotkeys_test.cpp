@@ -74,43 +74,43 @@ void expectLoaded(const Scene &sc, const QStringList &names)
 // clang-format off
 const KeyCase keyCases[] = {
     // Up, Down, Left, Right: one step inside the bar's range, and only with fit mode off.
-    {"UpAtMin",              bigPicture,                                                   38,
+    {"UpAtMin",              bigPicture,                                                   vk::Up,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 1); EXPECT_EQ(sc.form.Image1.Top(), 0); }},
-    {"UpStepsBack",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(5); },   38,
+    {"UpStepsBack",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(5); },   vk::Up,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 4); EXPECT_EQ(sc.form.Image1.Top(), -1500); }},
-    {"UpToTheTop",           [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(2); },   38,
+    {"UpToTheTop",           [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(2); },   vk::Up,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 1); EXPECT_EQ(sc.form.Image1.Top(), 0); }},
-    {"UpInFitMode",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(5); sc.form.fit.setTag(QStringLiteral("1")); }, 38,
+    {"UpInFitMode",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(5); sc.form.fit.setTag(QStringLiteral("1")); }, vk::Up,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 5); }},
-    {"DownStepsOn",          bigPicture,                                                   40,
+    {"DownStepsOn",          bigPicture,                                                   vk::Down,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 2); EXPECT_EQ(sc.form.Image1.Top(), -750); }},
-    {"DownOntoMax",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(11); },  40,
+    {"DownOntoMax",          [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(11); },  vk::Down,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4770); }},
-    {"DownAtMax",            [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(12); },  40,
+    {"DownAtMax",            [](Scene &sc) { bigPicture(sc); sc.form.S1.setValue(12); },  vk::Down,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 12); EXPECT_EQ(sc.form.Image1.Top(), -4770); }},
-    {"DownInFitMode",        [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, 40,
+    {"DownInFitMode",        [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, vk::Down,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 1); EXPECT_EQ(sc.form.Image1.Top(), 0); }},
-    {"DownOnAPictureThatFits", smallPicture,                                               40,
+    {"DownOnAPictureThatFits", smallPicture,                                               vk::Down,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S1.Value(), 1); EXPECT_EQ(sc.form.Image1.Top(), 0); }},
-    {"LeftAtMin",            bigPicture,                                                   37,
+    {"LeftAtMin",            bigPicture,                                                   vk::Left,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 1); EXPECT_EQ(sc.form.Image1.Left(), 0); }},
-    {"LeftStepsBack",        [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(5); },   37,
+    {"LeftStepsBack",        [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(5); },   vk::Left,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 4); EXPECT_EQ(sc.form.Image1.Left(), -1500); }},
-    {"LeftInFitMode",        [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(5); sc.form.fit.setTag(QStringLiteral("1")); }, 37,
+    {"LeftInFitMode",        [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(5); sc.form.fit.setTag(QStringLiteral("1")); }, vk::Left,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 5); }},
-    {"RightStepsOn",         bigPicture,                                                   39,
+    {"RightStepsOn",         bigPicture,                                                   vk::Right,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 2); EXPECT_EQ(sc.form.Image1.Left(), -750); }},
-    {"RightAtMax",           [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(12); },  39,
+    {"RightAtMax",           [](Scene &sc) { bigPicture(sc); sc.form.S2.setValue(12); },  vk::Right,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 12); EXPECT_EQ(sc.form.Image1.Left(), -4770); }},
-    {"RightInFitMode",       [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, 39,
+    {"RightInFitMode",       [](Scene &sc) { bigPicture(sc); sc.form.fit.setTag(QStringLiteral("1")); }, vk::Right,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 1); }},
-    {"RightOnATallNarrowPicture", tallNarrowPicture,                                       39,
+    {"RightOnATallNarrowPicture", tallNarrowPicture,                                       vk::Right,
         [](const Scene &sc) { EXPECT_EQ(sc.form.S2.Value(), 1); EXPECT_EQ(sc.form.Image1.Left(), 0); }},
 
     // Keypad * and the 8 key shrink to the window.
-    {"KeypadMultiplyShrinks", bigPicture,                                                  106,
+    {"KeypadMultiplyShrinks", bigPicture,                                                  vk::KeypadMultiply,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4230); EXPECT_EQ(sc.form.Image1.Width(), 5929); }},
-    {"EightShrinks",         bigPicture,                                                   56,
+    {"EightShrinks",         bigPicture,                                                   vk::Digit8,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Image1.Height(), 4230); EXPECT_EQ(sc.form.Image1.Width(), 5929); }},
 
     // F5: the natural size, laid out so that the bars' ranges are those of
@@ -120,7 +120,7 @@ const KeyCase keyCases[] = {
             sc.form.Combo1.setText(QStringLiteral("50"));
             sc.form.Command6_Click(); // 6307 × 4500: one short range down, none across
             sc.form.S1.setValue(2);
-        }, 116,
+        }, vk::F5,
         [](const Scene &sc) {
             EXPECT_FALSE(sc.form.Image1.Stretch());
             EXPECT_EQ(sc.form.Image1.Width(), 12615);
@@ -133,73 +133,73 @@ const KeyCase keyCases[] = {
         }},
 
     // C: a new backdrop colour.
-    {"CChangesTheColour",    [](Scene &sc) { sc.s.random.values = {0.5, 0.25, 0.999}; },  67,
+    {"CChangesTheColour",    [](Scene &sc) { sc.s.random.values = {0.5, 0.25, 0.999}; },  vk::C,
         [](const Scene &sc) { EXPECT_EQ(sc.form.BackColor(), forms::rgb(128, 255, 64)); }},
 
     // F and P toggle the fixation modes.
-    {"FSwitchesFitModeOn",   bigPicture,                                                   70,
+    {"FSwitchesFitModeOn",   bigPicture,                                                   vk::F,
         [](const Scene &sc) { EXPECT_EQ(sc.form.fit.Tag(), QStringLiteral("1")); EXPECT_EQ(sc.form.Image1.Height(), 4230); }},
-    {"PSwitchesPercentModeOn", [](Scene &sc) { sc.form.Combo1.setText(QStringLiteral("70")); }, 80,
+    {"PSwitchesPercentModeOn", [](Scene &sc) { sc.form.Combo1.setText(QStringLiteral("70")); }, vk::P,
         [](const Scene &sc) { EXPECT_EQ(sc.form.proc.Tag(), QStringLiteral("70")); }},
 
     // = or + and keypad +: one entry up while the picture fits at least one way.
-    {"ZoomInFromNoneSelected", smallPicture,                                               187,
+    {"ZoomInFromNoneSelected", smallPicture,                                               vk::Plus,
         [](const Scene &sc) {
             EXPECT_EQ(sc.form.Combo1.ListIndex(), 0);
             EXPECT_EQ(sc.form.Image1.Width(), 60);
             EXPECT_EQ(sc.refreshes, 1);
         }},
-    {"ZoomInKeypad",         [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(9); }, 107,
+    {"ZoomInKeypad",         [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::KeypadAdd,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.Text(), QStringLiteral("110")); EXPECT_EQ(sc.form.Image1.Width(), 660); }},
-    {"ZoomInOntoTheLastEntry", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(22); }, 187,
+    {"ZoomInOntoTheLastEntry", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(22); }, vk::Plus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 23); EXPECT_EQ(sc.form.Image1.Width(), 2400); }},
-    {"ZoomInAtTheLastEntry", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(23); }, 187,
+    {"ZoomInAtTheLastEntry", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(23); }, vk::Plus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 23); EXPECT_FALSE(sc.form.Image1.Stretch()); EXPECT_EQ(sc.refreshes, 0); }},
-    {"ZoomInLargerBothWays", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(9); }, 187,
+    {"ZoomInLargerBothWays", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::Plus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 9); EXPECT_EQ(sc.form.Image1.Width(), 12615); }},
-    {"ZoomInLargerOneWay",   [](Scene &sc) { tallNarrowPicture(sc); sc.form.Combo1.setListIndex(9); }, 187,
+    {"ZoomInLargerOneWay",   [](Scene &sc) { tallNarrowPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::Plus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 10); EXPECT_EQ(sc.form.Image1.Width(), 1056); }},
 
     // - and keypad -: one entry down while the picture overflows at least one way.
-    {"ZoomOutAtTheFirstEntry", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(0); }, 189,
+    {"ZoomOutAtTheFirstEntry", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(0); }, vk::Minus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 0); EXPECT_FALSE(sc.form.Image1.Stretch()); }},
-    {"ZoomOutOntoTheFirstEntry", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(1); }, 189,
+    {"ZoomOutOntoTheFirstEntry", [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(1); }, vk::Minus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 0); EXPECT_EQ(sc.form.Image1.Width(), 1261); EXPECT_EQ(sc.refreshes, 1); }},
-    {"ZoomOutKeypad",        [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(9); }, 109,
+    {"ZoomOutKeypad",        [](Scene &sc) { bigPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::KeypadSubtract,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.Text(), QStringLiteral("90")); EXPECT_EQ(sc.form.Image1.Width(), 11353); }},
-    {"ZoomOutWithNoneSelected", bigPicture,                                                189,
+    {"ZoomOutWithNoneSelected", bigPicture,                                                vk::Minus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), -1); EXPECT_FALSE(sc.form.Image1.Stretch()); }},
-    {"ZoomOutThatFitsBothWays", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(9); }, 189,
+    {"ZoomOutThatFitsBothWays", [](Scene &sc) { smallPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::Minus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 9); EXPECT_FALSE(sc.form.Image1.Stretch()); }},
-    {"ZoomOutLargerOneWay",  [](Scene &sc) { tallNarrowPicture(sc); sc.form.Combo1.setListIndex(9); }, 189,
+    {"ZoomOutLargerOneWay",  [](Scene &sc) { tallNarrowPicture(sc); sc.form.Combo1.setListIndex(9); }, vk::Minus,
         [](const Scene &sc) { EXPECT_EQ(sc.form.Combo1.ListIndex(), 8); EXPECT_EQ(sc.form.Image1.Height(), 8100); }},
 
     // The window keys and help.
-    {"EscapeMinimizes",      [](Scene &) {},                                               27,
+    {"EscapeMinimizes",      [](Scene &) {},                                               vk::Escape,
         [](const Scene &sc) { EXPECT_EQ(sc.form.WindowState(), forms::Window::Minimized); }},
-    {"EnterMaximizes",       [](Scene &) {},                                               13,
+    {"EnterMaximizes",       [](Scene &) {},                                               vk::Enter,
         [](const Scene &sc) { EXPECT_EQ(sc.form.WindowState(), forms::Window::Maximized); }},
-    {"F1ShowsHelp",          [](Scene &) {},                                               112,
+    {"F1ShowsHelp",          [](Scene &) {},                                               vk::F1,
         [](const Scene &sc) { EXPECT_NE(sc.form.helpWindow(), nullptr); }},
-    {"F4Ends",               [](Scene &) {},                                               115,
+    {"F4Ends",               [](Scene &) {},                                               vk::F4,
         [](const Scene &sc) { EXPECT_TRUE(sc.s.program.ended); }},
 
     // Space and BackSpace: the neighbouring file, with at least two files.
-    {"SpaceWithNoneSelected", [](Scene &sc) { listed(sc, 3, -1); },                       32,
+    {"SpaceWithNoneSelected", [](Scene &sc) { listed(sc, 3, -1); },                       vk::Space,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 0); expectLoaded(sc, {QStringLiteral("a.gif")}); }},
-    {"SpaceShowsTheNext",    [](Scene &sc) { listed(sc, 3, 1); },                          32,
+    {"SpaceShowsTheNext",    [](Scene &sc) { listed(sc, 3, 1); },                          vk::Space,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 2); expectLoaded(sc, {QStringLiteral("c.gif")}); }},
-    {"SpaceOnTheLast",       [](Scene &sc) { listed(sc, 3, 2); },                          32,
+    {"SpaceOnTheLast",       [](Scene &sc) { listed(sc, 3, 2); },                          vk::Space,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 2); expectLoaded(sc, {}); }},
-    {"SpaceWithOneFile",     [](Scene &sc) { listed(sc, 1, -1); },                         32,
+    {"SpaceWithOneFile",     [](Scene &sc) { listed(sc, 1, -1); },                         vk::Space,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), -1); expectLoaded(sc, {}); }},
-    {"BackSpaceShowsThePrevious", [](Scene &sc) { listed(sc, 3, 2); },                     8,
+    {"BackSpaceShowsThePrevious", [](Scene &sc) { listed(sc, 3, 2); },                     vk::BackSpace,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 1); expectLoaded(sc, {QStringLiteral("b.gif")}); }},
-    {"BackSpaceOnTheFirst",  [](Scene &sc) { listed(sc, 3, 0); },                          8,
+    {"BackSpaceOnTheFirst",  [](Scene &sc) { listed(sc, 3, 0); },                          vk::BackSpace,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 0); expectLoaded(sc, {}); }},
-    {"BackSpaceWithNoneSelected", [](Scene &sc) { listed(sc, 3, -1); },                    8,
+    {"BackSpaceWithNoneSelected", [](Scene &sc) { listed(sc, 3, -1); },                    vk::BackSpace,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), -1); expectLoaded(sc, {}); }},
-    {"BackSpaceWithOneFile", [](Scene &sc) { listed(sc, 1, 0); },                          8,
+    {"BackSpaceWithOneFile", [](Scene &sc) { listed(sc, 1, 0); },                          vk::BackSpace,
         [](const Scene &sc) { EXPECT_EQ(sc.form.File1.ListIndex(), 0); expectLoaded(sc, {}); }},
 };
 // clang-format on
@@ -239,7 +239,7 @@ class Forwarders : public ViewTest, public ::testing::WithParamInterface<Forward
 TEST_P(Forwarders, PassTheKeyCodeOnUnchanged)
 {
     form.startUp();
-    int16_t key = 70; // F
+    int16_t key = vk::F;
     switch (GetParam()) {
     case Forwarder::Window:
         form.KeyDown(key, 1);
@@ -255,7 +255,7 @@ TEST_P(Forwarders, PassTheKeyCodeOnUnchanged)
         break;
     }
     EXPECT_EQ(form.fit.Tag(), QStringLiteral("1"));
-    EXPECT_EQ(key, 70);
+    EXPECT_EQ(key, vk::F);
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, Forwarders,
@@ -268,7 +268,7 @@ TEST_F(ViewTest, KeysGoToTheFileListWhileItHoldsTheFocus)
         { { QStringLiteral("a.gif"), 10, 10 }, { QStringLiteral("b.gif"), 10, 10 } });
     form.X2.setVisible(true);
     ASSERT_TRUE(form.setFocus(&form.File1));
-    form.dispatchKeyDown(32, 0);
+    form.dispatchKeyDown(vk::Space, 0);
     EXPECT_TRUE(s.pictures.loaded.isEmpty());
 }
 
@@ -309,20 +309,20 @@ TEST_F(Panning, ArrowsReachTheFarEdgesOfAPictureLargerBothWays)
 {
     load(1000, 700); // 15000 × 10500 twips
 
-    const auto down = pressUntilStill(form, 40);
+    const auto down = pressUntilStill(form, vk::Down);
     ASSERT_FALSE(down.empty());
     for (size_t i = 1; i < down.size(); ++i)
         EXPECT_LT(down[i].second, down[i - 1].second);
     EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
     EXPECT_EQ(form.Image1.Left(), 0);
 
-    const auto right = pressUntilStill(form, 39);
+    const auto right = pressUntilStill(form, vk::Right);
     ASSERT_FALSE(right.empty());
     EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
     EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
 
-    pressUntilStill(form, 38);
-    pressUntilStill(form, 37);
+    pressUntilStill(form, vk::Up);
+    pressUntilStill(form, vk::Left);
     EXPECT_EQ(form.Image1.Top(), 0);
     EXPECT_EQ(form.Image1.Left(), 0);
 }
@@ -330,7 +330,7 @@ TEST_F(Panning, ArrowsReachTheFarEdgesOfAPictureLargerBothWays)
 TEST_F(Panning, ArrowsNeverShowBeyondTheFarEdge)
 {
     load(1000, 700);
-    for (const auto &[left, top] : pressUntilStill(form, 40)) {
+    for (const auto &[left, top] : pressUntilStill(form, vk::Down)) {
         EXPECT_GE(top + form.Image1.Height(), insideHeight());
         EXPECT_EQ(left, 0);
     }
@@ -339,19 +339,19 @@ TEST_F(Panning, ArrowsNeverShowBeyondTheFarEdge)
 TEST_F(Panning, PictureThatFitsOneWayNeverMovesThatWay)
 {
     load(64, 700); // taller than the window, narrower than it
-    EXPECT_TRUE(pressUntilStill(form, 39).empty());
-    EXPECT_TRUE(pressUntilStill(form, 37).empty());
-    pressUntilStill(form, 40);
+    EXPECT_TRUE(pressUntilStill(form, vk::Right).empty());
+    EXPECT_TRUE(pressUntilStill(form, vk::Left).empty());
+    pressUntilStill(form, vk::Down);
     EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
-    EXPECT_TRUE(pressUntilStill(form, 39).empty());
+    EXPECT_TRUE(pressUntilStill(form, vk::Right).empty());
     EXPECT_EQ(form.Image1.Left(), 0);
 }
 
 TEST_F(Panning, WidePictureThatFitsVerticallyMovesOnlySideways)
 {
     load(1000, 100);
-    EXPECT_TRUE(pressUntilStill(form, 40).empty());
-    pressUntilStill(form, 39);
+    EXPECT_TRUE(pressUntilStill(form, vk::Down).empty());
+    pressUntilStill(form, vk::Right);
     EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
     EXPECT_EQ(form.Image1.Top(), 0);
 }
@@ -375,17 +375,17 @@ TEST_P(BackToNatural, ArrowsPanAgain)
     EXPECT_EQ(form.Image1.Top(), 0);
     EXPECT_EQ(form.Image1.Left(), 0);
 
-    ASSERT_FALSE(pressUntilStill(form, 40).empty()) << "Down did nothing";
+    ASSERT_FALSE(pressUntilStill(form, vk::Down).empty()) << "Down did nothing";
     EXPECT_EQ(form.Image1.Top() + form.Image1.Height(), insideHeight());
-    ASSERT_FALSE(pressUntilStill(form, 39).empty()) << "Right did nothing";
+    ASSERT_FALSE(pressUntilStill(form, vk::Right).empty()) << "Right did nothing";
     EXPECT_EQ(form.Image1.Left() + form.Image1.Width(), insideWidth());
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, BackToNatural, ::testing::Values(
-    BackToNaturalCase{"FitOnThenOff",        {70, 70}},
-    BackToNaturalCase{"ShrinkThenF5",        {106, 116}},
-    BackToNaturalCase{"FitOnThenPercentOn",  {70, 80}}),
+    BackToNaturalCase{"FitOnThenOff",        {vk::F, vk::F}},
+    BackToNaturalCase{"ShrinkThenF5",        {vk::KeypadMultiply, vk::F5}},
+    BackToNaturalCase{"FitOnThenPercentOn",  {vk::F, vk::P}}),
     [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -399,10 +399,10 @@ TEST_F(Panning, ZoomInAfterAFitLoadStartsFromTheNaturalSize)
     press(0);
     ASSERT_LE(form.Image1.Height(), 4350);
 
-    form.dispatchKeyDown(189, 0); // fits both ways now: no zoom-out
+    form.dispatchKeyDown(vk::Minus, 0); // fits both ways now: no zoom-out
     EXPECT_EQ(form.Combo1.ListIndex(), 9);
 
-    form.dispatchKeyDown(187, 0);
+    form.dispatchKeyDown(vk::Plus, 0);
     EXPECT_EQ(form.Combo1.Text(), QStringLiteral("110"));
     EXPECT_EQ(form.Image1.Width(), 16500);
     EXPECT_EQ(form.Image1.Height(), 11550);
@@ -416,7 +416,7 @@ TEST_F(Panning, ZoomStepsDoNotChangeTheRecordedPercentage)
     form.proc_Click();
     press(0);
 
-    form.dispatchKeyDown(187, 0); // steps on from the recorded entry
+    form.dispatchKeyDown(vk::Plus, 0); // steps on from the recorded entry
 
     EXPECT_EQ(form.Combo1.Text(), QStringLiteral("160"));
     EXPECT_EQ(form.proc.Tag(), QStringLiteral("150"));
@@ -426,7 +426,7 @@ TEST_F(Panning, ZoomStepsDoNotChangeTheRecordedPercentage)
 TEST_F(ViewTest, BeforeTheFirstLayoutDownStepsFromZero)
 {
     // Not started up: the bars still have the runtime's range 0 to 32767.
-    form.HandleHotKey(40);
+    form.HandleHotKey(vk::Down);
     EXPECT_EQ(form.S1.Value(), 1);
     EXPECT_EQ(form.Image1.Top(), 0);
 }

@@ -418,9 +418,9 @@ TEST_P(PrefetchHint, NamesTheFileTheSameStepWouldLoadNext)
     press(c.startAt);
     s.pictures.prefetched.clear();
     if (c.action == Action::Space)
-        form.HandleHotKey(32);
+        form.HandleHotKey(vk::Space);
     else if (c.action == Action::BackSpace)
-        form.HandleHotKey(8);
+        form.HandleHotKey(vk::BackSpace);
     else
         press(c.startAt);
 

@@ -162,7 +162,7 @@ TEST_F(ViewTest, ShrunkPictureCannotBePannedByTheArrows)
     showPicture(1062, 580);
     form.Form_Resize();
     form.ShrinkToScreen();
-    for (int16_t key : { 40, 39, 38, 37 })
+    for (int16_t key : { vk::Down, vk::Right, vk::Up, vk::Left })
         form.HandleHotKey(key);
     EXPECT_EQ(form.Image1.Top(), 0);
     EXPECT_EQ(form.Image1.Left(), 0);

@@ -12,4 +12,5 @@
 #include "runtime_error.h"
 #include "services.h"
 #include "twips.h"
+#include "virtual_keys.h"
 #include "window.h"

@@ -1,5 +1,7 @@
 #include "key_map.h"
 
+#include "forms/virtual_keys.h"
+
 namespace qtui {
 
 namespace {
@@ -12,46 +14,45 @@ struct KeyRow {
 
 // clang-format off
 constexpr KeyRow keyTable[] = {
-//   Qt key                  keypad  VK
-    {Qt::Key_Left,           false,  37},
-    {Qt::Key_Up,             false,  38},
-    {Qt::Key_Right,          false,  39},
-    {Qt::Key_Down,           false,  40},
-    {Qt::Key_Left,           true,   37},   // keypad arrows with NumLock off
-    {Qt::Key_Up,             true,   38},
-    {Qt::Key_Right,          true,   39},
-    {Qt::Key_Down,           true,   40},
-    {Qt::Key_Equal,          false,  187},  // VK_OEM_PLUS: the =/+ key
-    {Qt::Key_Plus,           false,  187},  // the same key with Shift
-    {Qt::Key_Minus,          false,  189},  // VK_OEM_MINUS
-    {Qt::Key_Underscore,     false,  189},  // the same key with Shift
-    {Qt::Key_Asterisk,       false,  56},   // Shift+8 is the 8 key
-    {Qt::Key_Plus,           true,   107},  // VK_ADD
-    {Qt::Key_Minus,          true,   109},  // VK_SUBTRACT
-    {Qt::Key_Asterisk,       true,   106},  // VK_MULTIPLY
-    {Qt::Key_Slash,          true,   111},  // VK_DIVIDE
-    {Qt::Key_Period,         true,   110},  // VK_DECIMAL
-    {Qt::Key_Comma,          false,  188},
-    {Qt::Key_Period,         false,  190},
-    {Qt::Key_Slash,          false,  191},
-    {Qt::Key_Return,         false,  13},
-    {Qt::Key_Enter,          false,  13},
-    {Qt::Key_Enter,          true,   13},
-    {Qt::Key_Escape,         false,  27},
-    {Qt::Key_Space,          false,  32},
-    {Qt::Key_Backspace,      false,  8},
-    {Qt::Key_Tab,            false,  9},
-    {Qt::Key_PageUp,         false,  33},
-    {Qt::Key_PageDown,       false,  34},
-    {Qt::Key_End,            false,  35},
-    {Qt::Key_Home,           false,  36},
-    {Qt::Key_Insert,         false,  45},
-    {Qt::Key_Delete,         false,  46},
-    {Qt::Key_Shift,          false,  16},
-    {Qt::Key_Control,        false,  17},
-    {Qt::Key_Alt,            false,  18},
+//   Qt key                  keypad  virtual key
+    {Qt::Key_Left,           false,  vk::Left},
+    {Qt::Key_Up,             false,  vk::Up},
+    {Qt::Key_Right,          false,  vk::Right},
+    {Qt::Key_Down,           false,  vk::Down},
+    {Qt::Key_Left,           true,   vk::Left},    // keypad arrows with NumLock off
+    {Qt::Key_Up,             true,   vk::Up},
+    {Qt::Key_Right,          true,   vk::Right},
+    {Qt::Key_Down,           true,   vk::Down},
+    {Qt::Key_Equal,          false,  vk::Plus},    // the =/+ key
+    {Qt::Key_Plus,           false,  vk::Plus},    // the same key with Shift
+    {Qt::Key_Minus,          false,  vk::Minus},
+    {Qt::Key_Underscore,     false,  vk::Minus},   // the same key with Shift
+    {Qt::Key_Asterisk,       false,  vk::Digit8},  // Shift+8 is the 8 key
+    {Qt::Key_Plus,           true,   vk::KeypadAdd},
+    {Qt::Key_Minus,          true,   vk::KeypadSubtract},
+    {Qt::Key_Asterisk,       true,   vk::KeypadMultiply},
+    {Qt::Key_Slash,          true,   vk::KeypadDivide},
+    {Qt::Key_Period,         true,   vk::KeypadDecimal},
+    {Qt::Key_Comma,          false,  vk::Comma},
+    {Qt::Key_Period,         false,  vk::Period},
+    {Qt::Key_Slash,          false,  vk::Slash},
+    {Qt::Key_Return,         false,  vk::Enter},
+    {Qt::Key_Enter,          false,  vk::Enter},
+    {Qt::Key_Enter,          true,   vk::Enter},
+    {Qt::Key_Escape,         false,  vk::Escape},
+    {Qt::Key_Space,          false,  vk::Space},
+    {Qt::Key_Backspace,      false,  vk::BackSpace},
+    {Qt::Key_Tab,            false,  vk::Tab},
+    {Qt::Key_PageUp,         false,  vk::PageUp},
+    {Qt::Key_PageDown,       false,  vk::PageDown},
+    {Qt::Key_End,            false,  vk::End},
+    {Qt::Key_Home,           false,  vk::Home},
+    {Qt::Key_Insert,         false,  vk::Insert},
+    {Qt::Key_Delete,         false,  vk::Delete},
+    {Qt::Key_Shift,          false,  vk::Shift},
+    {Qt::Key_Control,        false,  vk::Control},
+    {Qt::Key_Alt,            false,  vk::Alt},
 };
-// clang-format on
 
 // Shifted digits of the main keyboard as X reports them (US layout): the
 // key that was pressed is the digit underneath.
@@ -60,16 +61,17 @@ struct ShiftedDigit {
     int16_t virtualKey;
 };
 constexpr ShiftedDigit shiftedDigits[] = {
-    { Qt::Key_ParenRight, 48 },
-    { Qt::Key_Exclam, 49 },
-    { Qt::Key_At, 50 },
-    { Qt::Key_NumberSign, 51 },
-    { Qt::Key_Dollar, 52 },
-    { Qt::Key_Percent, 53 },
-    { Qt::Key_AsciiCircum, 54 },
-    { Qt::Key_Ampersand, 55 },
-    { Qt::Key_ParenLeft, 57 },
+    {Qt::Key_ParenRight,  vk::digit(0)},
+    {Qt::Key_Exclam,      vk::digit(1)},
+    {Qt::Key_At,          vk::digit(2)},
+    {Qt::Key_NumberSign,  vk::digit(3)},
+    {Qt::Key_Dollar,      vk::digit(4)},
+    {Qt::Key_Percent,     vk::digit(5)},
+    {Qt::Key_AsciiCircum, vk::digit(6)},
+    {Qt::Key_Ampersand,   vk::digit(7)},
+    {Qt::Key_ParenLeft,   vk::digit(9)},
 };
+// clang-format on
 
 } // namespace
 
@@ -81,11 +83,11 @@ std::optional<int16_t> virtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers)
             return row.virtualKey;
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return int16_t(65 + (qtKey - Qt::Key_A));
+        return vk::letter(char('A' + (qtKey - Qt::Key_A)));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return int16_t(keypad ? 96 + (qtKey - Qt::Key_0) : 48 + (qtKey - Qt::Key_0));
+        return keypad ? vk::keypadDigit(qtKey - Qt::Key_0) : vk::digit(qtKey - Qt::Key_0);
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
-        return int16_t(112 + (qtKey - Qt::Key_F1));
+        return vk::function(1 + (qtKey - Qt::Key_F1));
     if (!keypad) {
         for (const ShiftedDigit &digit : shiftedDigits) {
             if (digit.qtKey == qtKey)
