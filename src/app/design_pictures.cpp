@@ -1,5 +1,7 @@
 #include "app/design_pictures.h"
 
+#include "asset_paths.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -58,14 +60,14 @@ forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
     // Decoded when first shown or measured: most of these pictures sit on
     // the hidden toolbar, and one of them alone would load the JPEG decoder
     // before the window could map.
-    const QString path = QStringLiteral(":/assets/") + file;
+    const QString path = assets::resourcePath(file);
     forms::PicturePtr picture;
-    const bool icon = file == QLatin1String("window.ico");
+    const bool icon = file == QLatin1String(assets::windowIconFile);
     QString doubledPath;
     if (doubled && !icon) {
         const qsizetype dot = file.lastIndexOf(u'.');
-        doubledPath = QStringLiteral(":/assets/") + file.left(dot) + QStringLiteral("@2x")
-            + file.mid(dot);
+        doubledPath
+            = assets::resourcePath(QString(file.left(dot) + QStringLiteral("@2x") + file.mid(dot)));
     }
     if (doubled && (icon || QFile::exists(doubledPath))) {
         const QString from = icon ? path : doubledPath;

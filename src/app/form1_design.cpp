@@ -2,6 +2,7 @@
 
 #include "app/design_pictures.h"
 #include "app/form1.h"
+#include "asset_paths.h"
 
 #include <optional>
 
@@ -11,16 +12,16 @@ namespace {
 
 enum class FontRole { Default, F1, F2, F3 };
 
-// "MS Sans Serif" bold with the Cyrillic character set, at three sizes.
+// The design font in bold, at three sizes.
 Font fontFor(FontRole role)
 {
     switch (role) {
     case FontRole::F1:
-        return {QStringLiteral("MS Sans Serif"), 9.75, true, 204};
+        return designFont(9.75, true);
     case FontRole::F2:
-        return {QStringLiteral("MS Sans Serif"), 8.25, true, 204};
+        return designFont(8.25, true);
     case FontRole::F3:
-        return {QStringLiteral("MS Sans Serif"), 18, true, 204};
+        return designFont(18, true);
     case FontRole::Default:
         break;
     }
@@ -141,7 +142,7 @@ void Form1::applyDesign()
     setShowInTaskbar(true);
     resize(designOuterWidth, designOuterHeight);
     setBackColor(lightBlue);
-    setIcon(designPicture("window.ico"));
+    setIcon(designPicture(assets::windowIconFile));
 
     for (const DesignRow &row : designTable) {
         Element &e = *find(QString::fromLatin1(row.name));
@@ -182,9 +183,9 @@ void Form1::applyDesign()
         line.setBorderWidth(row.width);
     }
 
+    // The list keeps the design text; no entry is selected at start, though
+    // the text reads as one.
     Combo1.setItems(zoomList());
-    Combo1.setText(QStringLiteral("100"));
-    // No entry is selected at start, though the text reads "100".
     Combo1.setListIndex(-1);
 
     Timer1.setInterval(2000);

@@ -1,18 +1,19 @@
 #pragma once
 
-// Resource paths of the windows' pictures (packed by src/assets/CMakeLists.txt).
+#include <QString>
+#include <QStringView>
+
+// Where the windows' pictures sit among the program's resources
+// (CMakeLists.txt packs every file of this folder under /assets).
 namespace assets {
 
-inline constexpr const char *windowIcon = ":/assets/window.ico"; // Form1's icon, Ico
-inline constexpr const char *applyZoom = ":/assets/command6.ico"; // Command6
-inline constexpr const char *fitToggle = ":/assets/fit.gif"; // fit
-inline constexpr const char *percentToggle = ":/assets/proc.gif"; // proc
-inline constexpr const char *helpButton = ":/assets/spravka.gif"; // Spravka
-inline constexpr const char *captionKeys = ":/assets/x11.gif"; // x11: maximize key
-inline constexpr const char *captionKeysRestore = ":/assets/x12.gif"; // x12: restore key
-inline constexpr const char *toolbarStripe = ":/assets/polosa.jpg"; // Polosa
-inline constexpr const char *toolbarTab = ":/assets/image2.gif"; // Image2
-inline constexpr const char *splash = ":/assets/x13.gif"; // X13
-inline constexpr const char *helpFooter = ":/assets/help.gif"; // Form2's Image1
+// The resource path of a picture file, by its file name ("fit.gif").
+inline QString resourcePath(QStringView fileName)
+{
+    return QStringLiteral(":/assets/").append(fileName);
+}
+
+// The window icon, which the windows and the window system both use.
+inline constexpr char windowIconFile[] = "window.ico";
 
 } // namespace assets

@@ -12,10 +12,9 @@ namespace {
 constexpr Color green = rgb(0, 255, 0);
 constexpr Color lightGreen = rgb(128, 255, 128);
 
-// "MS Sans Serif" bold with the Cyrillic character set.
 Font helpFont(double pointSize)
 {
-    return { QStringLiteral("MS Sans Serif"), pointSize, true, 204 };
+    return designFont(pointSize, true);
 }
 
 // The key column: a heading, then one key per line; the two empty lines

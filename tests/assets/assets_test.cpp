@@ -1,5 +1,7 @@
 // The windows' pictures are compiled in as resources; picture boxes that do not stretch
 // take their picture's size, so every picture must load with its exact pixel size.
+#include "asset_paths.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -45,7 +47,7 @@ TEST_P(PictureResourceTest, LoadsWithItsFormatAndPixelSize)
 {
     const PictureCase &c = GetParam();
     QByteArray format;
-    const QImage image = readResource(QStringLiteral(":/assets/") + c.name, &format);
+    const QImage image = readResource(assets::resourcePath(QString::fromLatin1(c.name)), &format);
     EXPECT_EQ(format.toStdString(), c.format);
     EXPECT_EQ(image.size(), c.size);
 }
@@ -54,7 +56,7 @@ TEST_P(PictureResourceTest, BackgroundIsClearOrSolidAsDesigned)
 {
     const PictureCase &c = GetParam();
     const QImage image
-        = readResource(QStringLiteral(":/assets/") + c.name).convertToFormat(QImage::Format_ARGB32);
+        = readResource(assets::resourcePath(QString::fromLatin1(c.name))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(image.isNull());
     int clear = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -134,7 +136,7 @@ std::pair<int, int> storedDepths(const QByteArray &file, int index)
 TEST_P(IconFileTest, HoldsEveryImageAtItsSizeAndDepth)
 {
     const IconFileCase &c = GetParam();
-    const QString path = QStringLiteral(":/assets/") + c.name;
+    const QString path = assets::resourcePath(QString::fromLatin1(c.name));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -169,9 +171,9 @@ QImage keyOf(const QImage &strip, int key)
 // the middle key may differ between them.
 TEST(CaptionKeyStrips, DifferOnlyInTheMaximizeRestoreKey)
 {
-    const QImage normal = readResource(":/assets/x11.gif").convertToFormat(QImage::Format_ARGB32);
+    const QImage normal = readResource(assets::resourcePath(u"x11.gif")).convertToFormat(QImage::Format_ARGB32);
     const QImage maximized
-        = readResource(":/assets/x12.gif").convertToFormat(QImage::Format_ARGB32);
+        = readResource(assets::resourcePath(u"x12.gif")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(normal.size(), maximized.size());
     EXPECT_EQ(keyOf(normal, 0), keyOf(maximized, 0));
     EXPECT_NE(keyOf(normal, 1), keyOf(maximized, 1));
@@ -181,7 +183,7 @@ TEST(CaptionKeyStrips, DifferOnlyInTheMaximizeRestoreKey)
 // The toolbar's purple and black texts stand on the stretched stripe.
 TEST(ToolbarStripe, IsLightEnoughForDarkText)
 {
-    const QImage stripe = readResource(":/assets/polosa.jpg");
+    const QImage stripe = readResource(assets::resourcePath(u"polosa.jpg"));
     ASSERT_FALSE(stripe.isNull());
     for (int y = 0; y < stripe.height(); ++y) {
         const QColor colour = stripe.pixelColor(0, y);

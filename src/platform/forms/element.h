@@ -52,6 +52,17 @@ struct Font {
     int charset = 0;
 };
 
+// Both windows are designed in one family, in its Cyrillic character set;
+// an element with no font of its own shows it at the default size.
+inline constexpr char16_t designFontFamily[] = u"MS Sans Serif";
+inline constexpr int cyrillicCharset = 204;
+inline constexpr double defaultFontPointSize = 8.25;
+
+inline Font designFont(double pointSize, bool bold)
+{
+    return { QString::fromUtf16(designFontFamily), pointSize, bold, cyrillicCharset };
+}
+
 // Mouse-event arguments as the runtime passes them: button 1 left, 2 right;
 // the shift state; the pointer in twips relative to the element.
 struct MouseArgs {

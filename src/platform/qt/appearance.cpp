@@ -1,26 +1,24 @@
 #include "appearance.h"
 
+#include "asset_paths.h"
+
 #include <QImageReader>
 #include <QPixmap>
 
 namespace qtui {
 
-namespace {
-constexpr double defaultPointSize = 8.25;
-constexpr const char *designFamily = "MS Sans Serif";
-} // namespace
-
 void installFontSubstitutions()
 {
-    QFont::insertSubstitutions(QString::fromLatin1(designFamily), fallbackFamilies());
+    QFont::insertSubstitutions(QString::fromUtf16(forms::designFontFamily), fallbackFamilies());
 }
 
 QFont qtFont(const forms::Font &font)
 {
     QFont f;
-    const QString family = font.family.isEmpty() ? QString::fromLatin1(designFamily) : font.family;
+    const QString family
+        = font.family.isEmpty() ? QString::fromUtf16(forms::designFontFamily) : font.family;
     f.setFamilies(QStringList { family } + fallbackFamilies());
-    f.setPointSizeF(font.pointSize > 0 ? font.pointSize : defaultPointSize);
+    f.setPointSizeF(font.pointSize > 0 ? font.pointSize : forms::defaultFontPointSize);
     f.setBold(font.bold);
     return f;
 }
@@ -28,7 +26,7 @@ QFont qtFont(const forms::Font &font)
 QIcon programIcon()
 {
     QIcon icon;
-    QImageReader reader(QStringLiteral(":/assets/window.ico"));
+    QImageReader reader(assets::resourcePath(QString::fromLatin1(assets::windowIconFile)));
     for (int i = 0; i < reader.imageCount(); ++i) {
         if (!reader.jumpToImage(i))
             break;
