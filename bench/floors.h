@@ -5,8 +5,8 @@
 // What the work itself costs, measured beside the program's own path.
 
 // Reads the JPEG and decodes it with TurboJPEG into a 32-bit buffer from the
-// same memory the viewer decodes into (its pool, huge pages for a large
-// one), so that the two differ only in the work; returns the pixel count.
+// same memory the viewer decodes into (its pool of reused buffers), so that
+// the two differ only in the work; returns the pixel count.
 long turboJpegDecode(const QString &path);
 
 // The same at TurboJPEG's 1/8 scale: the least a view of a large JPEG

@@ -2,8 +2,7 @@
 // figure is the median of interleaved pairs (program, floor, program,
 // floor …) measured in the same process and run, with the spread of the
 // pairs' ratios, so that it holds on a noisy machine; every floor works on
-// the same memory as the program (the viewer's picture pool, huge pages for
-// a large picture).
+// the same memory as the program (the viewer's pool of picture buffers).
 //
 //   lumarvo_bench [--tiny] [--start-only] [--pairs N] [--only GROUP]
 //

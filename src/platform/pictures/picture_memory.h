@@ -10,10 +10,8 @@ namespace pictures {
 // the buffers of pictures let go before, so that stepping between pictures
 // of about the same size reuses memory that is already there instead of
 // having the kernel find and zero tens of megabytes of fresh pages for each
-// one. A large one lives in memory the kernel may back with huge pages, so
-// that filling it costs a few hundred page faults instead of tens of
-// thousands (a 24-megapixel picture is 96 MB). The pixels are not cleared:
-// the caller writes every one. A null image when the memory cannot be had.
+// one (a 24-megapixel picture is 96 MB). The pixels are not cleared: the
+// caller writes every one. A null image when the memory cannot be had.
 QImage newPictureImage(int width, int height, QImage::Format format);
 
 // How many buffers and bytes the pool holds for reuse at the moment.
