@@ -12,6 +12,40 @@ class Form2;
 // carries every control of the viewer. Its elements are named members built
 // from the design table (form1_design.cpp); its event procedures are defined
 // in the folder of the subsystem that owns them.
+//
+// The elements by name, and what each is on screen:
+//
+//   the picture and the backdrop
+//     Image1    the picture being viewed
+//     X13       the splash picture of the first two seconds (Timer1 hides it)
+//     Image3    the invisible hot strip along the left edge that calls the file panel
+//     Line1..3  the hint arrow by that strip (shaft, lower and upper barb)
+//     LoadX     the loading banner; Label4 is its text
+//     s13, S1   the holder of the hidden vertical scroll bar, and the bar:
+//               the vertical panning position
+//     s23, S2   the same for horizontal panning
+//   the file panel (X2, hidden until the pointer reaches the left edge)
+//     Command1  the open-folder button at its top; passing over it shows
+//     Frame1    the holder of the drive and folder lists, Drive1 and Dir1,
+//               in its place
+//     Label5    the heading above the file list; File1 the file list
+//     Timer2    closes the panel a second after the pointer reaches the
+//               bare window
+//   the toolbar (Frame2, called by the small tab Image2 at the top right)
+//     Polosa    the stripe behind the toolbar, a drag handle
+//     Ico       the window icon, a drag handle
+//     Label3    the product line; Label1 the information line; Label2 the
+//               path line; all three drag handles
+//     fit, proc the fit-mode and percent-mode toggles
+//     Spravka   the help button
+//     x11       the minimize, maximize/restore and close keys as drawn;
+//               Sver, Razv and CloseX are the hot spots over them
+//     x12, x10  spare strips below the toolbar's visible height
+//     Combo1, Command6, Command4
+//               the zoom box, its apply picture and the maximize/restore
+//               button, all below the visible height; keys and clicks
+//               elsewhere drive them
+//   Timer1      the splash timer
 class Form1 : public forms::Window {
 public:
     // The lists start on startFolder when it is given and can be entered,
@@ -123,6 +157,9 @@ public:
     void Label1_MouseDown(const forms::MouseArgs &args);
     void Label2_MouseDown(const forms::MouseArgs &args);
     void Label3_MouseDown(const forms::MouseArgs &args);
+    // Polosa's press: the design spells this one procedure, and
+    // file1_MouseMove below, with a small initial; they serve Polosa and
+    // File1 like every other procedure of those elements.
     void polosa_MouseDown(const forms::MouseArgs &args);
     void Form_MouseDown(const forms::MouseArgs &args);
     void Image1_MouseDown(const forms::MouseArgs &args);
@@ -136,7 +173,7 @@ public:
     void Image3_MouseMove(const forms::MouseArgs &args);
     void Image3_Click();
     void Command1_MouseMove(const forms::MouseArgs &args);
-    void file1_MouseMove(const forms::MouseArgs &args);
+    void file1_MouseMove(const forms::MouseArgs &args); // File1's, spelt as designed
     void Image1_MouseMove(const forms::MouseArgs &args);
     void Image2_MouseMove(const forms::MouseArgs &args);
     void Form_MouseMove(const forms::MouseArgs &args);
