@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using namespace forms;
 
 namespace {
@@ -145,22 +148,30 @@ TEST_F(Form1Model, OnlyShownFocusableElementsTakeTheFocusAndTheirKeys)
     EXPECT_EQ(listKeys, (std::vector<int>{vk::Space}));
 }
 
-TEST_F(Form1Model, DesignStateBeforeStartUp)
+// The layout's worked values start from a window of 8085 × 4470 twips, a
+// client area of 7965 × 4350 inside the 60-twip sizing frame, and no title
+// bar.
+TEST_F(Form1Model, StartsAtTheSizeTheWorkedLayoutAssumes)
 {
+    // W × H, which every layout formula reads, includes the frame.
     EXPECT_FLOAT_EQ(form.Width(), 8085);
     EXPECT_FLOAT_EQ(form.Height(), 4470);
+    EXPECT_EQ(form.frameWidth(), 60);
     EXPECT_EQ(form.clientSize(), QSizeF(7965, 4350));
-    EXPECT_EQ(form.BackColor(), rgb(192, 192, 255));
     EXPECT_TRUE(form.Caption().isEmpty());
     EXPECT_FALSE(form.ControlBox());
-    EXPECT_EQ(form.Combo1.ListCount(), 24);
-    EXPECT_EQ(form.Combo1.items().at(9), QStringLiteral("100"));
-    EXPECT_EQ(form.Combo1.items().at(23), QStringLiteral("400"));
-    EXPECT_EQ(form.Combo1.ListIndex(), -1);
+    EXPECT_EQ(form.BackColor(), rgb(192, 192, 255)) << "light blue until Form_Load draws a colour";
+    // The pan step is the open-folder button's height.
+    EXPECT_FLOAT_EQ(form.Command1.Height(), 375);
+}
+
+// Before any picture: the zoom box reads "100" with no entry chosen, both
+// fixation modes are off, the splash goes after two seconds and the file
+// panel's timer waits; the bars have the runtime's full range.
+TEST_F(Form1Model, StartsWithNothingChosenAndOnlyTheSplashTimerRunning)
+{
     EXPECT_EQ(form.Combo1.Text(), QStringLiteral("100"));
-    EXPECT_EQ(form.File1.Pattern(),
-        QStringLiteral("*.ico;*.cur;*.gif;*.jpg;*.bmp;*.dib;*.wmf;*.emf;*.jpeg"));
-    EXPECT_TRUE(form.File1.Hidden());
+    EXPECT_EQ(form.Combo1.ListIndex(), -1);
     EXPECT_EQ(form.fit.Tag(), QStringLiteral("0"));
     EXPECT_EQ(form.proc.Tag(), QStringLiteral("0"));
     EXPECT_TRUE(form.Timer1.Enabled());
@@ -168,9 +179,79 @@ TEST_F(Form1Model, DesignStateBeforeStartUp)
     EXPECT_FALSE(form.Timer2.Enabled());
     EXPECT_EQ(form.Timer2.Interval(), 1000);
     EXPECT_EQ(form.S1.Max(), 32767);
-    EXPECT_EQ(form.Line1.BorderWidth(), 6);
-    EXPECT_FLOAT_EQ(form.Line2.X2(), 930);
-    EXPECT_FLOAT_EQ(form.Command1.Height(), 375);
+    EXPECT_EQ(form.S2.Max(), 32767);
+}
+
+// The zoom keys walk the zoom list: from 100 % + goes up in tens to 200,
+// then in fifties to 400 and stops; - goes down in tens to 10 and stops.
+// Each step shows the picture at that percentage of its natural size.
+std::vector<int> zoomStepsFrom100(Form1 &form, int16_t key)
+{
+    std::vector<int> percents;
+    for (int i = 0; i < 40; ++i) {
+        const float before = form.Image1.Width();
+        form.dispatchKeyDown(key, 0);
+        if (form.Image1.Width() == before)
+            break;
+        percents.push_back(int(form.Combo1.Text().toInt()));
+        EXPECT_FLOAT_EQ(form.Image1.Width(), std::floor(percents.back() * 15.0 * 20 / 100))
+            << form.Combo1.Text().toStdString() << " %";
+    }
+    return percents;
+}
+
+TEST_F(Form1Model, ZoomKeysWalkTheZoomListBetweenTenAndFourHundredPercent)
+{
+    form.startUp();
+    // 20 × 20 pixels fits the window at every zoom: + may step all the way.
+    form.Image1.setPicture(services.pictures.add(QStringLiteral("small"), 20, 20));
+    form.Combo1.setText(QStringLiteral("100"));
+    form.Command6_Click();
+    EXPECT_EQ(zoomStepsFrom100(form, vk::Plus),
+        (std::vector<int> { 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 250, 300, 350, 400 }));
+    EXPECT_TRUE(services.messages.shown.empty()) << "every entry is a zoom the window accepts";
+    EXPECT_EQ(form.Combo1.ListIndex(), form.Combo1.ListCount() - 1);
+
+    // 20000 pixels wide overflows at every zoom: - may step all the way.
+    form.Image1.setPicture(services.pictures.add(QStringLiteral("wide"), 20000, 20));
+    form.Combo1.setText(QStringLiteral("100"));
+    form.Command6_Click();
+    std::vector<int> down;
+    for (int i = 0; i < 40; ++i) {
+        const int16_t before = form.Combo1.ListIndex();
+        form.dispatchKeyDown(vk::Minus, 0);
+        if (form.Combo1.ListIndex() == before)
+            break;
+        down.push_back(form.Combo1.Text().toInt());
+    }
+    EXPECT_EQ(down, (std::vector<int> { 90, 80, 70, 60, 50, 40, 30, 20, 10 }));
+    EXPECT_EQ(form.Combo1.ListIndex(), 0);
+    EXPECT_TRUE(services.messages.shown.empty());
+}
+
+// The file list offers every picture file the viewer opens, hidden ones
+// too, by any case of the extension, and nothing else.
+TEST_F(Form1Model, FileListOffersEveryPictureFileAndNothingElse)
+{
+    const QStringList pictures { QStringLiteral("a.ico"), QStringLiteral("b.cur"),
+        QStringLiteral("c.gif"), QStringLiteral("d.jpg"), QStringLiteral("e.bmp"),
+        QStringLiteral("f.dib"), QStringLiteral("g.wmf"), QStringLiteral("h.emf"),
+        QStringLiteral("i.jpeg"), QStringLiteral("J.JPG") };
+    for (const QString &name : pictures)
+        services.files.addFile(QStringLiteral("/p/") + name);
+    services.files.addFile(QStringLiteral("/p/k.gif"), true);
+    for (const char *other : { "l.png", "m.txt", "n.jpe", "o.tif", "jpg" })
+        services.files.addFile(QStringLiteral("/p/") + QString::fromLatin1(other));
+    form.File1.setPath(QStringLiteral("/p"));
+
+    QStringList listed;
+    for (int i = 0; i < form.File1.ListCount(); ++i)
+        listed << form.File1.List(i);
+    QStringList expected = pictures;
+    expected << QStringLiteral("k.gif");
+    listed.sort(Qt::CaseInsensitive);
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, expected);
 }
 
 } // namespace

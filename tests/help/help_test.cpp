@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 using forms::Color;
@@ -52,49 +55,101 @@ TEST(HelpWindowDesign, IsABlackToolWindowWithoutTaskbarButton)
     EXPECT_FALSE(help.shown()) << "created hidden; the help button shows it";
 }
 
-struct LabelDesign {
-    const char *name;
-    float left, top, width, height;
-    Color fore;
-    double pointSize;
-};
-
-class HelpLabels : public ::testing::TestWithParam<LabelDesign> {
-protected:
-    fakes::Services services;
-    Form2 help { services.runtime };
-};
-
-TEST_P(HelpLabels, HaveTheirDesignValues)
-{
-    const LabelDesign &d = GetParam();
-    auto *label = dynamic_cast<forms::Label *>(help.find(QString::fromLatin1(d.name)));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->Left(), d.left);
-    EXPECT_EQ(label->Top(), d.top);
-    EXPECT_EQ(label->Width(), d.width);
-    EXPECT_EQ(label->Height(), d.height);
-    EXPECT_EQ(label->ForeColor(), d.fore);
-    EXPECT_TRUE(label->transparent());
-    EXPECT_FALSE(label->hasBackColor());
-    EXPECT_EQ(label->font().family, QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(label->font().pointSize, d.pointSize);
-    EXPECT_TRUE(label->font().bold);
-    EXPECT_EQ(label->font().charset, 204);
-    EXPECT_TRUE(label->Visible());
-}
-
 constexpr Color green = rgb(0, 255, 0);
 constexpr Color lightGreen = rgb(128, 255, 128);
 
+// Where a label's text stands: above the two upper rules (the title lines),
+// between the upper and the lower rules (the two columns), or below the
+// lower rules (the author line).
+enum class Band { Title, Columns, Author };
+
+struct LabelCase {
+    const char *name;
+    Band band;
+    double pointSize;
+
+    friend void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class HelpLabels : public ::testing::TestWithParam<LabelCase> {
+protected:
+    fakes::Services services;
+    Form2 help { services.runtime };
+
+    // The rules' heights: the upper ones lie in the top half of the window.
+    std::pair<float, float> upperAndLowerRules() const
+    {
+        float lowestUpper = 0;
+        float highestLower = help.clientSize().height();
+        for (forms::Element *e : help.elements()) {
+            auto *line = dynamic_cast<forms::Line *>(e);
+            if (!line || line->Y1() != line->Y2())
+                continue;
+            if (line->Y1() < help.clientSize().height() / 2)
+                lowestUpper = std::max(lowestUpper, line->Y1());
+            else
+                highestLower = std::min(highestLower, line->Y1());
+        }
+        return { lowestUpper, highestLower };
+    }
+};
+
+// Every label is read as green text on the black window, in the design font
+// (bold, with the Cyrillic character set), starting inside the window and in
+// its band between the rules.
+TEST_P(HelpLabels, AreReadableGreenTextInTheirBand)
+{
+    const LabelCase &c = GetParam();
+    auto *label = dynamic_cast<forms::Label *>(help.find(QString::fromLatin1(c.name)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->Visible());
+    EXPECT_TRUE(label->transparent()) << "the black window shows through";
+    EXPECT_FALSE(label->hasBackColor());
+    EXPECT_TRUE(label->ForeColor() == green || label->ForeColor() == lightGreen);
+    EXPECT_EQ(label->font().family, QStringLiteral("MS Sans Serif"));
+    EXPECT_TRUE(label->font().bold);
+    EXPECT_EQ(label->font().charset, 204) << "the Russian texts need the Cyrillic character set";
+    EXPECT_EQ(label->font().pointSize, c.pointSize);
+
+    EXPECT_GE(label->Left(), 0);
+    EXPECT_LT(label->Left(), help.clientSize().width());
+    const auto [upper, lower] = upperAndLowerRules();
+    switch (c.band) {
+    case Band::Title:
+        EXPECT_GE(label->Top(), 0);
+        EXPECT_LT(label->Top(), upper);
+        break;
+    case Band::Columns:
+        EXPECT_GT(label->Top(), upper);
+        EXPECT_LT(label->Top(), lower);
+        break;
+    case Band::Author:
+        EXPECT_GT(label->Top(), lower);
+        EXPECT_LT(label->Top() + label->Height(), help.clientSize().height());
+        break;
+    }
+}
+
+// The product name is the largest text, the author line next; the rest is
+// at the body size.
 INSTANTIATE_TEST_SUITE_P(Design, HelpLabels,
-    ::testing::Values(LabelDesign { "Label6", 1950, 180, 4035, 615, green, 9.75 },
-        LabelDesign { "Label5", 60, 420, 4035, 615, lightGreen, 9.75 },
-        LabelDesign { "Label4", 60, 30, 5295, 495, green, 18 },
-        LabelDesign { "Label3", 4170, 4560, 2085, 345, green, 12 },
-        LabelDesign { "Label2", 1320, 1140, 4575, 3795, lightGreen, 9.75 },
-        LabelDesign { "Label1", 60, 900, 2115, 3435, green, 9.75 }),
+    ::testing::Values(LabelCase { "Label6", Band::Title, 9.75 },
+        LabelCase { "Label5", Band::Title, 9.75 },
+        LabelCase { "Label4", Band::Title, 18 },
+        LabelCase { "Label3", Band::Author, 12 },
+        LabelCase { "Label2", Band::Columns, 9.75 },
+        LabelCase { "Label1", Band::Columns, 9.75 }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Neighbouring texts are told apart by their shade of green: the key column
+// from its descriptions, the product name from the brand line under it.
+TEST(HelpWindowDesign, NeighbouringTextsDifferInShade)
+{
+    fakes::Services services;
+    Form2 help(services.runtime);
+    EXPECT_NE(help.Label1.ForeColor(), help.Label2.ForeColor());
+    EXPECT_NE(help.Label4.ForeColor(), help.Label5.ForeColor());
+}
 
 struct LineDesign {
     const char *name;
