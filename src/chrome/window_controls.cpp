@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int16_t leftButton = 1;
-constexpr int16_t rightButton = 2;
+using forms::mouse::LeftButton;
+using forms::mouse::RightButton;
 
 // The taskbar button's text while the window is minimized (five blanks).
 const QString minimizedCaption = QStringLiteral("Lumarvo°     by Kestrin");
@@ -18,7 +18,7 @@ const QString minimizedCaption = QStringLiteral("Lumarvo°     by Kestrin");
 // runs after the move has ended.
 void Form1::moveWindowOnLeftPress(int16_t button)
 {
-    if (button != leftButton)
+    if (button != LeftButton)
         return;
     if (runtime().windows)
         runtime().windows->moveLoop(*this);
@@ -52,14 +52,14 @@ void Form1::polosa_MouseDown(const forms::MouseArgs &args)
 void Form1::Form_MouseDown(const forms::MouseArgs &args)
 {
     moveWindowOnLeftPress(args.button);
-    if (args.button == rightButton)
+    if (args.button == RightButton)
         backgroundRightClick();
 }
 
 void Form1::Image1_MouseDown(const forms::MouseArgs &args)
 {
     moveWindowOnLeftPress(args.button);
-    if (args.button == rightButton)
+    if (args.button == RightButton)
         pictureRightClick();
 }
 

@@ -63,8 +63,16 @@ inline Font designFont(double pointSize, bool bold)
     return { QString::fromUtf16(designFontFamily), pointSize, bold, cyrillicCharset };
 }
 
-// Mouse-event arguments as the runtime passes them: button 1 left, 2 right;
-// the shift state; the pointer in twips relative to the element.
+// The mouse button codes of MouseArgs::button: the button pressed for
+// MouseDown, the buttons held (or-ed together) for MouseMove.
+namespace mouse {
+inline constexpr int16_t LeftButton = 1;
+inline constexpr int16_t RightButton = 2;
+inline constexpr int16_t MiddleButton = 4;
+} // namespace mouse
+
+// Mouse-event arguments as the runtime passes them: the button code; the
+// shift state; the pointer in twips relative to the element.
 struct MouseArgs {
     int16_t button = 0;
     int16_t shift = 0;

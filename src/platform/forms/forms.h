@@ -2,6 +2,7 @@
 
 // The element model: windows, their elements, the runtime's services and
 // helpers, with no widget and no display.
+#include "click.h"
 #include "color.h"
 #include "element.h"
 #include "elements.h"

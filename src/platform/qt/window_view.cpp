@@ -7,6 +7,7 @@
 #include "list_models.h"
 #include "pixel_geometry.h"
 #include "presenter.h"
+#include "sizing_frame.h"
 #include "x11_properties.h"
 
 #include <QApplication>
@@ -59,15 +60,16 @@ private:
     bool old_;
 };
 
+// Qt's buttons as the model's button codes; other buttons have none.
 int16_t buttonCode(Qt::MouseButton button)
 {
     switch (button) {
     case Qt::LeftButton:
-        return 1;
+        return forms::mouse::LeftButton;
     case Qt::RightButton:
-        return 2;
+        return forms::mouse::RightButton;
     case Qt::MiddleButton:
-        return 4;
+        return forms::mouse::MiddleButton;
     default:
         return 0;
     }
@@ -76,12 +78,10 @@ int16_t buttonCode(Qt::MouseButton button)
 int16_t buttonsCode(Qt::MouseButtons buttons)
 {
     int16_t code = 0;
-    if (buttons & Qt::LeftButton)
-        code |= 1;
-    if (buttons & Qt::RightButton)
-        code |= 2;
-    if (buttons & Qt::MiddleButton)
-        code |= 4;
+    for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton }) {
+        if (buttons & button)
+            code |= buttonCode(button);
+    }
     return code;
 }
 
@@ -172,8 +172,7 @@ WindowView::~WindowView() = default;
 void WindowView::modelWindowGone()
 {
     window_ = nullptr;
-    pressed_ = nullptr;
-    pressActive_ = false;
+    clicks_.forget();
     for (auto &[element, timer] : timers_)
         timer->stop();
     widgets_.clear();
@@ -971,83 +970,32 @@ void WindowView::dropEvent(QDropEvent *event)
     });
 }
 
-Qt::Edges WindowView::frameEdgesAt(QPoint p) const
-{
-    if (framePixels_ <= 0)
-        return {};
-    // Corners reach along the edges, as the grips of a system frame do.
-    const int corner = std::max(16, framePixels_);
-    Qt::Edges edges;
-    const bool inFrame = p.x() < framePixels_ || p.y() < framePixels_
-        || p.x() >= width() - framePixels_ || p.y() >= height() - framePixels_;
-    if (!inFrame)
-        return {};
-    if (p.x() < corner)
-        edges |= Qt::LeftEdge;
-    if (p.x() >= width() - corner)
-        edges |= Qt::RightEdge;
-    if (p.y() < corner)
-        edges |= Qt::TopEdge;
-    if (p.y() >= height() - corner)
-        edges |= Qt::BottomEdge;
-    // Along an edge away from the corners only that edge moves.
-    if (p.x() >= framePixels_ && p.x() < width() - framePixels_
-        && (p.y() < framePixels_ || p.y() >= height() - framePixels_) && p.x() >= corner
-        && p.x() < width() - corner)
-        edges &= ~(Qt::LeftEdge | Qt::RightEdge);
-    if (p.y() >= framePixels_ && p.y() < height() - framePixels_
-        && (p.x() < framePixels_ || p.x() >= width() - framePixels_) && p.y() >= corner
-        && p.y() < height() - corner)
-        edges &= ~(Qt::TopEdge | Qt::BottomEdge);
-    return edges;
-}
-
 void WindowView::mousePressEvent(QMouseEvent *event)
 {
-    const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
+    const Qt::Edges edges = sizingFrameEdgesAt(event->position().toPoint(), size(), framePixels_);
     if (!edges || event->button() != Qt::LeftButton || isMaximized())
         return;
     if (windowHandle() && windowHandle()->startSystemResize(edges))
         return;
-    manualEdges_ = edges;
-    manualStartGeometry_ = geometry();
-    manualStartPointer_ = event->globalPosition().toPoint();
+    manualResize_.start(edges, geometry(), event->globalPosition().toPoint(), framePixels_);
 }
 
 void WindowView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (manualEdges_ && (event->buttons() & Qt::LeftButton)) {
-        const QPoint d = event->globalPosition().toPoint() - manualStartPointer_;
-        QRect g = manualStartGeometry_;
-        if (manualEdges_ & Qt::LeftEdge)
-            g.setLeft(std::min(g.left() + d.x(), g.right() - 2 * framePixels_));
-        if (manualEdges_ & Qt::RightEdge)
-            g.setRight(std::max(g.right() + d.x(), g.left() + 2 * framePixels_));
-        if (manualEdges_ & Qt::TopEdge)
-            g.setTop(std::min(g.top() + d.y(), g.bottom() - 2 * framePixels_));
-        if (manualEdges_ & Qt::BottomEdge)
-            g.setBottom(std::max(g.bottom() + d.y(), g.top() + 2 * framePixels_));
-        setGeometry(g);
+    if (manualResize_.active() && (event->buttons() & Qt::LeftButton)) {
+        setGeometry(manualResize_.geometryAt(event->globalPosition().toPoint()));
         return;
     }
-    const Qt::Edges edges = frameEdgesAt(event->position().toPoint());
-    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge)
-        || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge)
-        || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        setCursor(Qt::SizeHorCursor);
-    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeVerCursor);
+    const Qt::Edges edges = sizingFrameEdgesAt(event->position().toPoint(), size(), framePixels_);
+    if (edges)
+        setCursor(sizingCursorFor(edges));
     else
         unsetCursor();
 }
 
 void WindowView::mouseReleaseEvent(QMouseEvent *)
 {
-    manualEdges_ = {};
+    manualResize_.stop();
 }
 
 // --- mouse input into the model ------------------------------------------------
@@ -1101,10 +1049,7 @@ void WindowView::areaMouse(ContainerWidget &source, QMouseEvent &event)
     Element *hit = window_->hitTest(toTwips(pixels));
     const QEvent::Type type = event.type();
     if (type == QEvent::MouseButtonRelease) {
-        // A click is a press and a release on the same element.
-        const bool click = pressActive_ && pressed_ == hit && event.button() != Qt::NoButton;
-        pressActive_ = false;
-        if (!click)
+        if (!clicks_.released(hit, event.button() != Qt::NoButton))
             return;
         if (hit && hit->Click) {
             auto handler = hit->Click;
@@ -1115,12 +1060,10 @@ void WindowView::areaMouse(ContainerWidget &source, QMouseEvent &event)
         }
         return;
     }
-    if (type == QEvent::MouseButtonPress) {
-        pressed_ = hit;
-        pressActive_ = true;
-    } else if (type == QEvent::MouseButtonDblClick) {
-        pressActive_ = false;
-    }
+    if (type == QEvent::MouseButtonPress)
+        clicks_.pressed(hit);
+    else if (type == QEvent::MouseButtonDblClick)
+        clicks_.doubleClicked();
     dispatchMouse(hit, type, mouseArgs(hit, pixels, event, type == QEvent::MouseMove));
 }
 

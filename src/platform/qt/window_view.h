@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/forms.h"
+#include "sizing_frame.h"
 
 #include <QEvent>
 #include <QPoint>
@@ -98,9 +99,6 @@ private:
     forms::MouseArgs mouseArgs(const forms::Element *target, QPointF areaPixels,
         const QMouseEvent &event, bool moving) const;
 
-    // The sizing frame: which edges a point of the top-level lies on.
-    Qt::Edges frameEdgesAt(QPoint p) const;
-
     Presenter &presenter_;
     forms::Window *window_;
     bool frameless_ = false;
@@ -122,15 +120,12 @@ private:
     bool placed_ = false;
     QPoint normalPosition_; // where a maximized or minimized window returns to
 
-    // The element (or the background, nullptr) a press landed on, for Click.
-    forms::Element *pressed_ = nullptr;
-    bool pressActive_ = false;
+    // Presses and releases on the drawing area, for Click.
+    forms::ClickTracker clicks_;
 
-    // Manual resize through the sizing frame where the window manager
-    // does not offer a system resize.
-    Qt::Edges manualEdges_;
-    QRect manualStartGeometry_;
-    QPoint manualStartPointer_;
+    // Resize through the sizing frame where the window manager does not
+    // offer a system resize.
+    ManualResize manualResize_;
 };
 
 } // namespace qtui
