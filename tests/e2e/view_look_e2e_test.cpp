@@ -308,6 +308,10 @@ TEST_F(LookOnScreen, TheWindowNameIsTheCaptionExactly)
     EXPECT_TRUE(named(QStringLiteral("Lumarvo°     by Kestrin")))
         << property(main, QStringLiteral("_NET_WM_NAME")).value_or(QString()).toStdString();
 
+    // Only once the window manager has minimized it: an activation that
+    // reaches it first is overtaken by the minimize.
+    ASSERT_TRUE(waitFor([&] { return !session.visibleWindows().contains(main); }))
+        << "Escape did not minimize the window";
     session.xdotool({ QStringLiteral("windowactivate"), main }); // restored: empty again
     EXPECT_TRUE(named(QString()))
         << property(main, QStringLiteral("_NET_WM_NAME")).value_or(QString()).toStdString();
