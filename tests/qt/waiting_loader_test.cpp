@@ -191,7 +191,7 @@ TEST_F(WaitingLoaderTest, ThePictureAboutToBeReplacedIsNotDecodedInFullDuringThe
         decodesDuringTheLoad = fullDecodes;
         released = true;
     });
-    // b.jpg is listed but not loadable: the old picture stays.
+    // The current entry, a.jpg, cannot be loaded any more: the old picture stays.
     services.pictures.remove(QStringLiteral("a.jpg"));
     presenter->run([this] { form->ShowSelectedPicture(); });
     EXPECT_EQ(decodesDuringTheLoad, 0);
