@@ -126,21 +126,22 @@ QStringList zoomList()
     return items;
 }
 
-constexpr float designOuterWidth = 8085;  // client 7965 plus the 60-twip sizing frame
-constexpr float designOuterHeight = 4470; // client 4350 plus the frame
+constexpr float designFrameWidth = 60;    // twips, the sizing frame on every side
+constexpr float designClientWidth = 7965;  // twips, inside the frame
+constexpr float designClientHeight = 4350;
 constexpr const char *filePattern = "*.ico;*.cur;*.gif;*.jpg;*.bmp;*.dib;*.wmf;*.emf;*.jpeg";
 
 } // namespace
 
 void Form1::applyDesign()
 {
-    // Sizable with a 60-twip frame; no caption and no control box, so no
-    // title bar; a taskbar button.
+    // Sizable with a frame; no caption and no control box, so no title bar;
+    // a taskbar button.
     setBorderStyle(BorderStyle::Sizable);
     setControlBox(false);
-    setFrameWidth(60);
+    setFrameWidth(designFrameWidth);
     setShowInTaskbar(true);
-    resize(designOuterWidth, designOuterHeight);
+    resize(designClientWidth + 2 * designFrameWidth, designClientHeight + 2 * designFrameWidth);
     setBackColor(lightBlue);
     setIcon(designPicture(assets::windowIconFile));
 

@@ -1,6 +1,7 @@
 // Key codes by the key pressed, on keyboard maps that xkbcommon compiles
 // from the system's layout files (no display needed).
 
+#include "forms/virtual_keys.h"
 #include "qt/keyboard_map.h"
 #include "qt/xkb_keys.h"
 
@@ -89,105 +90,105 @@ TEST_P(KeyOfKeymap, NamesTheKeyPressed)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Layouts, KeyOfKeymap, ::testing::Values(
-    KeyCase{"us", 0, "AC04", nothing, 70,  "F"},
-    KeyCase{"us", 0, "AD10", nothing, 80,  "P"},
-    KeyCase{"us", 0, "AB03", nothing, 67,  "C"},
-    KeyCase{"us", 0, "AB03", shift,   67,  "shift+C"},
-    KeyCase{"us", 0, "AE08", nothing, 56,  "8"},
-    KeyCase{"us", 0, "AE08", shift,   56,  "shift+8 types *"},
-    KeyCase{"us", 0, "AE12", nothing, 187, "="},
-    KeyCase{"us", 0, "AE12", shift,   187, "shift+= types +"},
-    KeyCase{"us", 0, "AE11", nothing, 189, "-"},
-    KeyCase{"us", 0, "KPAD", nothing, 107, "keypad +"},
-    KeyCase{"us", 0, "KPSU", nothing, 109, "keypad -"},
-    KeyCase{"us", 0, "KPMU", nothing, 106, "keypad *"},
-    KeyCase{"us", 0, "KP8",  numLock, 104, "keypad 8 with NumLock"},
-    KeyCase{"us", 0, "KP8",  nothing, 38,  "keypad 8 without NumLock is up"},
-    KeyCase{"us", 0, "KPEN", nothing, 13,  "keypad Enter"},
-    KeyCase{"us", 0, "AD11", nothing, -1,  "[ is left to Qt's key"},
-    KeyCase{"us", 0, "FK05", nothing, -1,  "F5 is left to Qt's key"},
-    KeyCase{"us", 0, "SPCE", nothing, -1,  "space is left to Qt's key"},
+    KeyCase{"us", 0, "AC04", nothing, vk::F,                 "F"},
+    KeyCase{"us", 0, "AD10", nothing, vk::P,                 "P"},
+    KeyCase{"us", 0, "AB03", nothing, vk::C,                 "C"},
+    KeyCase{"us", 0, "AB03", shift,   vk::C,                 "shift+C"},
+    KeyCase{"us", 0, "AE08", nothing, vk::Digit8,            "8"},
+    KeyCase{"us", 0, "AE08", shift,   vk::Digit8,            "shift+8 types *"},
+    KeyCase{"us", 0, "AE12", nothing, vk::Plus,              "="},
+    KeyCase{"us", 0, "AE12", shift,   vk::Plus,              "shift+= types +"},
+    KeyCase{"us", 0, "AE11", nothing, vk::Minus,             "-"},
+    KeyCase{"us", 0, "KPAD", nothing, vk::KeypadAdd,         "keypad +"},
+    KeyCase{"us", 0, "KPSU", nothing, vk::KeypadSubtract,    "keypad -"},
+    KeyCase{"us", 0, "KPMU", nothing, vk::KeypadMultiply,    "keypad *"},
+    KeyCase{"us", 0, "KP8",  numLock, vk::keypadDigit(8),    "keypad 8 with NumLock"},
+    KeyCase{"us", 0, "KP8",  nothing, vk::Up,                "keypad 8 without NumLock is up"},
+    KeyCase{"us", 0, "KPEN", nothing, vk::Enter,             "keypad Enter"},
+    KeyCase{"us", 0, "AD11", nothing, -1,                    "[ is left to Qt's key"},
+    KeyCase{"us", 0, "FK05", nothing, -1,                    "F5 is left to Qt's key"},
+    KeyCase{"us", 0, "SPCE", nothing, -1,                    "space is left to Qt's key"},
 
-    KeyCase{"ru", 0, "AC04", nothing, 70,  "F types а"},
-    KeyCase{"ru", 0, "AD10", nothing, 80,  "P types з"},
-    KeyCase{"ru", 0, "AB03", nothing, 67,  "C types с"},
-    KeyCase{"ru", 0, "AB03", shift,   67,  "shift+C types С"},
-    KeyCase{"ru", 0, "AB01", nothing, 90,  "Z types я"},
-    KeyCase{"ru", 0, "AE08", nothing, 56,  "8"},
-    KeyCase{"ru", 0, "AE08", shift,   56,  "shift+8 types *"},
-    KeyCase{"ru", 0, "AE12", nothing, 187, "="},
-    KeyCase{"ru", 0, "AE12", shift,   187, "shift+= types +"},
-    KeyCase{"ru", 0, "KPAD", nothing, 107, "keypad +"},
-    KeyCase{"ru", 0, "KPMU", nothing, 106, "keypad *"},
-    KeyCase{"ru", 0, "KP8",  numLock, 104, "keypad 8 with NumLock"},
-    KeyCase{"ru", 0, "AD11", nothing, -1,  "[ types х, no letter of the US keyboard"},
-    KeyCase{"ru", 0, "AB08", nothing, -1,  ", types б, not a letter key on a US keyboard"},
+    KeyCase{"ru", 0, "AC04", nothing, vk::F,                 "F types а"},
+    KeyCase{"ru", 0, "AD10", nothing, vk::P,                 "P types з"},
+    KeyCase{"ru", 0, "AB03", nothing, vk::C,                 "C types с"},
+    KeyCase{"ru", 0, "AB03", shift,   vk::C,                 "shift+C types С"},
+    KeyCase{"ru", 0, "AB01", nothing, vk::letter('Z'),       "Z types я"},
+    KeyCase{"ru", 0, "AE08", nothing, vk::Digit8,            "8"},
+    KeyCase{"ru", 0, "AE08", shift,   vk::Digit8,            "shift+8 types *"},
+    KeyCase{"ru", 0, "AE12", nothing, vk::Plus,              "="},
+    KeyCase{"ru", 0, "AE12", shift,   vk::Plus,              "shift+= types +"},
+    KeyCase{"ru", 0, "KPAD", nothing, vk::KeypadAdd,         "keypad +"},
+    KeyCase{"ru", 0, "KPMU", nothing, vk::KeypadMultiply,    "keypad *"},
+    KeyCase{"ru", 0, "KP8",  numLock, vk::keypadDigit(8),    "keypad 8 with NumLock"},
+    KeyCase{"ru", 0, "AD11", nothing, -1,                    "[ types х, no letter of the US keyboard"},
+    KeyCase{"ru", 0, "AB08", nothing, -1,                    ", types б, not a letter key on a US keyboard"},
 
-    KeyCase{"ua", 0, "AC04", nothing, 70,  "F types а"},
-    KeyCase{"ua", 0, "AD10", nothing, 80,  "P types з"},
-    KeyCase{"ua", 0, "AB03", nothing, 67,  "C types с"},
-    KeyCase{"ua", 0, "AC02", nothing, 83,  "S types і"},
-    KeyCase{"ua", 0, "AE08", shift,   56,  "shift+8 types *"},
-    KeyCase{"ua", 0, "AE12", nothing, 187, "="},
+    KeyCase{"ua", 0, "AC04", nothing, vk::F,                 "F types а"},
+    KeyCase{"ua", 0, "AD10", nothing, vk::P,                 "P types з"},
+    KeyCase{"ua", 0, "AB03", nothing, vk::C,                 "C types с"},
+    KeyCase{"ua", 0, "AC02", nothing, vk::letter('S'),       "S types і"},
+    KeyCase{"ua", 0, "AE08", shift,   vk::Digit8,            "shift+8 types *"},
+    KeyCase{"ua", 0, "AE12", nothing, vk::Plus,              "="},
 
-    KeyCase{"de", 0, "AB01", nothing, 89,  "QWERTZ: the key left of X is Y"},
-    KeyCase{"de", 0, "AD06", nothing, 90,  "QWERTZ: the key right of T is Z"},
-    KeyCase{"de", 0, "AC04", nothing, 70,  "F"},
-    KeyCase{"de", 0, "AE08", nothing, 56,  "8"},
-    KeyCase{"de", 0, "AD12", nothing, 187, "the + key"},
-    KeyCase{"de", 0, "AD12", shift,   187, "shift on the + key types *"},
-    KeyCase{"de", 0, "AE12", nothing, -1,  "the dead accent key where US has ="},
-    KeyCase{"de", 0, "AB10", nothing, 189, "the - key"},
-    KeyCase{"de", 0, "KPAD", nothing, 107, "keypad +"},
+    KeyCase{"de", 0, "AB01", nothing, vk::letter('Y'),       "QWERTZ: the key left of X is Y"},
+    KeyCase{"de", 0, "AD06", nothing, vk::letter('Z'),       "QWERTZ: the key right of T is Z"},
+    KeyCase{"de", 0, "AC04", nothing, vk::F,                 "F"},
+    KeyCase{"de", 0, "AE08", nothing, vk::Digit8,            "8"},
+    KeyCase{"de", 0, "AD12", nothing, vk::Plus,              "the + key"},
+    KeyCase{"de", 0, "AD12", shift,   vk::Plus,              "shift on the + key types *"},
+    KeyCase{"de", 0, "AE12", nothing, -1,                    "the dead accent key where US has ="},
+    KeyCase{"de", 0, "AB10", nothing, vk::Minus,             "the - key"},
+    KeyCase{"de", 0, "KPAD", nothing, vk::KeypadAdd,         "keypad +"},
 
-    KeyCase{"fr", 0, "AD01", nothing, 65,  "AZERTY: A where US has Q"},
-    KeyCase{"fr", 0, "AC01", nothing, 81,  "AZERTY: Q where US has A"},
-    KeyCase{"fr", 0, "AB01", nothing, 87,  "AZERTY: W where US has Z"},
-    KeyCase{"fr", 0, "AD02", nothing, 90,  "AZERTY: Z where US has W"},
-    KeyCase{"fr", 0, "AC10", nothing, 77,  "AZERTY: M where US has ;"},
-    KeyCase{"fr", 0, "AB07", nothing, -1,  "AZERTY: the comma where US has M"},
-    KeyCase{"fr", 0, "AE08", nothing, 56,  "the 8 key types _ unshifted"},
-    KeyCase{"fr", 0, "AE06", nothing, 54,  "the 6 key types - unshifted"},
-    KeyCase{"fr", 0, "AE12", nothing, 187, "="},
-    KeyCase{"fr", 0, "AE12", shift,   187, "shift+= types +"},
-    KeyCase{"fr", 0, "KPAD", nothing, 107, "keypad +"},
+    KeyCase{"fr", 0, "AD01", nothing, vk::letter('A'),       "AZERTY: A where US has Q"},
+    KeyCase{"fr", 0, "AC01", nothing, vk::letter('Q'),       "AZERTY: Q where US has A"},
+    KeyCase{"fr", 0, "AB01", nothing, vk::letter('W'),       "AZERTY: W where US has Z"},
+    KeyCase{"fr", 0, "AD02", nothing, vk::letter('Z'),       "AZERTY: Z where US has W"},
+    KeyCase{"fr", 0, "AC10", nothing, vk::letter('M'),       "AZERTY: M where US has ;"},
+    KeyCase{"fr", 0, "AB07", nothing, -1,                    "AZERTY: the comma where US has M"},
+    KeyCase{"fr", 0, "AE08", nothing, vk::Digit8,            "the 8 key types _ unshifted"},
+    KeyCase{"fr", 0, "AE06", nothing, vk::digit(6),          "the 6 key types - unshifted"},
+    KeyCase{"fr", 0, "AE12", nothing, vk::Plus,              "="},
+    KeyCase{"fr", 0, "AE12", shift,   vk::Plus,              "shift+= types +"},
+    KeyCase{"fr", 0, "KPAD", nothing, vk::KeypadAdd,         "keypad +"},
 
-    KeyCase{"gr", 0, "AC04", nothing, 70,  "F types φ"},
-    KeyCase{"gr", 0, "AD10", nothing, 80,  "P types π"},
-    KeyCase{"gr", 0, "AB03", nothing, 67,  "C types ψ"},
-    KeyCase{"gr", 0, "AE08", nothing, 56,  "8"},
-    KeyCase{"gr", 0, "AE12", shift,   187, "shift+= types +"},
-    KeyCase{"gr", 0, "KPMU", nothing, 106, "keypad *"},
+    KeyCase{"gr", 0, "AC04", nothing, vk::F,                 "F types φ"},
+    KeyCase{"gr", 0, "AD10", nothing, vk::P,                 "P types π"},
+    KeyCase{"gr", 0, "AB03", nothing, vk::C,                 "C types ψ"},
+    KeyCase{"gr", 0, "AE08", nothing, vk::Digit8,            "8"},
+    KeyCase{"gr", 0, "AE12", shift,   vk::Plus,              "shift+= types +"},
+    KeyCase{"gr", 0, "KPMU", nothing, vk::KeypadMultiply,    "keypad *"},
 
-    KeyCase{"il", 0, "AC04", nothing, 70,  "F types כ"},
-    KeyCase{"il", 0, "AD10", nothing, 80,  "P types פ"},
-    KeyCase{"il", 0, "AB03", nothing, 67,  "C types ב"},
-    KeyCase{"il", 0, "AE08", nothing, 56,  "8"},
-    KeyCase{"il", 0, "AE12", nothing, 187, "="},
-    KeyCase{"il", 0, "KPAD", nothing, 107, "keypad +"},
+    KeyCase{"il", 0, "AC04", nothing, vk::F,                 "F types כ"},
+    KeyCase{"il", 0, "AD10", nothing, vk::P,                 "P types פ"},
+    KeyCase{"il", 0, "AB03", nothing, vk::C,                 "C types ב"},
+    KeyCase{"il", 0, "AE08", nothing, vk::Digit8,            "8"},
+    KeyCase{"il", 0, "AE12", nothing, vk::Plus,              "="},
+    KeyCase{"il", 0, "KPAD", nothing, vk::KeypadAdd,         "keypad +"},
 
     // Two layouts: a key of another script takes the letter of the Latin one.
-    KeyCase{"us,ru", 1, "AC04", nothing, 70,  "F types а"},
-    KeyCase{"us,ru", 0, "AC04", nothing, 70,  "F types f"},
-    KeyCase{"de,ru", 1, "AB01", nothing, 89,  "я is on the German Y key"},
-    KeyCase{"de,ru", 1, "AD06", nothing, 90,  "н is on the German Z key"},
-    KeyCase{"fr,ru", 1, "AD01", nothing, 65,  "й is on the AZERTY A key"},
-    KeyCase{"ru,fr", 0, "AC01", nothing, 81,  "ф is on the AZERTY Q key"},
-    KeyCase{"ru,us", 1, "AC04", nothing, 70,  "back on the Latin layout"},
-    KeyCase{"ru,gr", 0, "AC04", nothing, 70,  "no Latin layout: the US place"}
+    KeyCase{"us,ru", 1, "AC04", nothing, vk::F,                 "F types а"},
+    KeyCase{"us,ru", 0, "AC04", nothing, vk::F,                 "F types f"},
+    KeyCase{"de,ru", 1, "AB01", nothing, vk::letter('Y'),       "я is on the German Y key"},
+    KeyCase{"de,ru", 1, "AD06", nothing, vk::letter('Z'),       "н is on the German Z key"},
+    KeyCase{"fr,ru", 1, "AD01", nothing, vk::letter('A'),       "й is on the AZERTY A key"},
+    KeyCase{"ru,fr", 0, "AC01", nothing, vk::letter('Q'),       "ф is on the AZERTY Q key"},
+    KeyCase{"ru,us", 1, "AC04", nothing, vk::F,                 "back on the Latin layout"},
+    KeyCase{"ru,gr", 0, "AC04", nothing, vk::F,                 "no Latin layout: the US place"}
 ));
 // clang-format on
 
 TEST(KeyByUsPosition, NamesTheLetterDigitAndSymbolKeys)
 {
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(41), 70); // F
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(33), 80); // P
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(54), 67); // C
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(10), 49); // 1
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(19), 48); // 0
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(20), 189); // -
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(21), 187); // =
-    EXPECT_EQ(qtui::virtualKeyByUsPosition(58), 77); // M
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(41), vk::F);
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(33), vk::P);
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(54), vk::C);
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(10), vk::digit(1));
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(19), vk::digit(0));
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(20), vk::Minus); // -
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(21), vk::Plus); // =
+    EXPECT_EQ(qtui::virtualKeyByUsPosition(58), vk::letter('M'));
     EXPECT_FALSE(qtui::virtualKeyByUsPosition(59)); // the comma
     EXPECT_FALSE(qtui::virtualKeyByUsPosition(34)); // [
     EXPECT_FALSE(qtui::virtualKeyByUsPosition(0));
@@ -247,10 +248,10 @@ TEST_P(KeyOfEvent, ComesFromTheMapOrTheKeysPlace)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Events, KeyOfEvent, ::testing::Values(
-    EventCase{"AZERTY map: the 8 key types _",       "fr",    true,  17, "_", 56},
-    EventCase{"Russian map: the F key types а",      "ru",    true,  41, "а", 70},
-    EventCase{"no map: а names its key's place",     nullptr, true,  41, "а", 70},
-    EventCase{"no map: ψ names its key's place",     nullptr, true,  54, "ψ", 67},
+    EventCase{"AZERTY map: the 8 key types _",       "fr",    true,  17, "_", vk::Digit8},
+    EventCase{"Russian map: the F key types а",      "ru",    true,  41, "а", vk::F},
+    EventCase{"no map: а names its key's place",     nullptr, true,  41, "а", vk::F},
+    EventCase{"no map: ψ names its key's place",     nullptr, true,  54, "ψ", vk::C},
     EventCase{"no map: a Latin f is Qt's key",       nullptr, true,  41, "f", -1},
     EventCase{"no map: ж is no letter key in the US", nullptr, true, 47, "ж", -1},
     EventCase{"scan codes that are no X11 keycodes", nullptr, false, 41, "а", -1},

@@ -1,5 +1,7 @@
 #include "xkb_keys.h"
 
+#include "forms/virtual_keys.h"
+
 #include <QChar>
 
 #include <iterator>
@@ -16,35 +18,35 @@ struct SymbolKey {
 
 // clang-format off
 constexpr SymbolKey keypadKeys[] = {
-    {XKB_KEY_KP_Multiply,  106},  // VK_MULTIPLY
-    {XKB_KEY_KP_Add,       107},  // VK_ADD
-    {XKB_KEY_KP_Subtract,  109},  // VK_SUBTRACT
-    {XKB_KEY_KP_Decimal,   110},  // VK_DECIMAL
-    {XKB_KEY_KP_Separator, 110},  // the same key where it types a comma
-    {XKB_KEY_KP_Divide,    111},  // VK_DIVIDE
-    {XKB_KEY_KP_Enter,     13},
-    {XKB_KEY_KP_Left,      37},   // NumLock off: the arrows and the block above them
-    {XKB_KEY_KP_Up,        38},
-    {XKB_KEY_KP_Right,     39},
-    {XKB_KEY_KP_Down,      40},
-    {XKB_KEY_KP_Prior,     33},
-    {XKB_KEY_KP_Next,      34},
-    {XKB_KEY_KP_End,       35},
-    {XKB_KEY_KP_Home,      36},
-    {XKB_KEY_KP_Insert,    45},
-    {XKB_KEY_KP_Delete,    46},
-    {XKB_KEY_KP_Begin,     12},   // VK_CLEAR
+    {XKB_KEY_KP_Multiply,  vk::KeypadMultiply},
+    {XKB_KEY_KP_Add,       vk::KeypadAdd},
+    {XKB_KEY_KP_Subtract,  vk::KeypadSubtract},
+    {XKB_KEY_KP_Decimal,   vk::KeypadDecimal},
+    {XKB_KEY_KP_Separator, vk::KeypadDecimal},  // the same key where it types a comma
+    {XKB_KEY_KP_Divide,    vk::KeypadDivide},
+    {XKB_KEY_KP_Enter,     vk::Enter},
+    {XKB_KEY_KP_Left,      vk::Left},           // NumLock off: the arrows and the block above them
+    {XKB_KEY_KP_Up,        vk::Up},
+    {XKB_KEY_KP_Right,     vk::Right},
+    {XKB_KEY_KP_Down,      vk::Down},
+    {XKB_KEY_KP_Prior,     vk::PageUp},
+    {XKB_KEY_KP_Next,      vk::PageDown},
+    {XKB_KEY_KP_End,       vk::End},
+    {XKB_KEY_KP_Home,      vk::Home},
+    {XKB_KEY_KP_Insert,    vk::Insert},
+    {XKB_KEY_KP_Delete,    vk::Delete},
+    {XKB_KEY_KP_Begin,     vk::Clear},
 };
 
 // The symbols whose key the table names by the key: the =/+ key is
 // VK_OEM_PLUS, the -/_ key VK_OEM_MINUS, and * stands for the 8 key it
 // shares on a US keyboard.
 constexpr SymbolKey foldedSymbols[] = {
-    {XKB_KEY_equal,      187},
-    {XKB_KEY_plus,       187},
-    {XKB_KEY_minus,      189},
-    {XKB_KEY_underscore, 189},
-    {XKB_KEY_asterisk,   56},
+    {XKB_KEY_equal,      vk::Plus},
+    {XKB_KEY_plus,       vk::Plus},
+    {XKB_KEY_minus,      vk::Minus},
+    {XKB_KEY_underscore, vk::Minus},
+    {XKB_KEY_asterisk,   vk::Digit8},
 };
 
 struct PositionRow {
@@ -73,11 +75,11 @@ std::optional<int16_t> inTable(const SymbolKey *begin, const SymbolKey *end, xkb
 std::optional<int16_t> letterOrDigit(xkb_keysym_t symbol)
 {
     if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z)
-        return int16_t('A' + (symbol - XKB_KEY_a));
+        return vk::letter(char('A' + (symbol - XKB_KEY_a)));
     if (symbol >= XKB_KEY_A && symbol <= XKB_KEY_Z)
-        return int16_t('A' + (symbol - XKB_KEY_A));
+        return vk::letter(char('A' + (symbol - XKB_KEY_A)));
     if (symbol >= XKB_KEY_0 && symbol <= XKB_KEY_9)
-        return int16_t('0' + (symbol - XKB_KEY_0));
+        return vk::digit(int(symbol - XKB_KEY_0));
     return std::nullopt;
 }
 
@@ -143,7 +145,7 @@ std::optional<int16_t> virtualKeyOfKey(xkb_state *state, xkb_keycode_t keycode)
 
     const xkb_keysym_t typed = xkb_state_key_get_one_sym(state, keycode);
     if (typed >= XKB_KEY_KP_0 && typed <= XKB_KEY_KP_9)
-        return int16_t(96 + (typed - XKB_KEY_KP_0)); // VK_NUMPAD0 to VK_NUMPAD9
+        return vk::keypadDigit(int(typed - XKB_KEY_KP_0));
     if (auto code = inTable(std::begin(keypadKeys), std::end(keypadKeys), typed))
         return code;
     if (auto code = firstOnBaseLevels(keymap, keycode, active, letterOrDigit))
@@ -166,9 +168,9 @@ std::optional<int16_t> virtualKeyOfKey(xkb_state *state, xkb_keycode_t keycode)
 std::optional<int16_t> virtualKeyByUsPosition(uint32_t keycode)
 {
     if (keycode == 20)
-        return int16_t(189);
+        return vk::Minus;
     if (keycode == 21)
-        return int16_t(187);
+        return vk::Plus;
     for (const PositionRow &row : usRows) {
         const std::string_view keys(row.keys);
         if (keycode >= row.firstKeycode && keycode - row.firstKeycode < keys.size())
