@@ -2,6 +2,11 @@
 # installs what the build needs, builds and runs every test. Without make,
 # ./lumarvo.sh run and ./lumarvo.sh test install it first.
 
+# A bare environment (env -i make test) has no PATH, and CMake cannot find
+# its own files without one.
+PATH ?= /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export PATH
+
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
