@@ -52,13 +52,17 @@ QImage readIndexedBitmapInPlace(QImageReader &reader, const QByteArray &data, bo
             return indexed; // read into memory of its own: converted the general way
         QVector<QRgb> table = indexed.colorTable();
         table.resize(256, qRgb(0, 0, 0)); // an index past the table is black
-        // Bottom row first, right to left: each pixel's four bytes land at or
-        // after its own index byte, never on one not yet read.
+        for (QRgb &colour : table)
+            colour |= 0xFF000000u;
+        // Bottom row first: a row's converted pixels land on index rows below
+        // it, which are done, never on one not yet read. Each row goes
+        // through Qt's own converter into a row of its own, then into place.
+        QImage row(w, 1, QImage::Format_Indexed8);
+        row.setColorTable(table);
         for (int y = h - 1; y >= 0; --y) {
-            const uchar *from = base + y * indexedLine;
-            auto *to = reinterpret_cast<QRgb *>(base + y * targetLine);
-            for (int x = w - 1; x >= 0; --x)
-                to[x] = 0xFF000000u | table[from[x]];
+            std::memcpy(row.bits(), base + y * indexedLine, size_t(w));
+            const QImage converted = row.convertToFormat(QImage::Format_RGB32);
+            std::memcpy(base + y * targetLine, converted.constBits(), size_t(w) * 4);
         }
     }
     return target;
