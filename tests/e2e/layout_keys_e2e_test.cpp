@@ -160,10 +160,14 @@ TEST_P(TypeAheadUnderRussian, FindsTheNameByTheLetterTyped)
     for (int tabs = 0; tabs < 4 && !last; ++tabs) {
         session.key(QStringLiteral("Tab"));
         session.key(QStringLiteral("Home"));
+        // The program has taken the keys (and painted) before the short look:
+        // on a loaded machine the look alone could end before the paint.
+        ASSERT_TRUE(session.sync()) << "the program did not answer";
         if (!waitFor([&] { return highlightedRowY().has_value(); }, 1000))
             continue;
         first = highlightedRowY();
         session.key(QStringLiteral("End"));
+        ASSERT_TRUE(session.sync()) << "the program did not answer";
         if (waitFor([&] { return highlightedRowY() > first; }, 1000))
             last = highlightedRowY();
     }
