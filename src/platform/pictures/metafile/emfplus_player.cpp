@@ -1389,6 +1389,22 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
 
 namespace {
 
+// Whether glyphs of `pixels` drawn through `glyphs` (a transform whose
+// determinant is 1) can be drawn. It may stretch one way and squeeze the
+// other without bound; Qt renders each glyph into a bitmap of the stretched
+// size and writes past it when that size is absurd. Such text would be a
+// smear of sub-pixel lines anyway, so it is left out.
+bool glyphsDrawable(double pixels, const QTransform &glyphs)
+{
+    const QTransform &t = glyphs;
+    const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+    const double det = t.m11() * t.m22() - t.m12() * t.m21();
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    constexpr double largestStretch = 16; // 256 : 1 between the two directions
+    constexpr double largestGlyph = 16384; // pixels, the largest picture side
+    return stretch <= largestStretch && std::clamp(pixels, 0.5, 4096.0) * stretch <= largestGlyph;
+}
+
 QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device)
 {
     QFont font(f.family.isEmpty() ? QStringLiteral("Liberation Sans") : f.family);
@@ -1430,9 +1446,12 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     const double scale = std::sqrt(std::abs(t.determinant()));
     if (!(scale > 0))
         return;
+    const QTransform glyphs = QTransform::fromScale(1 / scale, 1 / scale) * t;
+    if (!glyphsDrawable(font->emSize * scale, glyphs))
+        return;
     QPainter &painter = beginDrawing();
     // Drawn in a space of image-sized units, so the font is sized in pixels.
-    painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
+    painter.setTransform(glyphs, false);
     painter.setFont(qtFont(*font, font->emSize * scale, painter.device()));
     painter.setPen(QPen(*brush, 0));
     int align = Qt::AlignTop;
@@ -1497,8 +1516,11 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     const double scale = std::sqrt(std::abs(t.determinant()));
     if (!(scale > 0))
         return;
+    const QTransform glyphTransform = QTransform::fromScale(1 / scale, 1 / scale) * t;
+    if (!glyphsDrawable(font->emSize * scale, glyphTransform))
+        return;
     QPainter &painter = beginDrawing();
-    painter.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * t, false);
+    painter.setTransform(glyphTransform, false);
     const QFont qfont = qtFont(*font, font->emSize * scale, painter.device());
     painter.setPen(QPen(*brush, 0));
     if (options & 0x1) { // the codes are characters: each at its own position
