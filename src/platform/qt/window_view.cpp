@@ -1,15 +1,15 @@
 #include "window_view.h"
 
 #include "appearance.h"
-#include "designed_colour_widgets.h"
+#include "element_adapters.h"
 #include "element_widgets.h"
 #include "key_map.h"
-#include "list_models.h"
 #include "pixel_geometry.h"
 #include "presenter.h"
 #include "sizing_frame.h"
 #include "x11_properties.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,12 +20,9 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolTip>
@@ -209,6 +206,23 @@ Element *WindowView::elementFor(const QWidget *widget) const
     return nullptr;
 }
 
+// --- what the element adapters ask of the window ------------------------------
+
+bool WindowView::takesInput() const
+{
+    return !syncing_ && window_;
+}
+
+void WindowView::runInModel(const std::function<void()> &call)
+{
+    presenter_.run(call);
+}
+
+void WindowView::mirror(Element &element, QWidget &widget, Property property)
+{
+    applyContent(element, widget, property);
+}
+
 // --- building ----------------------------------------------------------------
 
 void WindowView::createTimers()
@@ -324,74 +338,21 @@ void WindowView::buildDeferred(Element *only)
 
 QWidget *WindowView::createWidget(Element &e, QWidget *parent)
 {
-    QWidget *widget = nullptr;
-    switch (e.kind()) {
-    case ElementKind::Frame:
-        widget = new ContainerWidget(*this, &e, parent);
-        break;
-    case ElementKind::PictureBox:
-        widget = new PictureWidget(static_cast<forms::PictureBox &>(e), parent);
-        break;
-    case ElementKind::Label:
-        widget = new LabelWidget(static_cast<forms::Label &>(e), parent);
-        break;
-    case ElementKind::Line:
-        widget = new LineWidget(static_cast<forms::Line &>(e), parent);
-        break;
-    case ElementKind::CommandButton:
-        // A button with a designed back colour shows it; the others keep
-        // the style's face.
-        widget = e.hasBackColor() ? new SolidButton(parent) : new QPushButton(parent);
-        break;
-    case ElementKind::ComboBox: {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        widget = combo;
-        break;
-    }
-    case ElementKind::DriveList:
-        widget = new DriveListWidget(parent);
-        break;
-    case ElementKind::DirList: {
-        auto *view = new QListView(parent);
-        view->setModel(new DirListModel(static_cast<forms::DirList &>(e), view));
-        view->setItemDelegate(new DirRowDelegate(view));
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        widget = view;
-        break;
-    }
-    case ElementKind::FileList: {
-        auto *view = new QListView(parent);
-        view->setModel(new FileListModel(static_cast<forms::FileList &>(e), view));
-        // Every row has the same height, so the view never measures all of
-        // a folder's tens of thousands of names.
-        view->setUniformItemSizes(true);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        widget = view;
-        break;
-    }
-    case ElementKind::VScrollBar:
-        widget = new QScrollBar(Qt::Vertical, parent);
-        break;
-    case ElementKind::HScrollBar:
-        widget = new QScrollBar(Qt::Horizontal, parent);
-        break;
-    case ElementKind::Timer:
-        break;
-    }
+    const ElementAdapter &adapter = *adapterFor(e.kind());
+    QWidget *widget = adapter.build(*this, e, parent);
     widget->setObjectName(e.name());
     widget->setMouseTracking(true);
     if (e.heavyweight() && e.kind() != ElementKind::Frame) {
         widget->setFocusPolicy(Qt::StrongFocus);
-        watchInput(e, *widget);
-        connectUserInput(e, *widget);
+        watchInput(*widget);
+        adapter.wire(*this, e, *widget);
     }
     return widget;
 }
 
-void WindowView::watchInput(Element &, QWidget &widget)
+// The mouse on a heavyweight element's widget, and on the inner widgets
+// that take it in its place (a list's viewport, a combo box's line edit).
+void WindowView::watchInput(QWidget &widget)
 {
     widget.installEventFilter(this);
     if (auto *area = qobject_cast<QAbstractScrollArea *>(&widget)) {
@@ -401,85 +362,6 @@ void WindowView::watchInput(Element &, QWidget &widget)
     if (auto *combo = qobject_cast<QComboBox *>(&widget); combo && combo->lineEdit()) {
         combo->lineEdit()->setMouseTracking(true);
         combo->lineEdit()->installEventFilter(this);
-    }
-}
-
-void WindowView::connectUserInput(Element &e, QWidget &widget)
-{
-    switch (e.kind()) {
-    case ElementKind::CommandButton:
-        connect(static_cast<QPushButton *>(&widget), &QPushButton::clicked, this, [this, &e] {
-            if (window_ && e.Click)
-                presenter_.run([&e] { e.Click(); });
-        });
-        break;
-    case ElementKind::DriveList: {
-        auto *combo = static_cast<QComboBox *>(&widget);
-        auto &drives = static_cast<forms::DriveList &>(e);
-        connect(combo, &QComboBox::activated, this, [this, combo, &drives](int index) {
-            if (syncing_ || !window_)
-                return;
-            const QString text = combo->itemText(index);
-            presenter_.run([&drives, text] { drives.setDrive(text); });
-            if (window_)
-                applyContent(drives, *combo, Property::ListIndex);
-        });
-        break;
-    }
-    case ElementKind::DirList: {
-        auto *view = static_cast<QListView *>(&widget);
-        auto &dirs = static_cast<forms::DirList &>(e);
-        // Double click or Enter opens the folder.
-        connect(view, &QListView::activated, this, [this, view, &dirs](const QModelIndex &index) {
-            if (syncing_ || !window_ || index.row() < 0
-                || size_t(index.row()) >= dirs.entries().size())
-                return;
-            const QString path = dirs.entries()[size_t(index.row())].path;
-            presenter_.run([&dirs, path] { dirs.setPath(path); });
-            if (window_)
-                applyContent(dirs, *view, Property::Items);
-        });
-        break;
-    }
-    case ElementKind::FileList: {
-        auto *view = static_cast<QListView *>(&widget);
-        auto &files = static_cast<forms::FileList &>(e);
-        // Keys that move the current row (arrows, Home, End) move ListIndex.
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, &files](const QModelIndex &current) {
-                if (syncing_ || !window_ || !current.isValid()
-                    || current.row() == files.ListIndex())
-                    return;
-                const int row = current.row();
-                presenter_.run([&files, row] { files.setListIndex(int16_t(row)); });
-            });
-        break;
-    }
-    case ElementKind::ComboBox: {
-        auto *combo = static_cast<QComboBox *>(&widget);
-        auto &box = static_cast<forms::ComboBox &>(e);
-        connect(combo, &QComboBox::activated, this, [this, &box](int index) {
-            if (!syncing_ && window_)
-                presenter_.run([&box, index] { box.setListIndex(int16_t(index)); });
-        });
-        connect(combo, &QComboBox::editTextChanged, this, [this, &box](const QString &text) {
-            if (!syncing_ && window_ && text != box.Text())
-                presenter_.run([&box, text] { box.setText(text); });
-        });
-        break;
-    }
-    case ElementKind::VScrollBar:
-    case ElementKind::HScrollBar: {
-        auto *bar = static_cast<QScrollBar *>(&widget);
-        auto &model = static_cast<forms::ScrollBar &>(e);
-        connect(bar, &QScrollBar::valueChanged, this, [this, &model](int value) {
-            if (!syncing_ && window_ && value != model.Value())
-                presenter_.run([&model, value] { model.setValue(int16_t(value)); });
-        });
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -506,15 +388,7 @@ void WindowView::applyAll(Element &e)
 
 void WindowView::applyGeometry(Element &e, QWidget &w)
 {
-    if (e.kind() == ElementKind::Line) {
-        static_cast<LineWidget &>(w).place();
-        return;
-    }
-    if (e.kind() == ElementKind::PictureBox) {
-        static_cast<PictureWidget &>(w).place();
-        return;
-    }
-    w.setGeometry(pixelRect(e.Left(), e.Top(), e.Width(), e.Height()));
+    adapterFor(e.kind())->place(e, w);
 }
 
 void WindowView::applyAppearance(Element &e, QWidget &w)
@@ -539,87 +413,14 @@ void WindowView::applyAppearance(Element &e, QWidget &w)
         if (auto *area = qobject_cast<QAbstractScrollArea *>(&w))
             area->viewport()->setAutoFillBackground(true);
     }
-    if (e.kind() == ElementKind::Line)
-        static_cast<LineWidget &>(w).place();
+    adapterFor(e.kind())->appearanceChanged(e, w);
     w.update();
 }
 
 void WindowView::applyContent(Element &e, QWidget &w, Property p)
 {
     Syncing sync(syncing_);
-    switch (e.kind()) {
-    case ElementKind::PictureBox:
-        static_cast<PictureWidget &>(w).pictureChanged();
-        break;
-    case ElementKind::Label:
-        w.update();
-        break;
-    case ElementKind::CommandButton:
-        static_cast<QPushButton &>(w).setText(static_cast<forms::CommandButton &>(e).Caption());
-        break;
-    case ElementKind::ComboBox: {
-        auto &box = static_cast<forms::ComboBox &>(e);
-        auto &combo = static_cast<QComboBox &>(w);
-        if (p == Property::Items) {
-            combo.clear();
-            combo.addItems(box.items());
-        }
-        combo.setCurrentIndex(box.ListIndex());
-        combo.setEditText(box.Text());
-        break;
-    }
-    case ElementKind::DriveList: {
-        auto &drives = static_cast<forms::DriveList &>(e);
-        auto &combo = static_cast<QComboBox &>(w);
-        if (p == Property::Items || combo.count() != int(drives.drives().size())) {
-            combo.clear();
-            for (const forms::Drive &d : drives.drives())
-                combo.addItem(d.text);
-        }
-        combo.setCurrentIndex(drives.ListIndex());
-        break;
-    }
-    case ElementKind::DirList: {
-        auto &view = static_cast<QListView &>(w);
-        auto *model = static_cast<DirListModel *>(view.model());
-        if (p == Property::Items)
-            model->reload();
-        const QModelIndex current = model->index(model->currentRow());
-        view.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-        if (current.isValid())
-            view.scrollTo(current);
-        break;
-    }
-    case ElementKind::FileList: {
-        auto &files = static_cast<forms::FileList &>(e);
-        auto &view = static_cast<QListView &>(w);
-        auto *model = static_cast<FileListModel *>(view.model());
-        if (p == Property::Items)
-            model->reload();
-        const QModelIndex current = model->index(files.ListIndex());
-        if (current.isValid()) {
-            view.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-            view.scrollTo(current);
-        } else {
-            view.selectionModel()->clear();
-        }
-        break;
-    }
-    case ElementKind::VScrollBar:
-    case ElementKind::HScrollBar: {
-        auto &model = static_cast<forms::ScrollBar &>(e);
-        auto &bar = static_cast<QScrollBar &>(w);
-        // Min above Max is allowed: the bar runs the other way round.
-        const bool inverted = model.Min() > model.Max();
-        bar.setInvertedAppearance(inverted);
-        bar.setRange(std::min(model.Min(), model.Max()), std::max(model.Min(), model.Max()));
-        bar.setPageStep(model.LargeChange());
-        bar.setValue(model.Value());
-        break;
-    }
-    default:
-        break;
-    }
+    adapterFor(e.kind())->mirror(e, w, p);
 }
 
 void WindowView::applyTimer(forms::Timer &timer, Property p)
@@ -1086,19 +887,9 @@ bool WindowView::elementMouse(Element &element, QWidget &widget, QMouseEvent &ev
         return false;
     const QPointF pixels = widget.mapTo(area_, event.position());
     const forms::MouseArgs args = mouseArgs(&element, pixels, event, type == QEvent::MouseMove);
-    if (type == QEvent::MouseButtonPress && element.kind() == ElementKind::FileList) {
-        // A press makes the entry under the pointer current, then raises
-        // MouseDown; the list itself shows what the model chose.
-        auto *list = static_cast<QListView *>(widgetFor(element));
-        QPoint inViewport = event.position().toPoint();
-        if (&widget != list->viewport())
-            inViewport = list->viewport()->mapFrom(list, widget.mapTo(list, inViewport));
-        const int row = list->indexAt(inViewport).row();
-        list->setFocus(Qt::MouseFocusReason);
-        auto &files = static_cast<forms::FileList &>(element);
-        presenter_.run([&files, row, args] { files.press(row, args); });
+    if (type == QEvent::MouseButtonPress
+        && adapterFor(element.kind())->press(*this, element, widget, event, args))
         return true;
-    }
     dispatchMouse(&element, type, args);
     return false;
 }

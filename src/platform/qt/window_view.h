@@ -50,6 +50,17 @@ public:
 
     void syncFocusFromModel();
 
+    // For the element adapters (element_adapters.h). Whether the model
+    // window is still there; whether a widget's signal is the user's input
+    // (not the echo of mirroring the model, and the model window still
+    // there); a call into the model, guarded as every call is; and the
+    // element's content mirrored again after input the model may have
+    // refused.
+    bool hasModel() const { return window_ != nullptr; }
+    bool takesInput() const;
+    void runInModel(const std::function<void()> &call);
+    void mirror(forms::Element &element, QWidget &widget, forms::Property property);
+
     // Queued once the window has been painted for the first time (at once
     // when it already has been).
     void afterFirstPaint(std::function<void()> call);
@@ -78,8 +89,7 @@ private:
     void createTimers();
     QWidget *builtWidget(const forms::Element &element) const;
     QWidget *createWidget(forms::Element &element, QWidget *parent);
-    void watchInput(forms::Element &element, QWidget &widget);
-    void connectUserInput(forms::Element &element, QWidget &widget);
+    void watchInput(QWidget &widget);
     void elementChanged(forms::Element &element, forms::Property property);
     void windowChanged(forms::WindowProperty property);
     void applyAll(forms::Element &element);
