@@ -18,7 +18,6 @@ set(model_and_procedure_folders
   src/browse
   src/chrome
   src/help)
-set(composition_root src/app/main.cpp)
 
 set(breaches)
 foreach(folder IN LISTS model_and_procedure_folders)
@@ -27,9 +26,6 @@ foreach(folder IN LISTS model_and_procedure_folders)
     ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.cc)
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
-    if(relative STREQUAL composition_root)
-      continue()
-    endif()
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
       if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
