@@ -75,7 +75,8 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     f.stepCount = tiny ? 5 : 100;
     const QImage two = photoLike(tiny ? 320 : 1732, tiny ? 240 : 1155, 3); // two megapixels
     for (int i = 0; i < f.stepCount; ++i)
-        writeJpeg(two, QDir(f.stepFolder).filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+        writeJpeg(two,
+            QDir(f.stepFolder).filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
 
     // Three 24-megapixel pictures to step through for the peak memory.
     dir.mkdir(QStringLiteral("step24"));
@@ -87,7 +88,7 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     f.listFolder = dir.filePath(QStringLiteral("list"));
     f.listCount = tiny ? 200 : 20000;
     static const char *const extensions[]
-        = {"ico", "cur", "gif", "jpg", "bmp", "dib", "wmf", "emf", "jpeg"};
+        = { "ico", "cur", "gif", "jpg", "bmp", "dib", "wmf", "emf", "jpeg" };
     std::mt19937 random(4);
     for (int i = 0; i < f.listCount; ++i) {
         const QString name = QStringLiteral("File %1 %2.%3")

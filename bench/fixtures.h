@@ -6,11 +6,11 @@
 // made in a temporary folder at start: nothing large is committed.
 struct BenchFixtures {
     QString root;
-    QString bigJpeg;     // 6000 × 4000, quality 90, photo-like
-    QString smallJpeg;   // 640 × 480 (0.3 megapixels)
-    QString stepFolder;  // 100 two-megapixel JPEGs
+    QString bigJpeg; // 6000 × 4000, quality 90, photo-like
+    QString smallJpeg; // 640 × 480 (0.3 megapixels)
+    QString stepFolder; // 100 two-megapixel JPEGs
     QString bigStepFolder; // three copies of bigJpeg
-    QString listFolder;  // 20,000 files with the listed extensions
+    QString listFolder; // 20,000 files with the listed extensions
     int bigWidth = 0, bigHeight = 0;
     int stepCount = 0;
     int listCount = 0;

@@ -52,7 +52,7 @@ std::string lower(const char *s)
 bool listedExtension(const std::string &lowerName)
 {
     static const char *const extensions[]
-        = {".ico", ".cur", ".gif", ".jpg", ".bmp", ".dib", ".wmf", ".emf", ".jpeg"};
+        = { ".ico", ".cur", ".gif", ".jpg", ".bmp", ".dib", ".wmf", ".emf", ".jpeg" };
     for (const char *e : extensions) {
         const size_t n = std::char_traits<char>::length(e);
         if (lowerName.size() >= n && lowerName.compare(lowerName.size() - n, n, e) == 0)
@@ -70,7 +70,8 @@ long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
     const std::vector<unsigned char> data = readAll(QFile::encodeName(path));
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    tjDecompressHeader3(handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace);
+    tjDecompressHeader3(
+        handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace);
     width = TJSCALED(width, factor);
     height = TJSCALED(height, factor);
     QImage pixels = pictures::newPictureImage(width, height, QImage::Format_RGB32);
@@ -84,12 +85,12 @@ long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
 
 long turboJpegDecode(const QString &path)
 {
-    return turboJpegDecodeAt(path, tjscalingfactor{1, 1});
+    return turboJpegDecodeAt(path, tjscalingfactor { 1, 1 });
 }
 
 long turboJpegDecodeEighth(const QString &path)
 {
-    return turboJpegDecodeAt(path, tjscalingfactor{1, 8});
+    return turboJpegDecodeAt(path, tjscalingfactor { 1, 8 });
 }
 
 long imlib2Load(const QString &path)

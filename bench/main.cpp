@@ -63,7 +63,10 @@ double median(std::vector<double> values)
 // One row of the table: the medians of both sides, the median of the pairs'
 // ratios and their range.
 struct Figure {
-    explicit Figure(std::string n = {}) : name(std::move(n)) {}
+    explicit Figure(std::string n = {})
+        : name(std::move(n))
+    {
+    }
     std::string name;
     double program = 0, floor = 0; // median ms (or a plain value)
     double ratio = 0, low = 0, high = 0;
@@ -74,8 +77,8 @@ struct Figure {
 
 std::vector<Figure> table;
 
-Figure fromPairs(const std::string &name, const std::vector<double> &a, const std::vector<double> &b,
-    double target)
+Figure fromPairs(const std::string &name, const std::vector<double> &a,
+    const std::vector<double> &b, double target)
 {
     Figure f(name);
     f.target = target;
@@ -123,8 +126,8 @@ int repsFor(const Measured &op)
     return std::clamp(int(std::ceil(wanted / once)), 1, 2000);
 }
 
-void pairs(const std::string &name, const Measured &program, const Measured &floor,
-    double target, int fixedReps = 0)
+void pairs(const std::string &name, const Measured &program, const Measured &floor, double target,
+    int fixedReps = 0)
 {
     std::printf("  %s ...\n", name.c_str());
     std::fflush(stdout);
@@ -176,7 +179,9 @@ void openFigures()
     pairs("8  open in fit mode / TurboJPEG 1/8", timed([&] { fit->open(big); }),
         timed([] { turboJpegDecodeEighth(fixtures.bigJpeg); }), 1.10);
 
-    pairs("4  shrink / open", [&] {
+    pairs(
+        "4  shrink / open",
+        [&] {
             viewer->open(big); // a fresh load each time: no scaled copy left
             const auto start = Clock::now();
             viewer->shrink();
@@ -193,7 +198,9 @@ void colourFigure()
     decoded.convertTo(QImage::Format_RGB32);
     const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
     bool converted = true;
-    pairs("9  colour profile 24 MP / decode", [&] {
+    pairs(
+        "9  colour profile 24 MP / decode",
+        [&] {
             QImage pixels = decoded.copy();
             const auto start = Clock::now();
             converted = pictures::convertToDisplayColours(pixels, adobe) && converted;
@@ -223,7 +230,9 @@ void stepFigures()
     Viewer ahead(true);
     ahead.openFolder(fixtures.stepFolder);
     ahead.open(0);
-    pairs("2b step after 1 s, prefetch / decode", [&] {
+    pairs(
+        "2b step after 1 s, prefetch / decode",
+        [&] {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             const auto start = Clock::now();
             ahead.nextPicture();
@@ -243,10 +252,10 @@ void zoomFigures()
         int first, second;
     };
     const Zoom zooms[] = {
-        {"3a zoom 80 % 24 MP / 0.3 MP", 7, 6},
-        {"3b zoom 50 % 24 MP / 0.3 MP", 4, 3},
-        {"3c zoom 20 % 24 MP / 0.3 MP", 1, 2},
-        {"3d zoom 110 % 24 MP / 0.3 MP", 10, 8},
+        { "3a zoom 80 % 24 MP / 0.3 MP", 7, 6 },
+        { "3b zoom 50 % 24 MP / 0.3 MP", 4, 3 },
+        { "3c zoom 20 % 24 MP / 0.3 MP", 1, 2 },
+        { "3d zoom 110 % 24 MP / 0.3 MP", 10, 8 },
     };
     for (const Zoom &z : zooms) {
         auto zoomer = [&z](Viewer &viewer) {
@@ -293,8 +302,9 @@ double decodedKiB()
     return double(fixtures.bigWidth) * fixtures.bigHeight * 4 / 1024;
 }
 
-void memoryFigure(const std::string &name, double target, const std::function<void(Viewer &)> &before,
-    const std::function<void(Viewer &)> &work, bool prefetch = false)
+void memoryFigure(const std::string &name, double target,
+    const std::function<void(Viewer &)> &before, const std::function<void(Viewer &)> &work,
+    bool prefetch = false)
 {
     std::printf("  %s ...\n", name.c_str());
     std::fflush(stdout);
@@ -319,8 +329,8 @@ void memoryFigures()
 {
     const QString root = QFileInfo(fixtures.bigJpeg).absolutePath();
     const QString bigName = QFileInfo(fixtures.bigJpeg).fileName();
-    memoryFigure("6  memory opening 24 MP / decoded", 1.25,
-        [&](Viewer &v) { v.openFolder(root); },
+    memoryFigure(
+        "6  memory opening 24 MP / decoded", 1.25, [&](Viewer &v) { v.openFolder(root); },
         [&](Viewer &v) { v.open(indexOf(v, bigName)); });
 
     // Three 24-megapixel pictures, each looked at until the next one is
@@ -332,23 +342,25 @@ void memoryFigures()
             v.nextPicture();
         }
     };
-    memoryFigure("6b peak stepping 24 MP, prefetch / decoded", 3.10,
+    memoryFigure(
+        "6b peak stepping 24 MP, prefetch / decoded", 3.10,
         [&](Viewer &v) { v.openFolder(fixtures.bigStepFolder); }, stepThrough, true);
-    memoryFigure("6c peak stepping 24 MP, no prefetch / dec.", 2.10,
+    memoryFigure(
+        "6c peak stepping 24 MP, no prefetch / dec.", 2.10,
         [&](Viewer &v) { v.openFolder(fixtures.bigStepFolder); }, stepThrough, false);
-    memoryFigure("6d peak zooming 24 MP / decoded", 1.30,
-        [&](Viewer &v) { v.openFolder(root); },
+    memoryFigure(
+        "6d peak zooming 24 MP / decoded", 1.30, [&](Viewer &v) { v.openFolder(root); },
         [&](Viewer &v) {
             v.open(indexOf(v, bigName));
-            for (int entry : {7, 6, 4, 3, 1, 2, 10, 8, 19, 9})
+            for (int entry : { 7, 6, 4, 3, 1, 2, 10, 8, 19, 9 })
                 v.zoomTo(entry);
         });
 }
 
 // --- start to the first picture painted ---------------------------------------------
 
-void startFigures(const QString &binDir, const QString &picture, const char *size,
-    double fehTarget, double nsxivTarget)
+void startFigures(const QString &binDir, const QString &picture, const char *size, double fehTarget,
+    double nsxivTarget)
 {
     std::printf("  start with a %s picture ...\n", size);
     std::fflush(stdout);
@@ -363,7 +375,7 @@ void startFigures(const QString &binDir, const QString &picture, const char *siz
     }
     const int rounds = tiny ? 1 : std::max(7, pairCount);
     const QString folder = QFileInfo(picture).absolutePath();
-    const QStringList file{picture};
+    const QStringList file { picture };
     std::vector<double> program, feh, nsxiv, bare;
     std::vector<double> p1, f1, p2, n2, p3, b3;
     for (int i = 0; i < rounds; ++i) {
@@ -381,9 +393,9 @@ void startFigures(const QString &binDir, const QString &picture, const char *siz
     const std::string prefix = std::string("7  start to ") + size + " painted / ";
     const std::string late = "(a side did not show the picture within "
         + std::to_string(MapTimer::deadlineMs / 1000) + " s)";
-    for (Figure f : {fromPairs(prefix + "feh", p1, f1, fehTarget),
+    for (Figure f : { fromPairs(prefix + "feh", p1, f1, fehTarget),
              fromPairs(prefix + "nsxiv", p2, n2, nsxivTarget),
-             fromPairs(prefix + "bare Qt", p3, b3, 0)}) {
+             fromPairs(prefix + "bare Qt", p3, b3, 0) }) {
         if (!f.measured)
             f.note = late;
         table.push_back(f);
@@ -396,8 +408,8 @@ void printTable()
 {
     if (tiny)
         std::printf("\n(tiny sizes: a check that everything runs; these figures mean nothing)");
-    std::printf("\n%-44s %10s %10s %7s %15s %7s\n", "figure", "program", "floor", "ratio",
-        "spread", "target");
+    std::printf("\n%-44s %10s %10s %7s %15s %7s\n", "figure", "program", "floor", "ratio", "spread",
+        "target");
     for (const Figure &f : table) {
         if (!f.measured) {
             if (f.note.rfind("SKIPPED", 0) == 0)

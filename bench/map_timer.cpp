@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +33,7 @@ pid_t spawn(const QString &program, const QStringList &arguments, const QString 
     ::unsetenv("QT_QPA_PLATFORM");
     // nsxiv aborts without a home folder (a bare environment has none).
     ::setenv("HOME", "/tmp", 0);
-    std::vector<QByteArray> args{QFile::encodeName(program)};
+    std::vector<QByteArray> args { QFile::encodeName(program) };
     for (const QString &a : arguments)
         args.push_back(a.toLocal8Bit());
     std::vector<char *> argv;
@@ -71,7 +71,7 @@ MapTimer::MapTimer()
     char buffer[32] = {};
     // Xvfb writes the display number it chose once it accepts connections;
     // the pipe closes without a word when it could not start at all.
-    pollfd waitFor{pipeFds[0], POLLIN, 0};
+    pollfd waitFor { pipeFds[0], POLLIN, 0 };
     if (::poll(&waitFor, 1, deadlineMs) > 0) {
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
         if (n > 0)
@@ -137,8 +137,8 @@ bool showsPicture(Display *display, Window window)
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable
         || attributes.width < 16 || attributes.height < 16)
         return false;
-    XImage *image = XGetImage(display, window, attributes.width / 2 - 8,
-        attributes.height / 2 - 8, 16, 16, AllPlanes, ZPixmap);
+    XImage *image = XGetImage(display, window, attributes.width / 2 - 8, attributes.height / 2 - 8,
+        16, 16, AllPlanes, ZPixmap);
     if (!image)
         return false;
     int matching = 0, lowestRed = 255, highestRed = 0;
@@ -159,8 +159,8 @@ bool showsPicture(Display *display, Window window)
 
 } // namespace
 
-std::optional<double> MapTimer::run(
-    const QString &program, const QStringList &arguments, const QString &workingFolder, bool toPicture)
+std::optional<double> MapTimer::run(const QString &program, const QStringList &arguments,
+    const QString &workingFolder, bool toPicture)
 {
     auto *display = static_cast<Display *>(display_);
     if (!display)
@@ -174,7 +174,8 @@ std::optional<double> MapTimer::run(
     std::optional<double> result;
     Window mapped = 0;
     const int fd = ConnectionNumber(display);
-    auto elapsed = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    auto elapsed
+        = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
     while (!result) {
         if (elapsed() > deadlineMs)
             break;
@@ -189,7 +190,7 @@ std::optional<double> MapTimer::run(
             break;
         }
         if (!mapped) {
-            pollfd waitFor{fd, POLLIN, 0};
+            pollfd waitFor { fd, POLLIN, 0 };
             ::poll(&waitFor, 1, 5);
         } else {
             ::usleep(500); // the picture is looked for every half millisecond

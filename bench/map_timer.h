@@ -23,14 +23,14 @@ public:
     static constexpr int deadlineMs = 60000;
     // Milliseconds from starting the program to the map of its first
     // top-level window; nullopt when it did not map within the time out.
-    std::optional<double> millisToMap(const QString &program, const QStringList &arguments,
-        const QString &workingFolder);
+    std::optional<double> millisToMap(
+        const QString &program, const QStringList &arguments, const QString &workingFolder);
 
     // Milliseconds from starting the program to the moment the centre of its
     // first top-level window shows the benchmark's magenta-ish picture (not
     // a flat colour); nullopt when it did not within the time out.
-    std::optional<double> millisToPicture(const QString &program, const QStringList &arguments,
-        const QString &workingFolder);
+    std::optional<double> millisToPicture(
+        const QString &program, const QStringList &arguments, const QString &workingFolder);
 
 private:
     std::optional<double> run(const QString &program, const QStringList &arguments,

@@ -45,7 +45,7 @@ void Viewer::openFolder(const QString &folder)
 
 void Viewer::open(int index)
 {
-    form_->File1.press(index, forms::MouseArgs{1, 0, 0, 0});
+    form_->File1.press(index, forms::MouseArgs { 1, 0, 0, 0 });
     repaint();
 }
 

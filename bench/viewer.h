@@ -41,17 +41,17 @@ private:
     };
     class FixedRandom : public forms::Random {
     public:
-        void randomize() override {}
+        void randomize() override { }
         double next() override { return 0.5; }
     };
     class Screen : public forms::WindowSystem {
     public:
-        QSizeF maximizedSize() const override { return {1024 * 15.0, 768 * 15.0}; }
-        void moveLoop(forms::Window &) override {}
+        QSizeF maximizedSize() const override { return { 1024 * 15.0, 768 * 15.0 }; }
+        void moveLoop(forms::Window &) override { }
     };
     class Never : public forms::Program {
     public:
-        void end() override {}
+        void end() override { }
     };
 
     pictures::PrefetchingPictureLoader pictures_;

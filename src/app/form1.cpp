@@ -60,4 +60,7 @@ void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
 
 Form1::~Form1() = default;
 
-void Form1::helpWindowClosed() { form2_.reset(); }
+void Form1::helpWindowClosed()
+{
+    form2_.reset();
+}

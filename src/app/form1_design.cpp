@@ -126,8 +126,8 @@ QStringList zoomList()
     return items;
 }
 
-constexpr float designFrameWidth = 60;    // twips, the sizing frame on every side
-constexpr float designClientWidth = 7965;  // twips, inside the frame
+constexpr float designFrameWidth = 60; // twips, the sizing frame on every side
+constexpr float designClientWidth = 7965; // twips, inside the frame
 constexpr float designClientHeight = 4350;
 constexpr const char *filePattern = "*.ico;*.cur;*.gif;*.jpg;*.bmp;*.dib;*.wmf;*.emf;*.jpeg";
 
@@ -150,7 +150,8 @@ void Form1::applyDesign()
         if (row.container)
             e.setContainer(find(QString::fromLatin1(row.container)));
         if (row.geometry)
-            e.move(row.geometry->left, row.geometry->top, row.geometry->width, row.geometry->height);
+            e.move(
+                row.geometry->left, row.geometry->top, row.geometry->width, row.geometry->height);
         e.setVisible(row.visible);
         e.setTabIndex(row.tabIndex);
         if (row.back)

@@ -55,10 +55,9 @@ void Form1::reportFileListOverflow()
 {
     if (!File1.truncated())
         return;
-    runtime().messages->exclamation(
-        QStringLiteral("В папке больше рисунков, чем вмещает список\r\n"
-                       "Показаны первые %1, не показаны ещё %2.")
-            .arg(File1.ListCount())
-            .arg(File1.omittedCount()),
+    runtime().messages->exclamation(QStringLiteral("В папке больше рисунков, чем вмещает список\r\n"
+                                                   "Показаны первые %1, не показаны ещё %2.")
+                                        .arg(File1.ListCount())
+                                        .arg(File1.omittedCount()),
         fileListOverflowTitle);
 }

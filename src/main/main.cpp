@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("lumarvo"));
     // Qt sees only its own options; the path stays out of its reach (a file
     // named "-style" after "--" is a file).
-    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    std::vector<QByteArray> qtArguments { QByteArray(argv[0]) };
     for (const QByteArray &argument : commandLine.qtArguments)
         qtArguments.push_back(argument);
     std::vector<char *> qtArgv;

@@ -13,10 +13,9 @@ namespace {
 // A zoom percentage must lie strictly between 0 and this.
 constexpr int zoomCeiling = 426;
 
-const QString zoomFailureText
-    = QStringLiteral("Допущена ошибка при масштабировании изображения\r\n"
-                     "Допустимые параметры масштабирования: от 1 до %1 %")
-          .arg(zoomCeiling);
+const QString zoomFailureText = QStringLiteral("Допущена ошибка при масштабировании изображения\r\n"
+                                               "Допустимые параметры масштабирования: от 1 до %1 %")
+                                    .arg(zoomCeiling);
 const QString zoomFailureTitle
     = QStringLiteral("Супер Критическая Ошибка - можно идти и топиться !");
 

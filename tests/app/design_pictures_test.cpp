@@ -22,7 +22,7 @@ void PrintTo(const DesignCase &c, std::ostream *os)
     *os << c.name << " at " << c.screen;
 }
 
-class DesignPicture : public ::testing::TestWithParam<DesignCase> {};
+class DesignPicture : public ::testing::TestWithParam<DesignCase> { };
 
 TEST_P(DesignPicture, TakesItsDesignSizeOnEveryScreen)
 {
@@ -42,14 +42,14 @@ TEST_P(DesignPicture, TakesItsDesignSizeOnEveryScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DesignPicture,
-    ::testing::Values(DesignCase{"spravka.gif", 1.0, {20, 20}, 1.0},
-        DesignCase{"spravka.gif", 2.0, {40, 40}, 2.0},
-        DesignCase{"spravka.gif", 1.5, {40, 40}, 2.0},
-        DesignCase{"x13.gif", 1.0, {291, 95}, 1.0},
-        DesignCase{"x13.gif", 1.25, {582, 190}, 2.0},
-        DesignCase{"polosa.jpg", 2.0, {2, 52}, 2.0},
-        DesignCase{"window.ico", 1.0, {16, 16}, 1.0},
-        DesignCase{"window.ico", 2.0, {32, 32}, 2.0},   // its own 32-pixel image
-        DesignCase{"command6.ico", 2.0, {32, 32}, 1.0})); // no doubled set: the design one
+    ::testing::Values(DesignCase { "spravka.gif", 1.0, { 20, 20 }, 1.0 },
+        DesignCase { "spravka.gif", 2.0, { 40, 40 }, 2.0 },
+        DesignCase { "spravka.gif", 1.5, { 40, 40 }, 2.0 },
+        DesignCase { "x13.gif", 1.0, { 291, 95 }, 1.0 },
+        DesignCase { "x13.gif", 1.25, { 582, 190 }, 2.0 },
+        DesignCase { "polosa.jpg", 2.0, { 2, 52 }, 2.0 },
+        DesignCase { "window.ico", 1.0, { 16, 16 }, 1.0 },
+        DesignCase { "window.ico", 2.0, { 32, 32 }, 2.0 }, // its own 32-pixel image
+        DesignCase { "command6.ico", 2.0, { 32, 32 }, 1.0 })); // no doubled set: the design one
 
 } // namespace

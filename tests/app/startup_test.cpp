@@ -8,12 +8,12 @@ namespace {
 class StartUp : public ::testing::Test {
 protected:
     fakes::Services services;
-    Form1 form{services.runtime};
+    Form1 form { services.runtime };
 };
 
 TEST_F(StartUp, BackdropColourIsDrawnRedBlueGreenAfterReseeding)
 {
-    services.random.values = {0.5, 0.25, 0.999};
+    services.random.values = { 0.5, 0.25, 0.999 };
     form.X13_Click();
     EXPECT_EQ(services.random.reseeds, 1);
     // red 128 from the first draw, blue 64 from the second, green 255 from the third
@@ -22,7 +22,7 @@ TEST_F(StartUp, BackdropColourIsDrawnRedBlueGreenAfterReseeding)
 
 TEST_F(StartUp, BackdropColourCoversTheWholeRange)
 {
-    services.random.values = {0.0, 0.0, 0.0, 0.99999, 0.99999, 0.99999};
+    services.random.values = { 0.0, 0.0, 0.0, 0.99999, 0.99999, 0.99999 };
     form.X13_Click();
     EXPECT_EQ(form.BackColor(), forms::rgb(0, 0, 0));
     form.X13_Click();
@@ -33,7 +33,7 @@ TEST_F(StartUp, BackdropColourCoversTheWholeRange)
 TEST_F(StartUp, LoadGivesTheIconImageAndABackdropBeforeTheFirstResize)
 {
     std::vector<std::string> order;
-    services.random.values = {0.1, 0.2, 0.3};
+    services.random.values = { 0.1, 0.2, 0.3 };
     const auto resize = form.Resize;
     form.Resize = [&] {
         order.push_back("resize");
@@ -42,7 +42,7 @@ TEST_F(StartUp, LoadGivesTheIconImageAndABackdropBeforeTheFirstResize)
     };
     form.startUp();
     order.push_back("shown");
-    EXPECT_EQ(order, (std::vector<std::string>{"resize", "shown"}));
+    EXPECT_EQ(order, (std::vector<std::string> { "resize", "shown" }));
     ASSERT_TRUE(form.Ico.Picture());
     EXPECT_EQ(form.Ico.Picture().get(), form.Icon().get());
     EXPECT_FLOAT_EQ(form.Ico.Width(), 240) << "the icon's 16 x 16 image at 15 twips a pixel";
@@ -65,7 +65,7 @@ TEST_F(StartUp, SplashGoesAtTheTimersFirstTickEvenWhenMinimized)
 TEST_F(StartUp, EveryClickOnTheSplashDrawsANewColour)
 {
     form.startUp();
-    services.random.values = {0.5, 0.5, 0.5, 0.25, 0.25, 0.25};
+    services.random.values = { 0.5, 0.5, 0.5, 0.25, 0.25, 0.25 };
     ASSERT_TRUE(form.X13.Click);
     form.X13.Click();
     EXPECT_EQ(form.BackColor(), forms::rgb(128, 128, 128));

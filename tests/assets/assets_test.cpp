@@ -55,8 +55,8 @@ TEST_P(PictureResourceTest, LoadsWithItsFormatAndPixelSize)
 TEST_P(PictureResourceTest, BackgroundIsClearOrSolidAsDesigned)
 {
     const PictureCase &c = GetParam();
-    const QImage image
-        = readResource(assets::resourcePath(QString::fromLatin1(c.name))).convertToFormat(QImage::Format_ARGB32);
+    const QImage image = readResource(assets::resourcePath(QString::fromLatin1(c.name)))
+                             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(image.isNull());
     int clear = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -171,7 +171,8 @@ QImage keyOf(const QImage &strip, int key)
 // the middle key may differ between them.
 TEST(CaptionKeyStrips, DifferOnlyInTheMaximizeRestoreKey)
 {
-    const QImage normal = readResource(assets::resourcePath(u"x11.gif")).convertToFormat(QImage::Format_ARGB32);
+    const QImage normal
+        = readResource(assets::resourcePath(u"x11.gif")).convertToFormat(QImage::Format_ARGB32);
     const QImage maximized
         = readResource(assets::resourcePath(u"x12.gif")).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(normal.size(), maximized.size());

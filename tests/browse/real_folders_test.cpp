@@ -193,7 +193,8 @@ TEST_F(RealFolders, AHugeFolderListsTheFirst32767SortedAndSaysSo)
     s.messages.shown.clear();
     f.Dir1.setPath(temp.path("huge"));
     ASSERT_EQ(s.messages.shown.size(), 1u) << "the user is told once";
-    EXPECT_TRUE(s.messages.shown[0].text.contains(QStringLiteral("первые 32767, не показаны ещё 7233")))
+    EXPECT_TRUE(
+        s.messages.shown[0].text.contains(QStringLiteral("первые 32767, не показаны ещё 7233")))
         << s.messages.shown[0].text.toStdString();
     EXPECT_TRUE(f.File1.truncated());
     EXPECT_EQ(f.File1.ListCount(), 32767);

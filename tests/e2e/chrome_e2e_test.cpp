@@ -45,7 +45,6 @@ protected:
     {
         return session.xdotool({ QStringLiteral("getwindowname"), session.windowId() }).trimmed();
     }
-
 };
 
 TEST_F(WindowChromeOnScreen, DragOnTheDragBarMovesTheWindowByTheDragDistance)

@@ -92,7 +92,6 @@ protected:
             return QString();
         return help;
     }
-
 };
 
 TEST_F(HelpWindowOnScreen, F1ShowsTheHelpWindowAndAClickOnItHidesIt)

@@ -18,8 +18,8 @@ protected:
         e2e::SamplesOnScreen::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        session.xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-            session.windowId() });
+        session.xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
         ASSERT_TRUE(waitForSplashToGo()) << "the splash stayed";
         blank = pictureArea();
     }
@@ -55,7 +55,6 @@ protected:
     }
 
     QImage blank; // the picture area before any picture is shown
-
 };
 
 // The empty lower part of the file list shows its pale yellow.

@@ -51,7 +51,7 @@ QByteArray none()
     return {};
 }
 
-class ColourOnScreen : public ::testing::TestWithParam<ColourCase> {};
+class ColourOnScreen : public ::testing::TestWithParam<ColourCase> { };
 
 TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
 {
@@ -70,7 +70,7 @@ TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bmpWith(c.fileProfile(), QSize(200, 150)));
     out.close();
-    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), {file}))
+    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
         << session.error().toStdString();
 
     // The picture shows at its natural size from the top-left corner, of
@@ -88,9 +88,10 @@ TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ColourOnScreen,
     ::testing::Values(
-        ColourCase{"AdobeRgbPictureOnAnSrgbDisplay", none, adobeProfile, patchInSrgb, 4},
-        ColourCase{"PictureWithoutAProfileAsItIs", none, none, adobePatch, 0},
-        ColourCase{"AdobeRgbPictureOnAnAdobeRgbDisplay", adobeProfile, adobeProfile, adobePatch, 1}),
+        ColourCase { "AdobeRgbPictureOnAnSrgbDisplay", none, adobeProfile, patchInSrgb, 4 },
+        ColourCase { "PictureWithoutAProfileAsItIs", none, none, adobePatch, 0 },
+        ColourCase {
+            "AdobeRgbPictureOnAnAdobeRgbDisplay", adobeProfile, adobeProfile, adobePatch, 1 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A 123 × 77 checkerboard of single pixels in two colours no backdrop
@@ -115,12 +116,16 @@ QStringList checkerboardMismatches(const QImage &shot, QPoint origin, double sca
             wrong << what;
     };
     // The hint arrow lies over everything; its pixels are not the picture's.
-    const QRect arrow(QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
+    const QRect arrow(
+        QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
     for (int y = 0; y < checkerHeight; ++y) {
         for (int x = 0; x < checkerWidth; ++x) {
             const QRgb seen = shot.pixel(origin + QPoint(x, y));
             if (!arrow.contains(QPoint(x, y)) && seen != checkerAt(x, y))
-                note(QStringLiteral("device pixel %1, %2 is %3").arg(x).arg(y).arg(QString::fromStdString(rgb(seen))));
+                note(QStringLiteral("device pixel %1, %2 is %3")
+                         .arg(x)
+                         .arg(y)
+                         .arg(QString::fromStdString(rgb(seen))));
         }
     }
     for (int y = 0; y < checkerHeight; y += 7) {
@@ -136,7 +141,7 @@ QStringList checkerboardMismatches(const QImage &shot, QPoint origin, double sca
     return wrong;
 }
 
-class ScaledScreen : public ::testing::TestWithParam<double> {};
+class ScaledScreen : public ::testing::TestWithParam<double> { };
 
 // At 100 % one picture pixel is one device pixel, on every scale factor.
 TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
@@ -156,7 +161,7 @@ TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
             checker.setPixel(x, y, checkerAt(x, y));
     const QString file = QDir(folder.path()).filePath(QStringLiteral("checker.bmp"));
     ASSERT_TRUE(checker.save(file, "BMP"));
-    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), {file}))
+    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
         << session.error().toStdString();
 
     // Waits until the screen shows the whole checkerboard pixel for pixel
@@ -173,8 +178,6 @@ TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, ScaledScreen, ::testing::Values(1.0, 1.25, 1.5, 2.0),
-    [](const auto &info) {
-        return "x" + std::to_string(int(info.param * 100));
-    });
+    [](const auto &info) { return "x" + std::to_string(int(info.param * 100)); });
 
 } // namespace

@@ -1,8 +1,8 @@
 // Clicks as the model makes them from presses and releases: a press and a
 // release on the same element, or both on the bare window.
 
-#include "forms/forms.h"
 #include "fakes.h"
+#include "forms/forms.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,10 @@ protected:
     forms::PictureBox a { window, "A" };
     forms::PictureBox b { window, "B" };
 
-    Element *at(int index) { return index < 0 ? nullptr : index == 0 ? &a : static_cast<Element *>(&b); }
+    Element *at(int index)
+    {
+        return index < 0 ? nullptr : index == 0 ? &a : static_cast<Element *>(&b);
+    }
 };
 
 TEST_P(Clicks, AreAPressAndAReleaseOnTheSameElement)

@@ -15,7 +15,7 @@ PicturePtr pictureOf(int w, int h)
 class ElementModel : public ::testing::Test {
 protected:
     fakes::Services services;
-    Window window{services.runtime, QStringLiteral("W")};
+    Window window { services.runtime, QStringLiteral("W") };
 };
 
 TEST_F(ElementModel, PictureBoxTakesTheNaturalSizeOnlyWithStretchOff)
@@ -71,7 +71,7 @@ TEST_F(ElementModel, ScrollBarAcceptsReversedRangesAndRaisesChangeForEveryNewVal
     EXPECT_EQ(bar.Value(), 5);
     bar.setValue(1);
     bar.setValue(-19);
-    EXPECT_EQ(seen, (std::vector<int>{5, 1, -19}));
+    EXPECT_EQ(seen, (std::vector<int> { 5, 1, -19 }));
     EXPECT_THROW(bar.setValue(2), RuntimeError);
     EXPECT_THROW(bar.setValue(-20), RuntimeError);
 }
@@ -79,7 +79,7 @@ TEST_F(ElementModel, ScrollBarAcceptsReversedRangesAndRaisesChangeForEveryNewVal
 TEST_F(ElementModel, ComboBoxListIndexSelectsTheEntryAndSetsText)
 {
     ComboBox combo(window, QStringLiteral("Combo1"));
-    combo.setItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("100")});
+    combo.setItems({ QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("100") });
     combo.setText(QStringLiteral("abc"));
     EXPECT_EQ(combo.ListIndex(), -1);
     combo.setListIndex(2);
@@ -127,8 +127,9 @@ TEST_F(ElementModel, ObserversSeeEveryPropertyChangeBeforeTheSetterReturns)
     label.setLeft(10);
     label.setVisible(false);
     label.Refresh();
-    EXPECT_EQ(seen, (std::vector<Property>{Property::Caption, Property::Geometry,
-                        Property::Visible, Property::Refresh}));
+    EXPECT_EQ(seen,
+        (std::vector<Property> {
+            Property::Caption, Property::Geometry, Property::Visible, Property::Refresh }));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ struct NumberTextCase {
     const char *text;
 };
 
-class NumberText : public ::testing::TestWithParam<NumberTextCase> {};
+class NumberText : public ::testing::TestWithParam<NumberTextCase> { };
 
 TEST_P(NumberText, LeadingBlankOnlyForValuesThatAreNotNegative)
 {
@@ -35,9 +35,9 @@ TEST_P(NumberText, LeadingBlankOnlyForValuesThatAreNotNegative)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberText,
-    ::testing::Values(NumberTextCase{3, " 3"}, NumberTextCase{0, " 0"},
-        NumberTextCase{-19, "-19"}, NumberTextCase{640, " 640"}, NumberTextCase{1.5, " 1.5"},
-        NumberTextCase{32767, " 32767"}));
+    ::testing::Values(NumberTextCase { 3, " 3" }, NumberTextCase { 0, " 0" },
+        NumberTextCase { -19, "-19" }, NumberTextCase { 640, " 640" },
+        NumberTextCase { 1.5, " 1.5" }, NumberTextCase { 32767, " 32767" }));
 
 TEST(TextToNumber, ReadsNumbersAndRefusesOtherText)
 {

@@ -16,7 +16,7 @@ protected:
     {
         window.resize(8085, 4470);
         window.Resize = [this] {
-            resizes.push_back({window.WindowState(), window.Width(), window.Height()});
+            resizes.push_back({ window.WindowState(), window.Width(), window.Height() });
         };
         window.Show();
         resizes.clear();
@@ -27,7 +27,7 @@ protected:
         bool operator==(const Seen &) const = default;
     };
     fakes::Services services;
-    Window window{services.runtime, QStringLiteral("W")};
+    Window window { services.runtime, QStringLiteral("W") };
     std::vector<Seen> resizes;
 };
 
@@ -37,7 +37,8 @@ TEST_F(WindowModel, NewStateRaisesResizeWithTheSizeTheWindowWillHave)
     window.setWindowState(Window::Maximized);
     window.setWindowState(Window::Minimized);
     window.setWindowState(Window::Normal);
-    EXPECT_EQ(resizes, (std::vector<Seen>{{2, 15360, 11070}, {1, 15360, 11070}, {0, 8085, 4470}}));
+    EXPECT_EQ(resizes,
+        (std::vector<Seen> { { 2, 15360, 11070 }, { 1, 15360, 11070 }, { 0, 8085, 4470 } }));
 }
 
 TEST_F(WindowModel, SizeReportedByTheWindowSystemLaysOutAgain)
@@ -47,7 +48,8 @@ TEST_F(WindowModel, SizeReportedByTheWindowSystemLaysOutAgain)
     window.resize(9000, 5000);
     window.windowStateChangedBySystem(Window::Minimized);
     window.windowStateChangedBySystem(Window::Normal);
-    EXPECT_EQ(resizes, (std::vector<Seen>{{0, 9000, 5000}, {1, 9000, 5000}, {0, 9000, 5000}}));
+    EXPECT_EQ(
+        resizes, (std::vector<Seen> { { 0, 9000, 5000 }, { 1, 9000, 5000 }, { 0, 9000, 5000 } }));
 }
 
 TEST_F(WindowModel, StateAssignedFromCodeIsPassedToTheWindowSystemOnce)
@@ -62,7 +64,7 @@ TEST_F(WindowModel, StateAssignedFromCodeIsPassedToTheWindowSystemOnce)
 class Form1Model : public ::testing::Test {
 protected:
     fakes::Services services;
-    Form1 form{services.runtime};
+    Form1 form { services.runtime };
 };
 
 QStringList namesOf(const std::vector<Element *> &elements)
@@ -76,16 +78,15 @@ QStringList namesOf(const std::vector<Element *> &elements)
 TEST_F(Form1Model, FramesAndControlsLieAbovePictureBoxesLabelsAndLines)
 {
     const QStringList window = namesOf(form.stackingOrder(nullptr));
-    EXPECT_EQ(window.mid(0, 5),
-        (QStringList{"X2", "Frame2", "LoadX", "s23", "s13"}));
+    EXPECT_EQ(window.mid(0, 5), (QStringList { "X2", "Frame2", "LoadX", "s23", "s13" }));
     EXPECT_LT(window.indexOf("Line1"), window.indexOf("Image3"));
     EXPECT_LT(window.indexOf("Image3"), window.indexOf("Image1"));
     EXPECT_LT(window.indexOf("Image2"), window.indexOf("Image1"));
     EXPECT_EQ(window.last(), QStringLiteral("X13"));
 
     const QStringList toolbar = namesOf(form.stackingOrder(&form.Frame2));
-    EXPECT_EQ(toolbar.mid(0, 2), (QStringList{"Combo1", "Command4"}));
-    for (const char *spot : {"CloseX", "Razv", "Sver"})
+    EXPECT_EQ(toolbar.mid(0, 2), (QStringList { "Combo1", "Command4" }));
+    for (const char *spot : { "CloseX", "Razv", "Sver" })
         EXPECT_LT(toolbar.indexOf(spot), toolbar.indexOf("x11")) << spot;
     EXPECT_EQ(toolbar.indexOf("Polosa"), toolbar.size() - 2) << "only Command6 lies lower";
 }
@@ -97,7 +98,7 @@ struct HitCase {
     const char *expected; // nullptr: the window's background
 };
 
-class Form1HitTest : public Form1Model, public ::testing::WithParamInterface<HitCase> {};
+class Form1HitTest : public Form1Model, public ::testing::WithParamInterface<HitCase> { };
 
 TEST_P(Form1HitTest, TheTopmostShownElementReceivesTheMouse)
 {
@@ -109,20 +110,20 @@ TEST_P(Form1HitTest, TheTopmostShownElementReceivesTheMouse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, Form1HitTest,
-    ::testing::Values(HitCase{"hot strip over the picture", {100, 2000}, false, "Image3"},
-        HitCase{"tab over the picture", {9400, 100}, false, "Image2"},
-        HitCase{"splash under the picture", {3000, 2000}, false, "Image1"},
-        HitCase{"close spot over the strip", {690 + 7000, 100}, true, "CloseX"},
-        HitCase{"product line over the drag bar", {690 + 700, 200}, true, "Label3"},
-        HitCase{"drag bar between the labels", {690 + 10, 260}, true, "Polosa"},
-        HitCase{"hidden toolbar takes nothing", {690 + 7000, 100}, false, "Image1"}));
+    ::testing::Values(HitCase { "hot strip over the picture", { 100, 2000 }, false, "Image3" },
+        HitCase { "tab over the picture", { 9400, 100 }, false, "Image2" },
+        HitCase { "splash under the picture", { 3000, 2000 }, false, "Image1" },
+        HitCase { "close spot over the strip", { 690 + 7000, 100 }, true, "CloseX" },
+        HitCase { "product line over the drag bar", { 690 + 700, 200 }, true, "Label3" },
+        HitCase { "drag bar between the labels", { 690 + 10, 260 }, true, "Polosa" },
+        HitCase { "hidden toolbar takes nothing", { 690 + 7000, 100 }, false, "Image1" }));
 
 TEST_F(Form1Model, BareBackgroundHitsNothing)
 {
     form.Image3.setVisible(false);
-    EXPECT_EQ(form.hitTest({5000, 3000}), &form.X13);
+    EXPECT_EQ(form.hitTest({ 5000, 3000 }), &form.X13);
     form.X13.setVisible(false);
-    EXPECT_EQ(form.hitTest({5000, 3000}), nullptr);
+    EXPECT_EQ(form.hitTest({ 5000, 3000 }), nullptr);
 }
 
 TEST_F(Form1Model, OnlyShownFocusableElementsTakeTheFocusAndTheirKeys)
@@ -139,13 +140,14 @@ TEST_F(Form1Model, OnlyShownFocusableElementsTakeTheFocusAndTheirKeys)
     ASSERT_TRUE(form.setFocus(&form.File1));
     form.dispatchKeyDown(vk::Space, 0);
     form.focusNext();
-    EXPECT_EQ(form.focused(), &form.Command1) << "TabIndex 6 is followed by 10 while Frame1 is hidden";
+    EXPECT_EQ(form.focused(), &form.Command1)
+        << "TabIndex 6 is followed by 10 while Frame1 is hidden";
 
     form.X2.setVisible(false);
     EXPECT_EQ(form.focused(), nullptr) << "nothing focusable is shown";
     form.dispatchKeyDown(vk::BackSpace, 0);
-    EXPECT_EQ(windowKeys, (std::vector<int>{vk::Space, vk::BackSpace}));
-    EXPECT_EQ(listKeys, (std::vector<int>{vk::Space}));
+    EXPECT_EQ(windowKeys, (std::vector<int> { vk::Space, vk::BackSpace }));
+    EXPECT_EQ(listKeys, (std::vector<int> { vk::Space }));
 }
 
 // The layout's worked values start from a window of 8085 × 4470 twips, a
@@ -208,7 +210,8 @@ TEST_F(Form1Model, ZoomKeysWalkTheZoomListBetweenTenAndFourHundredPercent)
     form.Combo1.setText(QStringLiteral("100"));
     form.Command6_Click();
     EXPECT_EQ(zoomStepsFrom100(form, vk::Plus),
-        (std::vector<int> { 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 250, 300, 350, 400 }));
+        (std::vector<int> {
+            110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 250, 300, 350, 400 }));
     EXPECT_TRUE(services.messages.shown.empty()) << "every entry is a zoom the window accepts";
     EXPECT_EQ(form.Combo1.ListIndex(), form.Combo1.ListCount() - 1);
 

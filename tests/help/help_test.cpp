@@ -134,10 +134,8 @@ TEST_P(HelpLabels, AreReadableGreenTextInTheirBand)
 // at the body size.
 INSTANTIATE_TEST_SUITE_P(Design, HelpLabels,
     ::testing::Values(LabelCase { "Label6", Band::Title, 9.75 },
-        LabelCase { "Label5", Band::Title, 9.75 },
-        LabelCase { "Label4", Band::Title, 18 },
-        LabelCase { "Label3", Band::Author, 12 },
-        LabelCase { "Label2", Band::Columns, 9.75 },
+        LabelCase { "Label5", Band::Title, 9.75 }, LabelCase { "Label4", Band::Title, 18 },
+        LabelCase { "Label3", Band::Author, 12 }, LabelCase { "Label2", Band::Columns, 9.75 },
         LabelCase { "Label1", Band::Columns, 9.75 }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -36,14 +36,14 @@ QRgb centrePixel(const QByteArray &file, const char *name)
 
 ::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance)
 {
-    const int d = std::max({std::abs(qRed(actual) - qRed(expected)),
-        std::abs(qGreen(actual) - qGreen(expected)), std::abs(qBlue(actual) - qBlue(expected))});
+    const int d = std::max({ std::abs(qRed(actual) - qRed(expected)),
+        std::abs(qGreen(actual) - qGreen(expected)), std::abs(qBlue(actual) - qBlue(expected)) });
     if (d <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-        << "(" << qRed(actual) << ", " << qGreen(actual) << ", " << qBlue(actual) << ") is "
-        << d << " from (" << qRed(expected) << ", " << qGreen(expected) << ", "
-        << qBlue(expected) << ")";
+        << "(" << qRed(actual) << ", " << qGreen(actual) << ", " << qBlue(actual) << ") is " << d
+        << " from (" << qRed(expected) << ", " << qGreen(expected) << ", " << qBlue(expected)
+        << ")";
 }
 
 class EmbeddedProfile : public ::testing::TestWithParam<ProfileCase> {
@@ -53,7 +53,7 @@ protected:
 
 // The kinds whose profile is read from the file by hand (an icon's PNG image
 // brings its own through Qt's PNG reader, which also drops a damaged one).
-class ProfileInFile : public EmbeddedProfile {};
+class ProfileInFile : public EmbeddedProfile { };
 
 TEST_P(ProfileInFile, IsReadFromTheFile)
 {
@@ -78,7 +78,8 @@ TEST_P(EmbeddedProfile, APictureWithoutAProfileKeepsItsPixels)
 TEST_P(EmbeddedProfile, AnSrgbProfileLeavesThePixelsAlone)
 {
     const ProfileCase &c = GetParam();
-    EXPECT_EQ(centrePixel(c.make(srgbProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
+    EXPECT_EQ(
+        centrePixel(c.make(srgbProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
 }
 
 // On a display that publishes an Adobe RGB profile, an Adobe RGB picture is
@@ -88,7 +89,8 @@ TEST_P(EmbeddedProfile, TheDisplaysOwnProfileIsTheTarget)
 {
     const ProfileCase &c = GetParam();
     pictures::setDisplayColourProfile(adobeProfile());
-    EXPECT_EQ(centrePixel(c.make(adobeProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
+    EXPECT_EQ(
+        centrePixel(c.make(adobeProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
     const QRgb shown = centrePixel(c.make(srgbProfile()), c.kind);
     EXPECT_FALSE(near(shown, adobePatch, 8)) << "an sRGB-tagged picture is converted";
     // What Qt's own colour engine makes of sRGB (172, 62, 61) in Adobe RGB.
@@ -109,10 +111,10 @@ TEST_P(ProfileInFile, ADamagedProfileLeavesThePixelsAlone)
         centrePixel(c.make(QByteArray()), c.kind));
 }
 
-const ProfileCase jpegCase{"jpeg", [](const QByteArray &p) { return jpegWith(p); }, 3};
-const ProfileCase bmpCase{"bmp", [](const QByteArray &p) { return bmpWith(p); }, 0};
-const ProfileCase gifCase{"gif", gifWith, 0};
-const ProfileCase icoCase{"ico", icoWith, 0};
+const ProfileCase jpegCase { "jpeg", [](const QByteArray &p) { return jpegWith(p); }, 3 };
+const ProfileCase bmpCase { "bmp", [](const QByteArray &p) { return bmpWith(p); }, 0 };
+const ProfileCase gifCase { "gif", gifWith, 0 };
+const ProfileCase icoCase { "ico", icoWith, 0 };
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EmbeddedProfile, ::testing::Values(jpegCase, bmpCase, gifCase, icoCase));
@@ -150,7 +152,7 @@ TEST(BmpProfile, AProfileBeyondTheEndOfTheFileIsIgnored)
 
 // Over a grid of colours the conversion agrees with Qt's own colour engine
 // for the wide-gamut spaces cameras and phones write.
-class AgreesWithQt : public ::testing::TestWithParam<QColorSpace::NamedColorSpace> {};
+class AgreesWithQt : public ::testing::TestWithParam<QColorSpace::NamedColorSpace> { };
 
 TEST_P(AgreesWithQt, OnAGridOfColours)
 {
@@ -167,8 +169,8 @@ TEST_P(AgreesWithQt, OnAGridOfColours)
     for (int y = 0; y < grid.height(); ++y)
         for (int x = 0; x < grid.width(); ++x) {
             const QRgb a = ours.pixel(x, y), b = qt.map(grid.pixel(x, y));
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                std::abs(qBlue(a) - qBlue(b)) });
         }
     EXPECT_LE(worst, 1);
 }

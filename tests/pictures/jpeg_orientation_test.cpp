@@ -39,7 +39,7 @@ QByteArray quadrantJpeg()
 QByteArray withOrientation(const QByteArray &jpeg, int orientation)
 {
     QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                   // one entry
+    tiff += QByteArray("\0\x01", 2); // one entry
     tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, count 1
     tiff += char(0);
     tiff += char(orientation);
@@ -69,7 +69,7 @@ bool near(QRgb a, QRgb b)
         && std::abs(qBlue(a) - qBlue(b)) < 40;
 }
 
-class JpegOrientation : public ::testing::TestWithParam<int> {};
+class JpegOrientation : public ::testing::TestWithParam<int> { };
 
 TEST_P(JpegOrientation, MatchesQtsUprightPicture)
 {
@@ -80,7 +80,7 @@ TEST_P(JpegOrientation, MatchesQtsUprightPicture)
     ASSERT_FALSE(fast.isNull());
     ASSERT_EQ(fast.size(), qt.size());
     const int w = fast.width() - 1, h = fast.height() - 1;
-    for (QPoint p : {QPoint(1, 1), QPoint(w - 1, 1), QPoint(1, h - 1), QPoint(w - 1, h - 1)})
+    for (QPoint p : { QPoint(1, 1), QPoint(w - 1, 1), QPoint(1, h - 1), QPoint(w - 1, h - 1) })
         EXPECT_TRUE(near(fast.pixel(p), qt.pixel(p))) << "corner " << p.x() << "," << p.y();
 
     const auto picture = pictures::decodePicture(file, QStringLiteral("q.jpg"));

@@ -5,12 +5,12 @@
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
-#include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QtEndian>
 
 using pictures::decodePicture;
 
@@ -314,7 +314,7 @@ QImage readByQt(const QByteArray &bytes)
     return QImageReader(&buffer, "bmp").read().convertToFormat(QImage::Format_RGB32);
 }
 
-class IndexedBitmap : public ::testing::TestWithParam<int> {};
+class IndexedBitmap : public ::testing::TestWithParam<int> { };
 
 TEST_P(IndexedBitmap, ComesOutAsQtConvertsIt)
 {

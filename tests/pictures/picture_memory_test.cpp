@@ -11,7 +11,7 @@ struct Size {
     int width, height;
 };
 
-class NewPictureImage : public ::testing::TestWithParam<Size> {};
+class NewPictureImage : public ::testing::TestWithParam<Size> { };
 
 // Small pictures take Qt's own allocation, large ones the huge-page mapping:
 // both must behave as any QImage does, writes and copies included.
@@ -34,8 +34,8 @@ TEST_P(NewPictureImage, IsAnOrdinaryWritableImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NewPictureImage,
-    ::testing::Values(Size{2, 2}, Size{640, 480}, Size{3000, 2000}, Size{6000, 4000},
-        Size{4097, 1025}));
+    ::testing::Values(Size { 2, 2 }, Size { 640, 480 }, Size { 3000, 2000 }, Size { 6000, 4000 },
+        Size { 4097, 1025 }));
 
 TEST(NewPictureImageRefuses, ImpossibleSizes)
 {

@@ -38,16 +38,16 @@ QImage zonePlate(int width, int height)
 // the radius where its rings pass the finest detail the shrunk picture holds.
 struct PlateDeviation {
     double outside = 0; // outside the centre: the rings it holds near the limit, and the rest
-    double beyond = 0;  // beyond twice the limit: only false rings can show here
-    double centre = 0;  // inside half the limit: coarse rings, which must stay
+    double beyond = 0; // beyond twice the limit: only false rings can show here
+    double centre = 0; // inside half the limit: coarse rings, which must stay
 };
 
 PlateDeviation deviation(const QImage &shrunk, QSize plate)
 {
     const double scale = double(shrunk.width()) / plate.width();
     const double limit = scale * scale * std::hypot(plate.width() / 2.0, plate.height() / 2.0);
-    double sum[3] = {0, 0, 0};
-    long count[3] = {0, 0, 0};
+    double sum[3] = { 0, 0, 0 };
+    long count[3] = { 0, 0, 0 };
     for (int y = 0; y < shrunk.height(); ++y) {
         for (int x = 0; x < shrunk.width(); ++x) {
             const double r
@@ -63,7 +63,7 @@ PlateDeviation deviation(const QImage &shrunk, QSize plate)
         }
     }
     auto mean = [&](int zone) { return sum[zone] / double(std::max(1L, count[zone])); };
-    return {mean(0), mean(1), mean(2)};
+    return { mean(0), mean(1), mean(2) };
 }
 
 // The same plate shrunk by ImageMagick's -resize, the careful reference.
@@ -75,8 +75,8 @@ QImage referenceResize(const QImage &plate, QSize to, const QString &folder)
         return QImage();
     QProcess convert;
     convert.start(QStringLiteral("convert"),
-        {in, QStringLiteral("-resize"),
-            QStringLiteral("%1x%2!").arg(to.width()).arg(to.height()), out});
+        { in, QStringLiteral("-resize"), QStringLiteral("%1x%2!").arg(to.width()).arg(to.height()),
+            out });
     if (!convert.waitForFinished(120000) || convert.exitCode() != 0)
         return QImage();
     return QImage(out).convertToFormat(QImage::Format_RGB32);
@@ -124,7 +124,7 @@ struct FlatCase {
     QImage::Format format;
 };
 
-class FlatAreas : public ::testing::TestWithParam<FlatCase> {};
+class FlatAreas : public ::testing::TestWithParam<FlatCase> { };
 
 // The negative lobes of the filter must not make a flat picture ripple, at
 // its edges or anywhere, whether it shrinks, grows or both.
@@ -144,12 +144,13 @@ TEST_P(FlatAreas, StayExactlyFlat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FlatAreas,
-    ::testing::Values(FlatCase{QSize(1000, 700), QSize(97, 61), QImage::Format_RGB32},
-        FlatCase{QSize(1000, 700), QSize(97, 61), QImage::Format_ARGB32_Premultiplied},
-        FlatCase{QSize(13, 9), QSize(52, 40), QImage::Format_RGB32},     // grows
-        FlatCase{QSize(600, 5), QSize(50, 30), QImage::Format_RGB32},    // shrinks one way, grows the other
-        FlatCase{QSize(1, 1), QSize(7, 3), QImage::Format_RGB32},        // one pixel
-        FlatCase{QSize(3000, 2), QSize(1, 1), QImage::Format_RGB32}));   // to one pixel
+    ::testing::Values(FlatCase { QSize(1000, 700), QSize(97, 61), QImage::Format_RGB32 },
+        FlatCase { QSize(1000, 700), QSize(97, 61), QImage::Format_ARGB32_Premultiplied },
+        FlatCase { QSize(13, 9), QSize(52, 40), QImage::Format_RGB32 }, // grows
+        FlatCase { QSize(600, 5), QSize(50, 30),
+            QImage::Format_RGB32 }, // shrinks one way, grows the other
+        FlatCase { QSize(1, 1), QSize(7, 3), QImage::Format_RGB32 }, // one pixel
+        FlatCase { QSize(3000, 2), QSize(1, 1), QImage::Format_RGB32 })); // to one pixel
 
 // A stripe pattern shrunk as a whole and as two tiles of source rectangles
 // gives the same pixels, so a view that scales only the exposed part joins.

@@ -49,9 +49,9 @@ struct Outcome {
 template <typename Load> Outcome outcomeOf(Load load)
 {
     try {
-        return {load(), {}};
+        return { load(), {} };
     } catch (const forms::RuntimeError &error) {
-        return {nullptr, error.message()};
+        return { nullptr, error.message() };
     }
 }
 
@@ -90,7 +90,7 @@ protected:
     // within the file system's clock tick still shows as a change or not.
     static void setModified(const QByteArray &name, time_t seconds)
     {
-        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        const timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
         ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
     }
 
@@ -116,12 +116,15 @@ protected:
 struct FileCase {
     const char *label;
     QString source; // the fixture copied in as the file
-    QSize within;   // fit mode's view size, or invalid for a full load
+    QSize within; // fit mode's view size, or invalid for a full load
 };
 
-void PrintTo(const FileCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const FileCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
-class PrefetchedLikeDirect : public Prefetching, public testing::WithParamInterface<FileCase> {};
+class PrefetchedLikeDirect : public Prefetching, public testing::WithParamInterface<FileCase> { };
 
 // The same pixels, natural size and orientation, or the same refusal with the
 // same message, as a load that was not read ahead.
@@ -140,24 +143,24 @@ const QSize full;
 const QSize fitWithin(20, 20);
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefetchedLikeDirect,
-    testing::Values(FileCase{"jpeg", picturePath("picture.jpg"), full},
-        FileCase{"jpegTurnedByExif", picturePath("exif-orientation-6.jpg"), full},
-        FileCase{"jpegReducedForFitMode", picturePath("picture.jpg"), fitWithin},
-        FileCase{"jpegTurnedReduced", picturePath("exif-orientation-6.jpg"), fitWithin},
-        FileCase{"gif", picturePath("picture.gif"), full},
-        FileCase{"bmp", picturePath("picture.bmp"), full},
-        FileCase{"dib", picturePath("picture.dib"), full},
-        FileCase{"icon", picturePath("several-images.ico"), full},
-        FileCase{"cursor", picturePath("pointer.cur"), full},
-        FileCase{"wmf", metafilePath("shapes-lo.wmf"), full},
-        FileCase{"emf", metafilePath("shapes-lo.emf"), full},
-        FileCase{"pngNamedJpeg", picturePath("png-content.jpg"), full},
-        FileCase{"emptyFile", picturePath("empty.bmp"), full},
-        FileCase{"overPixelLimit", picturePath("over-pixel-limit-header.jpg"), full},
-        FileCase{"truncatedJpeg", badPath("jpeg-truncated-90.jpg"), full},
-        FileCase{"truncatedJpegFitMode", badPath("jpeg-truncated-90.jpg"), fitWithin},
-        FileCase{"truncatedGif", badPath("gif-truncated-50.gif"), full},
-        FileCase{"damagedWmf", badPath("wmf-record-size-max.wmf"), full}),
+    testing::Values(FileCase { "jpeg", picturePath("picture.jpg"), full },
+        FileCase { "jpegTurnedByExif", picturePath("exif-orientation-6.jpg"), full },
+        FileCase { "jpegReducedForFitMode", picturePath("picture.jpg"), fitWithin },
+        FileCase { "jpegTurnedReduced", picturePath("exif-orientation-6.jpg"), fitWithin },
+        FileCase { "gif", picturePath("picture.gif"), full },
+        FileCase { "bmp", picturePath("picture.bmp"), full },
+        FileCase { "dib", picturePath("picture.dib"), full },
+        FileCase { "icon", picturePath("several-images.ico"), full },
+        FileCase { "cursor", picturePath("pointer.cur"), full },
+        FileCase { "wmf", metafilePath("shapes-lo.wmf"), full },
+        FileCase { "emf", metafilePath("shapes-lo.emf"), full },
+        FileCase { "pngNamedJpeg", picturePath("png-content.jpg"), full },
+        FileCase { "emptyFile", picturePath("empty.bmp"), full },
+        FileCase { "overPixelLimit", picturePath("over-pixel-limit-header.jpg"), full },
+        FileCase { "truncatedJpeg", badPath("jpeg-truncated-90.jpg"), full },
+        FileCase { "truncatedJpegFitMode", badPath("jpeg-truncated-90.jpg"), fitWithin },
+        FileCase { "truncatedGif", badPath("gif-truncated-50.gif"), full },
+        FileCase { "damagedWmf", badPath("wmf-record-size-max.wmf"), full }),
     [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.label); });
 
 TEST_F(Prefetching, AFolderWithAPicturesNameIsRefusedAsADirectLoadRefusesIt)

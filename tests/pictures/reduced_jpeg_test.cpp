@@ -29,12 +29,12 @@ QByteArray jpegOf(int width, int height)
 }
 
 struct ReducedCase {
-    int width, height;  // the file's picture
-    QSize view;         // what the view shows it within
-    QSize reducedSize;  // decoded now
+    int width, height; // the file's picture
+    QSize view; // what the view shows it within
+    QSize reducedSize; // decoded now
 };
 
-class ReducedDecode : public ::testing::TestWithParam<ReducedCase> {};
+class ReducedDecode : public ::testing::TestWithParam<ReducedCase> { };
 
 TEST_P(ReducedDecode, CoversTheViewAndKeepsTheFullNaturalSize)
 {
@@ -45,8 +45,8 @@ TEST_P(ReducedDecode, CoversTheViewAndKeepsTheFullNaturalSize)
     EXPECT_EQ(picture->image().size(), c.reducedSize);
     EXPECT_EQ(picture->reduced(), c.reducedSize != QSize(c.width, c.height));
     // What the view shows of it: the picture shrunk uniformly to fit.
-    const double shown = std::min(
-        double(c.view.width()) / c.width, double(c.view.height()) / c.height);
+    const double shown
+        = std::min(double(c.view.width()) / c.width, double(c.view.height()) / c.height);
     EXPECT_GE(picture->image().width(), int(c.width * std::min(shown, 1.0)));
     EXPECT_GE(picture->image().height(), int(c.height * std::min(shown, 1.0)));
 
@@ -58,11 +58,11 @@ TEST_P(ReducedDecode, CoversTheViewAndKeepsTheFullNaturalSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReducedDecode,
-    ::testing::Values(ReducedCase{4800, 2400, QSize(539, 298), QSize(600, 300)}, // 1/8
-        ReducedCase{4000, 2000, QSize(539, 298), QSize(1000, 500)}, // 1/8 too coarse: 1/4
-        ReducedCase{2400, 1600, QSize(539, 298), QSize(600, 400)},              // 1/4
-        ReducedCase{1200, 800, QSize(1024, 768), QSize(1050, 700)},             // 7/8
-        ReducedCase{800, 600, QSize(1024, 768), QSize(800, 600)}));             // fits: full
+    ::testing::Values(ReducedCase { 4800, 2400, QSize(539, 298), QSize(600, 300) }, // 1/8
+        ReducedCase { 4000, 2000, QSize(539, 298), QSize(1000, 500) }, // 1/8 too coarse: 1/4
+        ReducedCase { 2400, 1600, QSize(539, 298), QSize(600, 400) }, // 1/4
+        ReducedCase { 1200, 800, QSize(1024, 768), QSize(1050, 700) }, // 7/8
+        ReducedCase { 800, 600, QSize(1024, 768), QSize(800, 600) })); // fits: full
 
 TEST(ReducedDecode, TurnsUprightAtTheReducedScaleToo)
 {
@@ -95,7 +95,7 @@ TEST(ReducedDecode, WithoutAViewTheDecodeIsFull)
 // A picture loaded from a file and decoded reduced keeps no bytes of the
 // file: its full decode reads the file again, and a file that has changed
 // meanwhile leaves the reduced picture as it is.
-class ReducedFromAFile : public ::testing::TestWithParam<bool> {};
+class ReducedFromAFile : public ::testing::TestWithParam<bool> { };
 
 TEST_P(ReducedFromAFile, ReadsTheFileAgainForTheFullDecode)
 {

@@ -79,7 +79,8 @@ TEST_F(PresenterTest, KeysReachTheWindowAsVirtualKeys)
     sendKey(view(), Qt::Key_Plus, Qt::ShiftModifier);
     sendKey(view(), Qt::Key_Asterisk, Qt::KeypadModifier);
     sendKey(view(), Qt::Key_F, Qt::ControlModifier);
-    const std::vector<std::pair<int, int>> expected { { vk::Plus, 1 }, { vk::KeypadMultiply, 0 }, { vk::F, 2 } };
+    const std::vector<std::pair<int, int>> expected { { vk::Plus, 1 }, { vk::KeypadMultiply, 0 },
+        { vk::F, 2 } };
     EXPECT_EQ(keys, expected);
 }
 

@@ -231,7 +231,8 @@ TEST(PresenterStart, HiddenFramesWaitForThePictureShownFirst)
     presenter.afterFirstPaint([&] {
         form.LoadX.setVisible(true);
         listsDuringTheLoad = int(view.findChildren<QListView *>().size());
-        form.Image1.setPicture(std::make_shared<const forms::Picture>(QImage(8, 8, QImage::Format_RGB32)));
+        form.Image1.setPicture(
+            std::make_shared<const forms::Picture>(QImage(8, 8, QImage::Format_RGB32)));
         form.LoadX.setVisible(false);
         loaded = true;
     });

@@ -37,11 +37,11 @@ struct PartCase {
 void PrintTo(const PartCase &c, std::ostream *os)
 {
     *os << c.source.width() << "x" << c.source.height() << " to " << c.target.width() << "x"
-        << c.target.height() << " part " << c.part.x() << "," << c.part.y() << " "
-        << c.part.width() << "x" << c.part.height();
+        << c.target.height() << " part " << c.part.x() << "," << c.part.y() << " " << c.part.width()
+        << "x" << c.part.height();
 }
 
-class ScaledPart : public testing::TestWithParam<PartCase> {};
+class ScaledPart : public testing::TestWithParam<PartCase> { };
 
 // The part's pixels are those of the whole picture scaled, within what the
 // filter's different phase at the part's edge can change.
@@ -70,18 +70,18 @@ TEST_P(ScaledPart, MatchesTheSamePartOfTheWholePictureScaled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ScaledPart,
-    testing::Values(PartCase{{1200, 800}, {960, 640}, {100, 50, 300, 200}}, // 80 %
-        PartCase{{1200, 800}, {600, 400}, {0, 0, 200, 150}},                 // 50 %, a corner
-        PartCase{{1200, 800}, {240, 160}, {40, 30, 100, 80}},                // 20 %
-        PartCase{{300, 200}, {1200, 800}, {500, 300, 320, 240}},             // 400 %
-        PartCase{{1200, 800}, {960, 640}, {800, 500, 400, 400}},             // past the edge
-        PartCase{{1200, 800}, {960, 640}, {0, 0, 960, 640}}));               // all of it
+    testing::Values(PartCase { { 1200, 800 }, { 960, 640 }, { 100, 50, 300, 200 } }, // 80 %
+        PartCase { { 1200, 800 }, { 600, 400 }, { 0, 0, 200, 150 } }, // 50 %, a corner
+        PartCase { { 1200, 800 }, { 240, 160 }, { 40, 30, 100, 80 } }, // 20 %
+        PartCase { { 300, 200 }, { 1200, 800 }, { 500, 300, 320, 240 } }, // 400 %
+        PartCase { { 1200, 800 }, { 960, 640 }, { 800, 500, 400, 400 } }, // past the edge
+        PartCase { { 1200, 800 }, { 960, 640 }, { 0, 0, 960, 640 } })); // all of it
 
 TEST(ScaledPartOf, AnEmptyPartIsANullImage)
 {
-    const QImage source = gradientPicture({40, 30});
-    EXPECT_TRUE(qtui::scaledPart(source, {20, 15}, QRect(30, 30, 10, 10)).isNull());
-    EXPECT_TRUE(qtui::scaledPart(source, {20, 15}, QRect()).isNull());
+    const QImage source = gradientPicture({ 40, 30 });
+    EXPECT_TRUE(qtui::scaledPart(source, { 20, 15 }, QRect(30, 30, 10, 10)).isNull());
+    EXPECT_TRUE(qtui::scaledPart(source, { 20, 15 }, QRect()).isNull());
 }
 
 } // namespace

@@ -72,8 +72,8 @@ TEST_P(MessageBoxWidth, LeavesRoomForTheWholeTitle)
 // neither draws a picture nor pushes the OK button off the screen.
 TEST(MessageBoxText, ShowsMarkupInANameAsPlainText)
 {
-    const QString text = QStringLiteral(
-        "Папка «<img width=3000 height=2000 src=q><b>x</b>» не открывается");
+    const QString text
+        = QStringLiteral("Папка «<img width=3000 height=2000 src=q><b>x</b>» не открывается");
     QString shown;
     QSize size;
     bool plain = false;

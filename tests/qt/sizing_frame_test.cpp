@@ -69,15 +69,15 @@ INSTANTIATE_TEST_SUITE_P(Points, SizingFrameEdges, ::testing::Values(
 
 TEST(SizingFrame, AWindowWithoutAFrameHasNoEdges)
 {
-    EXPECT_EQ(sizingFrameEdgesAt({0, 0}, window, 0), none);
-    EXPECT_EQ(sizingFrameEdgesAt({399, 150}, window, 0), none);
+    EXPECT_EQ(sizingFrameEdgesAt({ 0, 0 }, window, 0), none);
+    EXPECT_EQ(sizingFrameEdgesAt({ 399, 150 }, window, 0), none);
 }
 
 TEST(SizingFrame, AWideFrameReachesAsFarAsItsCorners)
 {
     // With a frame wider than the corner grips the corners are as wide as it.
-    EXPECT_EQ(sizingFrameEdgesAt({19, 5}, window, 20), topLeft);
-    EXPECT_EQ(sizingFrameEdgesAt({20, 5}, window, 20), Qt::Edges(Qt::TopEdge));
+    EXPECT_EQ(sizingFrameEdgesAt({ 19, 5 }, window, 20), topLeft);
+    EXPECT_EQ(sizingFrameEdgesAt({ 20, 5 }, window, 20), Qt::Edges(Qt::TopEdge));
 }
 
 // The window at (100, 50), 400 × 300, pressed on an edge at (500, 200) and

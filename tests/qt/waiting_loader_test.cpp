@@ -99,7 +99,8 @@ TEST_F(WaitingLoaderTest, APictureAtHandLoadsOnTheCallingThread)
     useLoader(30s);
     released = true;
     std::thread::id loadedOn;
-    services.pictures.onLoad = [&loadedOn](const QString &) { loadedOn = std::this_thread::get_id(); };
+    services.pictures.onLoad
+        = [&loadedOn](const QString &) { loadedOn = std::this_thread::get_id(); };
     services.pictures.atHand = true;
     presenter->run([this] { form->ShowSelectedPicture(); });
     EXPECT_EQ(loadedOn, std::this_thread::get_id());

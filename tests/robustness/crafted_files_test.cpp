@@ -10,7 +10,6 @@
 #include "forms/runtime_error.h"
 #include "pictures/file_picture_loader.h"
 
-
 #include <chrono>
 #include <functional>
 
@@ -22,8 +21,8 @@ using Bytes = QByteArray;
 struct Case {
     std::string name;
     std::function<Bytes()> make;
-    QSize shownAt;          // invalid: refused
-    qint64 sparseTail = 0;  // bytes of hole appended by truncate
+    QSize shownAt; // invalid: refused
+    qint64 sparseTail = 0; // bytes of hole appended by truncate
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -33,74 +32,89 @@ std::ostream &operator<<(std::ostream &out, const Case &c)
 
 const QSize refused;
 
-
 Bytes sample(const char *name)
 {
-    return robustness::readWholeFile(QStringLiteral(LUMARVO_SOURCE_DIR "/samples/") + QLatin1String(name));
+    return robustness::readWholeFile(
+        QStringLiteral(LUMARVO_SOURCE_DIR "/samples/") + QLatin1String(name));
 }
 
 std::vector<Case> cases()
 {
     return {
-        {"progressive_jpeg", [] { return qtJpeg(gradient(300, 200), true); }, {300, 200}},
-        {"arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, false); }, {300, 200}},
-        {"arithmetic_progressive_jpeg", [] { return libjpegJpeg(320, 240, true, true); },
-            {320, 240}},
-        {"progressive_jpeg_with_3000_scans",
-            [] { return withManyScans(qtJpeg(gradient(64, 64), true), 3000); }, refused},
-        {"progressive_giant_with_3000_scans",
-            [] { return withManyScans(withFrameSize(qtJpeg(gradient(64, 64), true), 9000, 9000), 3000); },
-            refused},
-        {"baseline_giant_without_scan_data",
-            [] { return withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000)); },
-            refused},
-        {"baseline_giant_without_scan_data_turned",
+        { "progressive_jpeg", [] { return qtJpeg(gradient(300, 200), true); }, { 300, 200 } },
+        { "arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, false); }, { 300, 200 } },
+        { "arithmetic_progressive_jpeg", [] { return libjpegJpeg(320, 240, true, true); },
+            { 320, 240 } },
+        { "progressive_jpeg_with_3000_scans",
+            [] { return withManyScans(qtJpeg(gradient(64, 64), true), 3000); }, refused },
+        { "progressive_giant_with_3000_scans",
+            [] {
+                return withManyScans(
+                    withFrameSize(qtJpeg(gradient(64, 64), true), 9000, 9000), 3000);
+            },
+            refused },
+        { "baseline_giant_without_scan_data",
+            [] {
+                return withoutScanData(
+                    withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000));
+            },
+            refused },
+        { "baseline_giant_without_scan_data_turned",
             [] {
                 return withOrientation(
-                    withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000)), 6);
+                    withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000)),
+                    6);
             },
-            refused},
-        {"baseline_giant_with_a_little_scan_data",
+            refused },
+        { "baseline_giant_with_a_little_scan_data",
             [] {
                 const Bytes small = qtJpeg(gradient(64, 64), false);
                 return withFrameSize(small, 10000, 10000);
             },
-            refused},
-        {"arithmetic_giant_without_scan_data",
-            [] { return withoutScanData(withFrameSize(libjpegJpeg(64, 64, true, false), 10000, 10000)); },
-            refused},
-        {"turned_jpeg_24_megapixels",
-            [] { return withOrientation(libjpegJpeg(6000, 4000, false, false), 6); }, {4000, 6000}},
-        {"jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); }, refused,
-            qint64(512) << 20},
-        {"wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
-            qint64(512) << 20},
-        {"emf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.emf"); }, refused,
-            qint64(512) << 20},
-        {"bmp_with_a_sparse_half_gigabyte", [] { return rleBmp(300, 200, fullRleStream(300, 200)); },
-            refused, qint64(512) << 20},
-        {"wmf", [] { return sample("Sunny Hills.wmf"); }, {447, 288}},
-        {"emf", [] { return sample("Sunny Hills.emf"); }, {447, 287}},
-        {"gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, {1, 1}},
-        {"gif_big_screen_one_pixel_image",
+            refused },
+        { "arithmetic_giant_without_scan_data",
+            [] {
+                return withoutScanData(
+                    withFrameSize(libjpegJpeg(64, 64, true, false), 10000, 10000));
+            },
+            refused },
+        { "turned_jpeg_24_megapixels",
+            [] { return withOrientation(libjpegJpeg(6000, 4000, false, false), 6); },
+            { 4000, 6000 } },
+        { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
+            refused, qint64(512) << 20 },
+        { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
+            qint64(512) << 20 },
+        { "emf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.emf"); }, refused,
+            qint64(512) << 20 },
+        { "bmp_with_a_sparse_half_gigabyte",
+            [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, refused, qint64(512) << 20 },
+        { "wmf", [] { return sample("Sunny Hills.wmf"); }, { 447, 288 } },
+        { "emf", [] { return sample("Sunny Hills.emf"); }, { 447, 287 } },
+        { "gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
+            { 1, 1 } },
+        { "gif_big_screen_one_pixel_image",
             [] { return gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
-            {10000, 10000}},
-        {"gif_giant_image_of_a_few_bytes",
+            { 10000, 10000 } },
+        { "gif_giant_image_of_a_few_bytes",
             [] { return gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw()); },
-            refused},
-        {"gif_with_a_sparse_half_gigabyte",
+            refused },
+        { "gif_with_a_sparse_half_gigabyte",
             [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, refused,
-            qint64(512) << 20},
-        {"rle_bitmap", [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, {300, 200}},
-        {"rle_giant_without_pixels", [] { return rleBmp(10000, 10000, Bytes("\0\x01", 2)); }, refused},
-        {"rle_giant_of_end_of_lines",
-            [] { return rleBmp(10000, 10000, Bytes(2, '\0').repeated(10000) + Bytes("\0\x01", 2)); },
-            refused},
-        {"rle_bitmap_10000_square", [] { return rleBmp(10000, 10000, fullRleStream(10000, 10000)); },
-            {10000, 10000}},
-        {"ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
-            {10000, 10000}},
-        {"ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, {48, 48}},
+            qint64(512) << 20 },
+        { "rle_bitmap", [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, { 300, 200 } },
+        { "rle_giant_without_pixels", [] { return rleBmp(10000, 10000, Bytes("\0\x01", 2)); },
+            refused },
+        { "rle_giant_of_end_of_lines",
+            [] {
+                return rleBmp(10000, 10000, Bytes(2, '\0').repeated(10000) + Bytes("\0\x01", 2));
+            },
+            refused },
+        { "rle_bitmap_10000_square",
+            [] { return rleBmp(10000, 10000, fullRleStream(10000, 10000)); }, { 10000, 10000 } },
+        { "ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
+            { 10000, 10000 } },
+        { "ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, { 48, 48 } },
     };
 }
 
@@ -149,7 +163,8 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
         EXPECT_TRUE(failure.contains(QString::fromLatin1(name))) << failure.toStdString();
     }
     if (canMeasurePeak) {
-        const qint64 decoded = c.shownAt.isValid() ? qint64(c.shownAt.width()) * c.shownAt.height() * 4 : 0;
+        const qint64 decoded
+            = c.shownAt.isValid() ? qint64(c.shownAt.width()) * c.shownAt.height() * 4 : 0;
         EXPECT_LE(robustness::peakResidentBytes() - before, decoded + memorySlack)
             << "decoded picture " << (decoded >> 20) << " MiB";
     }

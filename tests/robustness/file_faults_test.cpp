@@ -175,7 +175,7 @@ TEST_F(FileFaults, AFolderMadeAgainAtItsPathLoadsThroughThePath)
     const QByteArray old = folder + ".old";
     ASSERT_EQ(::rename(folder.constData(), old.constData()), 0);
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-    for (const char *name : {"/a.gif", "/b.bmp"})
+    for (const char *name : { "/a.gif", "/b.bmp" })
         ASSERT_EQ(::rename((old + name).constData(), (folder + name).constData()), 0);
     ASSERT_EQ(::rmdir(old.constData()), 0); // the process's folder is now a deleted one
 

@@ -20,23 +20,27 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     using namespace crafted;
     const std::pair<const char *, Bytes> seeds[] = {
-        {"progressive.jpg", qtJpeg(gradient(48, 32), true)},
-        {"arithmetic.jpg", libjpegJpeg(48, 32, true, false)},
-        {"arithmetic-progressive.jpg", libjpegJpeg(40, 24, true, true)},
-        {"progressive-many-scans.jpg", withManyScans(qtJpeg(gradient(16, 16), true), 150)},
-        {"no-scan-data.jpg", withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000))},
-        {"no-scan-data-turned.jpg",
-            withOrientation(withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000)), 6)},
-        {"turned-6.jpg", withOrientation(qtJpeg(gradient(24, 16), false), 6)},
-        {"rle8.bmp", rleBmp(40, 30, fullRleStream(40, 30))},
-        {"rle8-end-only.bmp", rleBmp(10000, 10000, Bytes("\0\x01", 2))},
-        {"gif-big-screen.gif", gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw())},
-        {"gif-giant-image.gif", gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw())},
-        {"ico-png.ico", icoWithPng(png(gradient(32, 32)))},
-        {"ico-one-bit-png.ico", icoWithPng(png(monoPicture(1000, 1000)))},
+        { "progressive.jpg", qtJpeg(gradient(48, 32), true) },
+        { "arithmetic.jpg", libjpegJpeg(48, 32, true, false) },
+        { "arithmetic-progressive.jpg", libjpegJpeg(40, 24, true, true) },
+        { "progressive-many-scans.jpg", withManyScans(qtJpeg(gradient(16, 16), true), 150) },
+        { "no-scan-data.jpg",
+            withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000)) },
+        { "no-scan-data-turned.jpg",
+            withOrientation(
+                withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000)), 6) },
+        { "turned-6.jpg", withOrientation(qtJpeg(gradient(24, 16), false), 6) },
+        { "rle8.bmp", rleBmp(40, 30, fullRleStream(40, 30)) },
+        { "rle8-end-only.bmp", rleBmp(10000, 10000, Bytes("\0\x01", 2)) },
+        { "gif-big-screen.gif", gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()) },
+        { "gif-giant-image.gif",
+            gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw()) },
+        { "ico-png.ico", icoWithPng(png(gradient(32, 32))) },
+        { "ico-one-bit-png.ico", icoWithPng(png(monoPicture(1000, 1000))) },
     };
     for (const auto &[name, bytes] : seeds) {
-        QFile file(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/seed-crafted-") + QLatin1String(name));
+        QFile file(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/seed-crafted-")
+            + QLatin1String(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", name);
             return 1;

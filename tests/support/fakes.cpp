@@ -18,8 +18,8 @@ forms::PicturePtr PictureLoader::load(const QByteArray &nativeName)
 
 forms::PicturePtr PictureLoader::add(const QString &name, int width, int height)
 {
-    QImage image(std::max(1, std::min(width, 64)), std::max(1, std::min(height, 64)),
-        QImage::Format_RGB32);
+    QImage image(
+        std::max(1, std::min(width, 64)), std::max(1, std::min(height, 64)), QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     auto picture = std::make_shared<const forms::Picture>(image, QSize(width, height));
     pictures.insert(name, picture);
@@ -28,7 +28,7 @@ forms::PicturePtr PictureLoader::add(const QString &name, int width, int height)
 
 void MessageBox::exclamation(const QString &text, const QString &title)
 {
-    shown.push_back({text, title});
+    shown.push_back({ text, title });
     if (onShow)
         onShow(shown.back());
 }
@@ -40,7 +40,7 @@ FileSystem::FileSystem()
 
 void FileSystem::addDrive(const QString &text, const QString &root)
 {
-    driveList.push_back({text, root});
+    driveList.push_back({ text, root });
     folderSet.insert(root);
 }
 
@@ -55,7 +55,7 @@ void FileSystem::addFile(const QString &path, bool hidden)
     const QString folder = cut <= 0 ? QStringLiteral("/") : path.left(cut);
     const QString name = path.mid(cut + 1);
     addFolder(folder);
-    filesByFolder[folder].push_back({name, name.toUtf8(), hidden});
+    filesByFolder[folder].push_back({ name, name.toUtf8(), hidden });
 }
 
 static void failIfUnreadable(const FileSystem &fs, const QString &path)
@@ -116,7 +116,7 @@ std::vector<forms::FolderEntry> FileSystem::folders(const QString &folder) const
     for (const QString &f : folderSet) {
         if (f != folder && f.startsWith(prefix) && !f.mid(prefix.size()).contains(u'/')) {
             const QString name = f.mid(prefix.size());
-            result.push_back({name, name.toUtf8(), false});
+            result.push_back({ name, name.toUtf8(), false });
         }
     }
     return result;

@@ -29,7 +29,7 @@ public:
     // Records the hint; nothing is loaded ahead.
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override
     {
-        prefetched.push_back({QString::fromUtf8(nativeName), shownWithin});
+        prefetched.push_back({ QString::fromUtf8(nativeName), shownWithin });
     }
     // What hasAtHand answers: a picture made ahead, to hand out at once.
     bool atHand = false;
@@ -107,7 +107,7 @@ public:
     QSizeF maximizedSize() const override { return screen; }
     double devicePixelRatio() const override { return pixelRatio; }
     void moveLoop(forms::Window &) override { ++moves; }
-    QSizeF screen{1024 * 15.0, 738 * 15.0};
+    QSizeF screen { 1024 * 15.0, 738 * 15.0 };
     double pixelRatio = 1.0;
     int moves = 0;
 };

@@ -72,15 +72,17 @@ inline QByteArray jpegWith(const QByteArray &profile, int chunk = 65519, int kee
     return jpeg.left(2) + segments + jpeg.mid(2);
 }
 
-// A 24-bit BMP of the patch (4 × 2 unless told) with a BITMAPV5HEADER and the profile embedded after
-// the pixels.
+// A 24-bit BMP of the patch (4 × 2 unless told) with a BITMAPV5HEADER and the profile embedded
+// after the pixels.
 inline QByteArray bmpWith(const QByteArray &profile, QSize size = QSize(4, 2))
 {
     const int width = size.width(), height = size.height();
     QByteArray pixels;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            pixels.append(char(qBlue(adobePatch))).append(char(qGreen(adobePatch))).append(char(qRed(adobePatch)));
+            pixels.append(char(qBlue(adobePatch)))
+                .append(char(qGreen(adobePatch)))
+                .append(char(qRed(adobePatch)));
         pixels.append((4 - width * 3 % 4) % 4, '\0'); // rows end on four bytes
     }
     QByteArray v5;
@@ -119,7 +121,9 @@ inline QByteArray gifWith(const QByteArray &profile)
     appendLe16(gif, 1);
     appendLe16(gif, 1);
     gif.append(char(0x80)).append('\0').append('\0'); // a global table of two colours
-    gif.append(char(qRed(adobePatch))).append(char(qGreen(adobePatch))).append(char(qBlue(adobePatch)));
+    gif.append(char(qRed(adobePatch)))
+        .append(char(qGreen(adobePatch)))
+        .append(char(qBlue(adobePatch)));
     gif.append(3, '\0');
     if (!profile.isEmpty()) {
         gif.append("\x21\xff\x0b", 3).append("ICCRGBG1012");

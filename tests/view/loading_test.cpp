@@ -369,7 +369,7 @@ namespace viewtest {
 TEST_F(ViewTest, FitModeAsksTheLoaderForAPictureToShowWithinTheWindow)
 {
     startAt(8085, 4470);
-    listFiles(QStringLiteral("/pics"), {{QStringLiteral("a.jpg"), 6000, 4000}});
+    listFiles(QStringLiteral("/pics"), { { QStringLiteral("a.jpg"), 6000, 4000 } });
     press(0);
     EXPECT_TRUE(s.pictures.shownWithin.empty()) << "without fit mode the picture is shown whole";
 
@@ -394,13 +394,16 @@ enum class Action { Press, Space, BackSpace };
 
 struct PrefetchCase {
     const char *label;
-    int startAt;       // the entry pressed first
-    Action action;     // then this
+    int startAt; // the entry pressed first
+    Action action; // then this
     bool fitMode;
     const char *ahead; // the file the loader is told of last, or nullptr for none
 };
 
-void PrintTo(const PrefetchCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const PrefetchCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class PrefetchHint : public ViewTest, public ::testing::WithParamInterface<PrefetchCase> { };
 
@@ -411,8 +414,8 @@ TEST_P(PrefetchHint, NamesTheFileTheSameStepWouldLoadNext)
     const PrefetchCase &c = GetParam();
     startAt(8085, 4470);
     listFiles(QStringLiteral("/pics"),
-        {{QStringLiteral("a.jpg"), 10, 10}, {QStringLiteral("b.jpg"), 20, 20},
-            {QStringLiteral("c.jpg"), 30, 30}, {QStringLiteral("d.jpg"), 40, 40}});
+        { { QStringLiteral("a.jpg"), 10, 10 }, { QStringLiteral("b.jpg"), 20, 20 },
+            { QStringLiteral("c.jpg"), 30, 30 }, { QStringLiteral("d.jpg"), 40, 40 } });
     if (c.fitMode)
         form.fit_Click();
     press(c.startAt);
@@ -437,13 +440,15 @@ TEST_P(PrefetchHint, NamesTheFileTheSameStepWouldLoadNext)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PrefetchHint,
-    ::testing::Values(PrefetchCase{"pressThenNext", 1, Action::Press, false, "c.jpg"},
-        PrefetchCase{"spaceThenNext", 0, Action::Space, false, "c.jpg"},
-        PrefetchCase{"backSpaceThenPrevious", 3, Action::BackSpace, false, "b.jpg"},
-        PrefetchCase{"fitModeAsksForTheWindowsSize", 1, Action::Space, true, "d.jpg"},
-        PrefetchCase{"spaceOntoTheLastNoneAfter", 2, Action::Space, false, nullptr},
-        PrefetchCase{"backSpaceOntoTheFirstNoneBefore", 1, Action::BackSpace, false, nullptr},
-        PrefetchCase{"pressOnTheLastNoneAfter", 3, Action::Press, false, nullptr}),
-    [](const ::testing::TestParamInfo<PrefetchCase> &info) { return std::string(info.param.label); });
+    ::testing::Values(PrefetchCase { "pressThenNext", 1, Action::Press, false, "c.jpg" },
+        PrefetchCase { "spaceThenNext", 0, Action::Space, false, "c.jpg" },
+        PrefetchCase { "backSpaceThenPrevious", 3, Action::BackSpace, false, "b.jpg" },
+        PrefetchCase { "fitModeAsksForTheWindowsSize", 1, Action::Space, true, "d.jpg" },
+        PrefetchCase { "spaceOntoTheLastNoneAfter", 2, Action::Space, false, nullptr },
+        PrefetchCase { "backSpaceOntoTheFirstNoneBefore", 1, Action::BackSpace, false, nullptr },
+        PrefetchCase { "pressOnTheLastNoneAfter", 3, Action::Press, false, nullptr }),
+    [](const ::testing::TestParamInfo<PrefetchCase> &info) {
+        return std::string(info.param.label);
+    });
 
 } // namespace

@@ -36,8 +36,8 @@ void writeMenuIcons(const QString &iconsDir)
 {
     const QDir icons(iconsDir);
     for (int size : menuIconSizes)
-        saveImage(drawWindowIcon(size, false), icons.filePath(QStringLiteral("lumarvo-%1.png").arg(size)),
-            "PNG");
+        saveImage(drawWindowIcon(size, false),
+            icons.filePath(QStringLiteral("lumarvo-%1.png").arg(size)), "PNG");
     saveBytes(windowIconSvg(), icons.filePath(QStringLiteral("lumarvo.svg")));
 }
 
@@ -69,15 +69,16 @@ void writeWindowAssets(const QString &assetsDir, const QString &pngDir)
 
         // Glyphs on the toolbar keep their edges blended with the toolbar's colour; the
         // tab stands on the random backdrop, so its fringe takes its own outline colour.
-        saveImage(flattenAlpha(drawFitButton(), toolbarMatte), png.filePath(name("fit", "png")), "PNG");
-        saveImage(flattenAlpha(drawPercentButton(), toolbarMatte), png.filePath(name("proc", "png")),
-            "PNG");
-        saveImage(flattenAlpha(drawHelpButton(), toolbarMatte), png.filePath(name("spravka", "png")),
-            "PNG");
-        saveImage(flattenAlpha(drawCaptionKeys(false), toolbarMatte), png.filePath(name("x11", "png")),
-            "PNG");
-        saveImage(flattenAlpha(drawCaptionKeys(true), toolbarMatte), png.filePath(name("x12", "png")),
-            "PNG");
+        saveImage(
+            flattenAlpha(drawFitButton(), toolbarMatte), png.filePath(name("fit", "png")), "PNG");
+        saveImage(flattenAlpha(drawPercentButton(), toolbarMatte),
+            png.filePath(name("proc", "png")), "PNG");
+        saveImage(flattenAlpha(drawHelpButton(), toolbarMatte),
+            png.filePath(name("spravka", "png")), "PNG");
+        saveImage(flattenAlpha(drawCaptionKeys(false), toolbarMatte),
+            png.filePath(name("x11", "png")), "PNG");
+        saveImage(flattenAlpha(drawCaptionKeys(true), toolbarMatte),
+            png.filePath(name("x12", "png")), "PNG");
         saveImage(flattenAlpha(drawToolbarTab(), qRgb(30, 30, 48), 90),
             png.filePath(name("image2", "png")), "PNG");
         saveImage(drawSplash(), png.filePath(name("x13", "png")), "PNG");

@@ -1,6 +1,7 @@
 // The window icon (a framed landscape with a sun), also as a scalable picture, and the
-// apply-zoom magnifier. Both are drawn in a 16-unit square scaled to the entry size. The 16-colour entries use flat VGA
-// colours without anti-aliasing, so each pixel lands on a palette colour exactly.
+// apply-zoom magnifier. Both are drawn in a 16-unit square scaled to the entry size. The 16-colour
+// entries use flat VGA colours without anti-aliasing, so each pixel lands on a palette colour
+// exactly.
 #include "window_pictures.h"
 
 #include <QByteArray>
@@ -49,8 +50,8 @@ const QColor mountainColour(110, 104, 140);
 const QPolygonF snow { { 5.25, 7.0 }, { 6.5, 5.5 }, { 7.75, 7.0 }, { 7.0, 7.6 }, { 6.5, 7.1 },
     { 5.9, 7.6 } };
 // The hill: from (1.5, 10.5) one curve to (14.5, 9.2), then down and back.
-const QPointF hillStart(1.5, 10.5), hillControl1(5, 8.0), hillControl2(9, 7.6),
-    hillEnd(14.5, 9.2), hillBottomRight(14.5, 13.5), hillBottomLeft(1.5, 13.5);
+const QPointF hillStart(1.5, 10.5), hillControl1(5, 8.0), hillControl2(9, 7.6), hillEnd(14.5, 9.2),
+    hillBottomRight(14.5, 13.5), hillBottomLeft(1.5, 13.5);
 const QPointF grassTop(0, 8), grassBottom(0, 13);
 const QGradientStops grass { { 0, QColor(120, 200, 70) }, { 1, QColor(30, 120, 40) } };
 
@@ -146,9 +147,9 @@ QString stops(const QGradientStops &gradientStops)
     for (const auto &[offset, c] : gradientStops) {
         out += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"%3/>\n")
                    .arg(number(offset), colour(c),
-                       c.alpha() == 255 ? QString()
-                                        : QStringLiteral(" stop-opacity=\"%1\"")
-                                              .arg(number(c.alphaF())));
+                       c.alpha() == 255
+                           ? QString()
+                           : QStringLiteral(" stop-opacity=\"%1\"").arg(number(c.alphaF())));
     }
     return out;
 }
@@ -157,8 +158,8 @@ QString linearGradient(const char *id, QPointF from, QPointF to, const QGradient
 {
     return QStringLiteral("    <linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" "
                           "x1=\"%2\" y1=\"%3\" x2=\"%4\" y2=\"%5\">\n%6    </linearGradient>\n")
-        .arg(QLatin1String(id), number(from.x()), number(from.y()), number(to.x()),
-            number(to.y()), stops(s));
+        .arg(QLatin1String(id), number(from.x()), number(from.y()), number(to.x()), number(to.y()),
+            stops(s));
 }
 
 QString rect(const QRectF &r, const QString &fill)
@@ -196,10 +197,9 @@ QByteArray windowIconSvg()
     svg += linearGradient("grass", grassTop, grassBottom, grass);
     svg += QStringLiteral("    <radialGradient id=\"halo\" gradientUnits=\"userSpaceOnUse\" "
                           "cx=\"%1\" cy=\"%2\" r=\"%3\">\n%4    </radialGradient>\n")
-               .arg(number(sunCentre.x()), number(sunCentre.y()), number(haloRadius),
-                   stops(halo));
-    svg += QStringLiteral("    <clipPath id=\"picture\">\n  ") + rect(picture, QStringLiteral("#000"))
-        + QStringLiteral("    </clipPath>\n  </defs>\n");
+               .arg(number(sunCentre.x()), number(sunCentre.y()), number(haloRadius), stops(halo));
+    svg += QStringLiteral("    <clipPath id=\"picture\">\n  ")
+        + rect(picture, QStringLiteral("#000")) + QStringLiteral("    </clipPath>\n  </defs>\n");
     svg += rect(outer, colour(frame));
     svg += rect(body, QStringLiteral("url(#gold)"));
     svg += rect(lip, colour(lipColour));

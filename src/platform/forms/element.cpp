@@ -7,7 +7,9 @@
 namespace forms {
 
 Element::Element(Window &window, QString name, ElementKind kind)
-    : window_(window), name_(std::move(name)), kind_(kind)
+    : window_(window)
+    , name_(std::move(name))
+    , kind_(kind)
 {
     window_.adopt(*this);
 }
@@ -32,10 +34,22 @@ void Element::setGeometryValue(float &slot, double v)
     notify(Property::Geometry);
 }
 
-void Element::setLeft(double v) { setGeometryValue(left_, v); }
-void Element::setTop(double v) { setGeometryValue(top_, v); }
-void Element::setWidth(double v) { setGeometryValue(width_, v); }
-void Element::setHeight(double v) { setGeometryValue(height_, v); }
+void Element::setLeft(double v)
+{
+    setGeometryValue(left_, v);
+}
+void Element::setTop(double v)
+{
+    setGeometryValue(top_, v);
+}
+void Element::setWidth(double v)
+{
+    setGeometryValue(width_, v);
+}
+void Element::setHeight(double v)
+{
+    setGeometryValue(height_, v);
+}
 
 void Element::move(double left, double top, double width, double height)
 {
@@ -130,7 +144,10 @@ bool Element::takesMouse() const
     return kind_ != ElementKind::Line && kind_ != ElementKind::Timer;
 }
 
-void Element::Refresh() { notify(Property::Refresh); }
+void Element::Refresh()
+{
+    notify(Property::Refresh);
+}
 
 void Element::notify(Property p)
 {

@@ -18,7 +18,10 @@ namespace forms {
 // Stretch on the picture is scaled to the box.
 class PictureBox : public Element {
 public:
-    PictureBox(Window &window, QString name) : Element(window, std::move(name), ElementKind::PictureBox) {}
+    PictureBox(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::PictureBox)
+    {
+    }
 
     const PicturePtr &Picture() const { return picture_; }
     void setPicture(PicturePtr picture);
@@ -34,7 +37,10 @@ private:
 
 class Label : public Element {
 public:
-    Label(Window &window, QString name) : Element(window, std::move(name), ElementKind::Label) {}
+    Label(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::Label)
+    {
+    }
 
     const QString &Caption() const { return caption_; }
     void setCaption(const QString &caption);
@@ -46,12 +52,18 @@ private:
 // A frame without border: a container; hiding it hides its content.
 class Frame : public Element {
 public:
-    Frame(Window &window, QString name) : Element(window, std::move(name), ElementKind::Frame) {}
+    Frame(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::Frame)
+    {
+    }
 };
 
 class CommandButton : public Element {
 public:
-    CommandButton(Window &window, QString name) : Element(window, std::move(name), ElementKind::CommandButton) {}
+    CommandButton(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::CommandButton)
+    {
+    }
 
     const QString &Caption() const { return caption_; }
     void setCaption(const QString &caption);
@@ -65,7 +77,10 @@ private:
 // it (any other text leaves no entry selected).
 class ComboBox : public Element {
 public:
-    ComboBox(Window &window, QString name) : Element(window, std::move(name), ElementKind::ComboBox) {}
+    ComboBox(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::ComboBox)
+    {
+    }
 
     void setItems(QStringList items);
     const QStringList &items() const { return items_; }
@@ -86,7 +101,10 @@ private:
 // Value changes, also from code, before the assignment returns.
 class ScrollBar : public Element {
 public:
-    ScrollBar(Window &window, QString name, ElementKind kind) : Element(window, std::move(name), kind) {}
+    ScrollBar(Window &window, QString name, ElementKind kind)
+        : Element(window, std::move(name), kind)
+    {
+    }
 
     int16_t Min() const { return min_; }
     int16_t Max() const { return max_; }
@@ -111,7 +129,10 @@ private:
 // clock; tick() is one interval run out.
 class Timer : public Element {
 public:
-    Timer(Window &window, QString name) : Element(window, std::move(name), ElementKind::Timer) {}
+    Timer(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::Timer)
+    {
+    }
 
     int Interval() const { return interval_; }
     void setInterval(int ms);
@@ -125,7 +146,10 @@ private:
 
 class Line : public Element {
 public:
-    Line(Window &window, QString name) : Element(window, std::move(name), ElementKind::Line) {}
+    Line(Window &window, QString name)
+        : Element(window, std::move(name), ElementKind::Line)
+    {
+    }
 
     float X1() const { return x1_; }
     float Y1() const { return y1_; }

@@ -7,7 +7,10 @@
 namespace forms {
 
 namespace {
-[[noreturn]] void overflow() { throw RuntimeError(QStringLiteral("Переполнение")); }
+[[noreturn]] void overflow()
+{
+    throw RuntimeError(QStringLiteral("Переполнение"));
+}
 } // namespace
 
 int16_t toInt16(double value)
@@ -17,8 +20,17 @@ int16_t toInt16(double value)
     return static_cast<int16_t>(value);
 }
 
-int16_t add16(int16_t a, int16_t b) { return toInt16(double(a) + double(b)); }
-int16_t sub16(int16_t a, int16_t b) { return toInt16(double(a) - double(b)); }
-int16_t neg16(int16_t a) { return toInt16(-double(a)); }
+int16_t add16(int16_t a, int16_t b)
+{
+    return toInt16(double(a) + double(b));
+}
+int16_t sub16(int16_t a, int16_t b)
+{
+    return toInt16(double(a) - double(b));
+}
+int16_t neg16(int16_t a)
+{
+    return toInt16(-double(a));
+}
 
 } // namespace forms

@@ -17,10 +17,14 @@ namespace forms {
 class Picture {
 public:
     Picture(QImage image, QSize naturalSize)
-        : image_(std::move(image)), naturalSize_(naturalSize)
+        : image_(std::move(image))
+        , naturalSize_(naturalSize)
     {
     }
-    explicit Picture(QImage image) : Picture(image, image.size()) {}
+    explicit Picture(QImage image)
+        : Picture(image, image.size())
+    {
+    }
     // A picture decoded, once, when its image or natural size is first
     // asked for; its natural size is the decoded image's. The program's own
     // pictures are made so: the first view shows only a few of them.
@@ -77,7 +81,10 @@ public:
 
 private:
     struct Deferred {
-        explicit Deferred(std::function<QImage()> d) : decode(std::move(d)) {}
+        explicit Deferred(std::function<QImage()> d)
+            : decode(std::move(d))
+        {
+        }
         std::function<QImage()> decode;
         std::once_flag once;
         QImage image;

@@ -13,7 +13,8 @@ namespace forms {
 class RuntimeError : public std::runtime_error {
 public:
     explicit RuntimeError(const QString &message)
-        : std::runtime_error(message.toStdString()), message_(message)
+        : std::runtime_error(message.toStdString())
+        , message_(message)
     {
     }
 

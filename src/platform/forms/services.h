@@ -69,7 +69,7 @@ struct FolderEntry {
 // A drive as the drive list shows it. On Windows a drive letter ("c:"); on
 // Linux a root the platform offers: "/" and the mount points of volumes.
 struct Drive {
-    QString text;     // what the drive list shows and `Drive` reads
+    QString text; // what the drive list shows and `Drive` reads
     QString rootPath; // the folder at the drive's root
 };
 
@@ -124,8 +124,8 @@ public:
     virtual double devicePixelRatio() const { return 1.0; }
     // A window of the model came into being (the help window at its first
     // showing) or is going; the presenter gives it a real window or drops it.
-    virtual void windowCreated(Window &) {}
-    virtual void windowDestroyed(Window &) {}
+    virtual void windowCreated(Window &) { }
+    virtual void windowDestroyed(Window &) { }
 };
 
 // Ends the program at once; no further event runs.

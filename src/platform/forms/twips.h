@@ -6,6 +6,9 @@ namespace forms {
 // shown at its natural size takes 15 twips for each of its pixels.
 inline constexpr double twipsPerPixel = 15.0;
 
-inline float pixelsToTwips(int pixels) { return float(pixels * twipsPerPixel); }
+inline float pixelsToTwips(int pixels)
+{
+    return float(pixels * twipsPerPixel);
+}
 
 } // namespace forms

@@ -4,7 +4,11 @@
 
 namespace forms {
 
-Window::Window(const Runtime &runtime, QString name) : runtime_(runtime), name_(std::move(name)) {}
+Window::Window(const Runtime &runtime, QString name)
+    : runtime_(runtime)
+    , name_(std::move(name))
+{
+}
 
 Window::~Window()
 {
@@ -32,7 +36,10 @@ void Window::setWindowState(int state)
     applyWindowState(state, true);
 }
 
-void Window::windowStateChangedBySystem(int state) { applyWindowState(state, false); }
+void Window::windowStateChangedBySystem(int state)
+{
+    applyWindowState(state, false);
+}
 
 void Window::applyWindowState(int state, bool tellWindowSystem)
 {
@@ -91,7 +98,10 @@ void Window::Hide()
     notify(WindowProperty::Shown);
 }
 
-void Window::Refresh() { notify(WindowProperty::Refresh); }
+void Window::Refresh()
+{
+    notify(WindowProperty::Refresh);
+}
 
 void Window::bringToFront()
 {
@@ -160,7 +170,10 @@ QPointF Window::positionInWindow(const Element &e) const
     return p;
 }
 
-Element *Window::focused() const { return focused_; }
+Element *Window::focused() const
+{
+    return focused_;
+}
 
 bool Window::setFocus(Element *e)
 {
@@ -183,9 +196,8 @@ void Window::focusNext()
     }
     std::stable_sort(candidates.begin(), candidates.end(),
         [](const Element *a, const Element *b) { return a->TabIndex() < b->TabIndex(); });
-    auto after = std::find_if(candidates.begin(), candidates.end(), [this](const Element *e) {
-        return focused_ && e->TabIndex() > focused_->TabIndex();
-    });
+    auto after = std::find_if(candidates.begin(), candidates.end(),
+        [this](const Element *e) { return focused_ && e->TabIndex() > focused_->TabIndex(); });
     focused_ = after == candidates.end() ? candidates.front() : *after;
 }
 

@@ -16,7 +16,7 @@ namespace forms {
 
 // How the window system frames a window.
 enum class BorderStyle {
-    Sizable,         // a sizing frame; no title bar without caption and control box
+    Sizable, // a sizing frame; no title bar without caption and control box
     FixedToolWindow, // a narrow title bar with a close button, not resizable
 };
 
@@ -89,7 +89,7 @@ public:
     void setCaptionHeight(float twips) { captionHeight_ = twips; }
     QSizeF clientSize() const
     {
-        return {width_ - 2 * frameWidth_, height_ - 2 * frameWidth_ - captionHeight_};
+        return { width_ - 2 * frameWidth_, height_ - 2 * frameWidth_ - captionHeight_ };
     }
 
     bool shown() const { return shown_; }

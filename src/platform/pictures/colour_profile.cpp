@@ -217,7 +217,7 @@ Profile displayProfile()
 // The contributions are tables of 256 entries, the encoding a table indexed
 // by the linear value, so a pixel costs three lookups and two additions.
 constexpr int linearSteps = 1 << 14; // linear 0..1 as 0..linearSteps-1
-constexpr int fractionBits = 4;      // the contributions' extra precision
+constexpr int fractionBits = 4; // the contributions' extra precision
 
 struct SeparableTransform {
     // [byte of the pixel: blue, green, red][value] → contribution to the
@@ -228,12 +228,14 @@ struct SeparableTransform {
 
     void apply(uchar *pixel) const
     {
-        __m128i sum = _mm_load_si128(reinterpret_cast<const __m128i *>(columns[0][pixel[0]].data()));
+        __m128i sum
+            = _mm_load_si128(reinterpret_cast<const __m128i *>(columns[0][pixel[0]].data()));
         sum = _mm_add_epi32(
             sum, _mm_load_si128(reinterpret_cast<const __m128i *>(columns[1][pixel[1]].data())));
         sum = _mm_add_epi32(
             sum, _mm_load_si128(reinterpret_cast<const __m128i *>(columns[2][pixel[2]].data())));
-        sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (fractionBits - 1))), fractionBits);
+        sum = _mm_srai_epi32(
+            _mm_add_epi32(sum, _mm_set1_epi32(1 << (fractionBits - 1))), fractionBits);
         // Saturate to 16 bits, then clip out-of-gamut values to 0..1.
         __m128i clipped = _mm_packs_epi32(sum, sum);
         clipped = _mm_max_epi16(clipped, _mm_setzero_si128());
@@ -252,7 +254,8 @@ struct Matrix {
 // space, so two profiles' matrices combine directly).
 bool colorantMatrix(void *profile, Matrix &out)
 {
-    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature tags[3]
+        = { cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag };
     for (int c = 0; c < 3; ++c) {
         const auto *xyz = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, tags[c]));
         if (!xyz)
@@ -291,12 +294,13 @@ std::unique_ptr<SeparableTransform> separableTransform(void *source, void *targe
     Matrix from, to, toInverse;
     if (!colorantMatrix(source, from) || !colorantMatrix(target, to) || !invert(to, toInverse))
         return nullptr;
-    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    const cmsTagSignature curves[3] = { cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag };
     auto t = std::make_unique<SeparableTransform>();
     // Pixel bytes are blue, green, red; the matrices' channels red, green, blue.
     for (int channel = 0; channel < 3; ++channel) {
         const auto *decode = static_cast<const cmsToneCurve *>(cmsReadTag(source, curves[channel]));
-        const auto *targetCurve = static_cast<const cmsToneCurve *>(cmsReadTag(target, curves[channel]));
+        const auto *targetCurve
+            = static_cast<const cmsToneCurve *>(cmsReadTag(target, curves[channel]));
         if (!decode || !targetCurve)
             return nullptr;
         const Curve encode(cmsReverseToneCurve(targetCurve));
@@ -309,15 +313,16 @@ std::unique_ptr<SeparableTransform> separableTransform(void *source, void *targe
                 double contribution = 0;
                 for (int k = 0; k < 3; ++k)
                     contribution += toInverse.m[out][k] * from.m[k][channel];
-                t->columns[size_t(byte)][size_t(v)][size_t(2 - out)] = int32_t(std::lround(
-                    linear * contribution * (linearSteps - 1) * (1 << fractionBits)));
+                t->columns[size_t(byte)][size_t(v)][size_t(2 - out)] = int32_t(
+                    std::lround(linear * contribution * (linearSteps - 1) * (1 << fractionBits)));
             }
             t->columns[size_t(byte)][size_t(v)][3] = 0;
         }
         for (int i = 0; i < linearSteps; ++i) {
-            const double value
-                = cmsEvalToneCurveFloat(encode.get(), cmsFloat32Number(double(i) / (linearSteps - 1)));
-            t->encode[size_t(byte)][size_t(i)] = uint8_t(std::clamp(std::lround(value * 255.0), 0L, 255L));
+            const double value = cmsEvalToneCurveFloat(
+                encode.get(), cmsFloat32Number(double(i) / (linearSteps - 1)));
+            t->encode[size_t(byte)][size_t(i)]
+                = uint8_t(std::clamp(std::lround(value * 255.0), 0L, 255L));
         }
     }
     return t;
@@ -330,9 +335,10 @@ template <typename Apply> bool changesColours(const Apply &apply)
     for (int r = 0; r < 256; r += 15)
         for (int g = 0; g < 256; g += 15)
             for (int b = 0; b < 256; b += 15) {
-                uchar pixel[4] = {uchar(b), uchar(g), uchar(r), 255};
+                uchar pixel[4] = { uchar(b), uchar(g), uchar(r), 255 };
                 apply(pixel);
-                if (std::abs(pixel[0] - b) > 1 || std::abs(pixel[1] - g) > 1 || std::abs(pixel[2] - r) > 1)
+                if (std::abs(pixel[0] - b) > 1 || std::abs(pixel[1] - g) > 1
+                    || std::abs(pixel[2] - r) > 1)
                     return true;
             }
     return false;

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace pictures {
 
@@ -73,7 +73,10 @@ int jpegExifOrientation(const QByteArray &data)
 
 namespace {
 
-bool turnsAQuarter(int orientation) { return orientation >= 5; }
+bool turnsAQuarter(int orientation)
+{
+    return orientation >= 5;
+}
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back into decode() below. Warnings come through emit_message; the
@@ -132,7 +135,8 @@ QString causeOf(const ErrorManager &errors)
     case Stop::TooManyScans:
         return QStringLiteral("в рисунке JPEG больше %1 проходов").arg(maxJpegScans);
     case Stop::TooSlow:
-        return QStringLiteral("рисунок не удалось раскодировать за %1 с").arg(decodeTimeLimit.count());
+        return QStringLiteral("рисунок не удалось раскодировать за %1 с")
+            .arg(decodeTimeLimit.count());
     case Stop::NoMemory:
         return QStringLiteral("не хватает памяти для рисунка");
     case Stop::Corrupt:
@@ -150,14 +154,22 @@ struct Placement {
     QPoint operator()(int x, int y) const
     {
         switch (orientation) {
-        case 2: return {w - 1 - x, y};
-        case 3: return {w - 1 - x, h - 1 - y};
-        case 4: return {x, h - 1 - y};
-        case 5: return {y, x};
-        case 6: return {h - 1 - y, x};
-        case 7: return {h - 1 - y, w - 1 - x};
-        case 8: return {y, w - 1 - x};
-        default: return {x, y};
+        case 2:
+            return { w - 1 - x, y };
+        case 3:
+            return { w - 1 - x, h - 1 - y };
+        case 4:
+            return { x, h - 1 - y };
+        case 5:
+            return { y, x };
+        case 6:
+            return { h - 1 - y, x };
+        case 7:
+            return { h - 1 - y, w - 1 - x };
+        case 8:
+            return { y, w - 1 - x };
+        default:
+            return { x, y };
         }
     }
 };
@@ -169,15 +181,16 @@ constexpr int stripRows = 16;
 
 struct Request {
     Request(const QByteArray &bytes, QSize forView)
-        : data(bytes), view(forView)
+        : data(bytes)
+        , view(forView)
     {
     }
     const QByteArray &data;
-    QSize view;         // reduced decode for this view; invalid for full scale
+    QSize view; // reduced decode for this view; invalid for full scale
     int orientation = 1;
     // Results:
     QImage image;
-    QSize fullSize;     // upright
+    QSize fullSize; // upright
     JpegRefusal refusal;
     std::vector<uchar> strip;
 };
@@ -190,8 +203,8 @@ int eighthsFor(const Request &request, QSize full)
         return 8;
     if (request.view.isEmpty())
         return 0;
-    const double shown = std::min(double(request.view.width()) / full.width(),
-        double(request.view.height()) / full.height());
+    const double shown = std::min(
+        double(request.view.width()) / full.width(), double(request.view.height()) / full.height());
     for (int eighths = 1; eighths < 8; ++eighths) {
         if (eighths / 8.0 >= shown)
             return eighths;
@@ -202,7 +215,7 @@ int eighthsFor(const Request &request, QSize full)
 void writeStrip(Request &request, const jpeg_decompress_struct &cinfo, int firstRow, int rows)
 {
     const int w = int(cinfo.output_width);
-    const Placement place{request.orientation, w, int(cinfo.output_height)};
+    const Placement place { request.orientation, w, int(cinfo.output_height) };
     const qsizetype stripLine = qsizetype(w) * 4;
     QImage &image = request.image;
     uchar *bits = image.bits();
@@ -299,7 +312,7 @@ ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *r
     request.orientation = jpegExifOrientation(data);
     decode(request);
     const QSize full = request.fullSize;
-    return {finish(request, refusal), full};
+    return { finish(request, refusal), full };
 }
 
 QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal)

@@ -27,7 +27,7 @@ QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal = nullptr)
 
 // A JPEG decoded at a reduced DCT scale (1/2, 1/4 or 1/8 …), upright.
 struct ReducedJpeg {
-    QImage image;   // null where no reduced scale covers the view
+    QImage image; // null where no reduced scale covers the view
     QSize fullSize; // the upright size at full scale
 };
 

@@ -13,11 +13,11 @@ inline constexpr int maxJpegScans = 100;
 // What the file's markers say about its entropy-coded data, read before
 // anything is decoded or allocated.
 struct JpegScans {
-    int width = 0;              // from the frame header
+    int width = 0; // from the frame header
     int height = 0;
-    bool arithmetic = false;    // arithmetic-coded (SOF9 to SOF15)
-    int scans = 0;              // start-of-scan markers
-    qint64 entropyBytes = 0;    // bytes of entropy-coded data in all scans
+    bool arithmetic = false; // arithmetic-coded (SOF9 to SOF15)
+    int scans = 0; // start-of-scan markers
+    qint64 entropyBytes = 0; // bytes of entropy-coded data in all scans
 };
 
 JpegScans summarizeJpegScans(const QByteArray &data);

@@ -16,7 +16,7 @@ template <typename Body> void forRows(int rows, double work, const Body &body)
     constexpr double workPerThread = 4e6;
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const int threads = int(std::min<double>(
-        {double(std::min(hardware, 8u)), double(rows), std::floor(work / workPerThread)}));
+        { double(std::min(hardware, 8u)), double(rows), std::floor(work / workPerThread) }));
     if (threads <= 1) {
         body(0, rows);
         return;

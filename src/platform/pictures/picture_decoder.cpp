@@ -129,8 +129,8 @@ forms::PicturePtr decodeJpeg(
         refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
 }
 
-forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName,
-    QSize shownWithin, const Reread &reread)
+forms::PicturePtr decodeRaster(
+    const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
 {
     QByteArray bytes = data; // shared, not copied: QBuffer only reads it
     QBuffer buffer(&bytes);
@@ -168,8 +168,8 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
     if ((kind == "gif" && !gifFirstImageHasItsData(data))
         || (kind == "bmp" && !rleBitmapHasItsData(data)))
-        throw pictureError(
-            displayName, QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
+        throw pictureError(displayName,
+            QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
 
     if (kind == "jpeg") {
         if (forms::PicturePtr picture = decodeJpeg(data, displayName, shownWithin, reread))

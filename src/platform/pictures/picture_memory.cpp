@@ -133,7 +133,8 @@ void backToPool(void *info)
 
 Mapping *newMapping(size_t length)
 {
-    void *base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *base
+        = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
     // No MADV_HUGEPAGE: with Debian's default defrag setting the first
@@ -142,7 +143,7 @@ Mapping *newMapping(size_t length)
     // ordinary pages. The pool spares the faults from the second picture on.
     // The start stays 2 MiB aligned for a system that gives huge pages to
     // every mapping.
-    return new Mapping{base, length};
+    return new Mapping { base, length };
 }
 
 } // namespace

@@ -48,7 +48,7 @@ struct AxisFilter {
     std::vector<int> count;
     std::vector<int> pairOffset;
     std::vector<int32_t> pairs;
-    int lowest = 0;  // the first source pixel any target pixel reads
+    int lowest = 0; // the first source pixel any target pixel reads
     int highest = 0; // one past the last
 
     int32_t weight(int target, int tap) const
@@ -119,8 +119,8 @@ AxisFilter makeAxisFilter(int length, double origin, double span, int targetLeng
         for (size_t k = 0; k < fixed.size(); k += 2) {
             const int even = fixed[k];
             const int odd = k + 1 < fixed.size() ? fixed[k + 1] : 0;
-            axis.pairs.push_back(int32_t((uint32_t(uint16_t(int16_t(odd))) << 16)
-                | uint32_t(uint16_t(int16_t(even)))));
+            axis.pairs.push_back(int32_t(
+                (uint32_t(uint16_t(int16_t(odd))) << 16) | uint32_t(uint16_t(int16_t(even)))));
         }
         axis.lowest = std::min(axis.lowest, lo + a);
         axis.highest = std::max(axis.highest, lo + b + 1);
@@ -238,8 +238,8 @@ __attribute__((target("avx2"))) __m128i fourTapsAvx2(
     const uchar *p, const int32_t *pairs, int count, int &taps)
 {
     // Within each lane: b0 g0 r0 a0 b1 g1 r1 a1 (16-bit) → b0 b1 g0 g1 r0 r1 a0 a1.
-    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
-        0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0,
+        1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     __m256i acc = _mm256_setzero_si256();
     int k = 0;
     for (; k + 4 <= count; k += 4, p += 16) {
@@ -269,8 +269,8 @@ void horizontalRow(const uchar *in, int offset, const AxisFilter &axis, int widt
             p += k * 4;
         }
         for (; k + 2 <= count; k += 2, p += 8) {
-            const __m128i two = _mm_unpacklo_epi8(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
+            const __m128i two
+                = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero);
             // b0 g0 r0 a0 b1 g1 r1 a1 → b0 b1 g0 g1 r0 r1 a0 a1
             const __m128i paired = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
             acc = _mm_add_epi32(acc, _mm_madd_epi16(paired, _mm_set1_epi32(pairs[k / 2])));
@@ -303,11 +303,10 @@ QImage resampled(const QImage &source, QSize target)
 
 QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target)
 {
-    if (source.isNull() || target.isEmpty() || sourceRect.width() <= 0
-        || sourceRect.height() <= 0)
+    if (source.isNull() || target.isEmpty() || sourceRect.width() <= 0 || sourceRect.height() <= 0)
         return QImage();
-    const QImage::Format format = source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                           : QImage::Format_RGB32;
+    const QImage::Format format
+        = source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     const QImage pixels = source.format() == format ? source : source.convertToFormat(format);
     if (pixels.isNull())
         return QImage();
@@ -334,8 +333,8 @@ QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target)
             const int x = block * blockBytes;
             const int xEnd = int(std::min<qsizetype>(middleStride, x + blockBytes));
             for (int y = 0; y < target.height(); ++y)
-                verticalRow(bits, stride, rows, y, spanLeft * 4, x, xEnd,
-                    middle.data() + y * middleStride);
+                verticalRow(
+                    bits, stride, rows, y, spanLeft * 4, x, xEnd, middle.data() + y * middleStride);
         }
     });
 
@@ -349,8 +348,8 @@ QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target)
         [&](int begin, int end) {
             for (int y = begin; y < end; ++y) {
                 uchar *line = outBits + y * outStride;
-                horizontalRow(middle.data() + y * middleStride, spanLeft, columns,
-                    target.width(), line);
+                horizontalRow(
+                    middle.data() + y * middleStride, spanLeft, columns, target.width(), line);
                 if (!premultiplied)
                     continue;
                 // The filter's negative lobes may lift a colour above its

@@ -1,7 +1,7 @@
 #include "prefetching_loader.h"
 
-#include "forms/runtime_error.h"
 #include "decode_deadline.h"
+#include "forms/runtime_error.h"
 #include "picture_decoder.h"
 #include "pictures/metafile/metafile.h"
 
@@ -18,8 +18,8 @@ namespace pictures {
 
 struct PrefetchingPictureLoader::Job {
     // Asked for, on the UI thread.
-    QByteArray openName;  // absolute: the current folder may change meanwhile
-    QString displayName;  // as a load by the model's own name would show it
+    QByteArray openName; // absolute: the current folder may change meanwhile
+    QString displayName; // as a load by the model's own name would show it
     QSize shownWithin;
     qint64 budgetLeft = 0;
 
@@ -28,8 +28,8 @@ struct PrefetchingPictureLoader::Job {
     FileIdentity identity;
     forms::PicturePtr picture;
     std::optional<QString> failure; // the file's refusal, as a load gives it
-    QByteArray undecoded;           // read, but decoded by the loading thread
-    std::atomic<bool> finished{false}; // all of the above is written
+    QByteArray undecoded; // read, but decoded by the loading thread
+    std::atomic<bool> finished { false }; // all of the above is written
 };
 
 qint64 PrefetchingPictureLoader::defaultBudgetBytes()
@@ -100,7 +100,7 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
     struct Finish {
         Job &job;
         ~Finish() { job.finished.store(true, std::memory_order_release); }
-    } finish{job};
+    } finish { job };
     QByteArray data;
     try {
         data = readPictureFile(job.openName, &job.identity, job.displayName);
@@ -123,10 +123,9 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
         return; // loaded when asked for, with nothing else held
     const DecodeDeadline deadline;
     try {
-        job.picture = job.shownWithin.isValid()
-            ? decodePicture(data, job.displayName, job.shownWithin,
-                rereadOf(job.openName, job.identity))
-            : decodePicture(data, job.displayName);
+        job.picture = job.shownWithin.isValid() ? decodePicture(data, job.displayName,
+                          job.shownWithin, rereadOf(job.openName, job.identity))
+                                                : decodePicture(data, job.displayName);
     } catch (const forms::RuntimeError &error) {
         job.failure = error.message();
     }
@@ -165,8 +164,8 @@ bool PrefetchingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize sho
     if (!job_ || !job_->finished.load(std::memory_order_acquire) || !job_->identified
         || job_->shownWithin != shownWithin)
         return false;
-    const bool made = job_->picture
-        || (job_->failure && job_->displayName == displayNameOf(nativeName));
+    const bool made
+        = job_->picture || (job_->failure && job_->displayName == displayNameOf(nativeName));
     FileIdentity now;
     return made && identityOf(nativeName, &now) && now == job_->identity;
 }

@@ -21,7 +21,8 @@ inline QColor toQColor(forms::Color c)
 // machine.
 inline const QStringList &fallbackFamilies()
 {
-    static const QStringList families { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") };
+    static const QStringList families { QStringLiteral("Liberation Sans"),
+        QStringLiteral("DejaVu Sans") };
     return families;
 }
 

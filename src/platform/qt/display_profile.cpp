@@ -35,11 +35,11 @@ QByteArray displayColourProfile()
         return {};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     // The length is counted in 32-bit units.
-    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> property(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-            maxProfileBytes / 4),
-        nullptr));
+    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> property(
+        xcb_get_property_reply(connection,
+            xcb_get_property(
+                connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, maxProfileBytes / 4),
+            nullptr));
     if (!property || property->format != 8 || property->bytes_after != 0)
         return {};
     const int length = xcb_get_property_value_length(property.get());

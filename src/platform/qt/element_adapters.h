@@ -36,8 +36,8 @@ public:
     // A mouse press on the widget of a heavyweight element, before the model
     // hears of it as MouseDown; true when the adapter has handled it
     // (source is the widget or the inner widget the press landed on).
-    virtual bool press(WindowView &, forms::Element &, QWidget &, QMouseEvent &,
-        const forms::MouseArgs &) const
+    virtual bool press(
+        WindowView &, forms::Element &, QWidget &, QMouseEvent &, const forms::MouseArgs &) const
     {
         return false;
     }

@@ -116,7 +116,8 @@ void PictureWidget::place()
         return;
     }
     // The box's edges in device pixels, floored as the model rounds.
-    const auto device = [d](double twips) { return int(std::floor(twips / forms::twipsPerPixel * d)); };
+    const auto device
+        = [d](double twips) { return int(std::floor(twips / forms::twipsPerPixel * d)); };
     const int left = device(box_.Left());
     const int top = device(box_.Top());
     const int right = std::max(left, device(box_.Left() + std::max(0.0f, box_.Width())));
@@ -149,7 +150,8 @@ static QSize naturalOnScreen(const forms::Picture &picture, double devicePixelRa
     if (ratio == devicePixelRatio)
         return natural;
     const double scale = devicePixelRatio / ratio;
-    return QSize(int(std::lround(natural.width() * scale)), int(std::lround(natural.height() * scale)));
+    return QSize(
+        int(std::lround(natural.width() * scale)), int(std::lround(natural.height() * scale)));
 }
 
 void PictureWidget::paintEvent(QPaintEvent *event)
@@ -169,8 +171,8 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     const QImage &image = pixelsFor(*picture, target, &standIn);
     QPainter painter(this);
     if (d != 1.0)
-        painter.setWorldTransform(QTransform::fromScale(1 / d, 1 / d)
-                .translate(deviceOrigin_.x(), deviceOrigin_.y()));
+        painter.setWorldTransform(
+            QTransform::fromScale(1 / d, 1 / d).translate(deviceOrigin_.x(), deviceOrigin_.y()));
     const QRect whole(QPoint(0, 0), target);
     const QRect exposed = toPictureDevice(event->rect()) & whole;
     if (exposed.isEmpty())

@@ -2,7 +2,6 @@
 
 #include "pictures/picture_resize.h"
 
-
 namespace qtui {
 
 QImage scaledPart(const QImage &image, QSize target, const QRect &wanted)

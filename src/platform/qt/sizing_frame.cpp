@@ -13,8 +13,8 @@ Qt::Edges sizingFrameEdgesAt(QPoint p, QSize window, int framePixels)
     // Corners reach along the edges, as the grips of a system frame do.
     const int corner = std::max(16, framePixels);
     Qt::Edges edges;
-    const bool inFrame = p.x() < framePixels || p.y() < framePixels
-        || p.x() >= width - framePixels || p.y() >= height - framePixels;
+    const bool inFrame = p.x() < framePixels || p.y() < framePixels || p.x() >= width - framePixels
+        || p.y() >= height - framePixels;
     if (!inFrame)
         return {};
     if (p.x() < corner)

@@ -86,7 +86,8 @@ forms::RuntimeError tooSlow(const QByteArray &nativeName, std::chrono::milliseco
 
 WaitingPictureLoader::WaitingPictureLoader(
     forms::PictureLoader &loader, std::chrono::milliseconds limit)
-    : loader_(loader), limit_(limit)
+    : loader_(loader)
+    , limit_(limit)
 {
 }
 

@@ -12,20 +12,20 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QUrl>
-#include <QComboBox>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -316,7 +316,7 @@ void WindowView::buildDeferred(Element *only)
         return;
     std::vector<Element *> frames;
     if (only) {
-        frames = {only};
+        frames = { only };
         deferred_.erase(std::remove(deferred_.begin(), deferred_.end(), only), deferred_.end());
     } else {
         frames = std::move(deferred_);

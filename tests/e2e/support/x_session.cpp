@@ -34,8 +34,8 @@ void sleepMs(int ms)
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -122,8 +122,7 @@ struct XSession::X {
     bool windowManagerRunning() const
     {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-            xcb_get_property(connection, 0, root, supportingCheck, XCB_ATOM_WINDOW, 0, 1),
-            nullptr);
+            xcb_get_property(connection, 0, root, supportingCheck, XCB_ATOM_WINDOW, 0, 1), nullptr);
         const bool set = reply && xcb_get_property_value_length(reply) == 4;
         std::free(reply);
         return set;
@@ -206,8 +205,7 @@ XSession::XSession(QSize screen)
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
             QStringLiteral("0"),
             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-            QStringLiteral("-nolisten"),
-            QStringLiteral("tcp") });
+            QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
@@ -290,9 +288,9 @@ bool XSession::setRootProperty(const QByteArray &name, const QByteArray &bytes)
     if (!x_ || !x_->connection)
         return false;
     const xcb_atom_t atom = internAtom(x_->connection, name.constData());
-    const xcb_void_cookie_t cookie = xcb_change_property_checked(x_->connection,
-        XCB_PROP_MODE_REPLACE, x_->root, atom, XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()),
-        bytes.constData());
+    const xcb_void_cookie_t cookie
+        = xcb_change_property_checked(x_->connection, XCB_PROP_MODE_REPLACE, x_->root, atom,
+            XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()), bytes.constData());
     xcb_generic_error_t *error = xcb_request_check(x_->connection, cookie);
     const bool set = !error;
     std::free(error);
@@ -325,8 +323,8 @@ QByteArray XSession::run(const QString &program, const QStringList &args, int ti
     return process.readAllStandardOutput();
 }
 
-bool XSession::launch(
-    const QString &workingFolder, int timeoutMs, const QString &binary, const QStringList &arguments)
+bool XSession::launch(const QString &workingFolder, int timeoutMs, const QString &binary,
+    const QStringList &arguments)
 {
     if (!started())
         return false;
@@ -370,14 +368,17 @@ bool XSession::launch(
     }
     if (!up) {
         // What there is instead, for the person reading the failure.
-        const QString all = QString::fromLatin1(run(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("lumarvo") },
-            deadlineMs)).simplified();
+        const QString all = QString::fromLatin1(
+            run(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("lumarvo") },
+                deadlineMs))
+                                .simplified();
         error_ = (windowId_.isEmpty()
                          ? QStringLiteral("no window was mapped within %1 ms").arg(timeoutMs)
                          : QStringLiteral("the window was not painted within %1 ms").arg(timeoutMs))
-            + QStringLiteral("; the program's windows, mapped or not: [%1]; screen: %2; its stderr: %3"
-                             "; openbox %4, its output: %5")
+            + QStringLiteral(
+                "; the program's windows, mapped or not: [%1]; screen: %2; its stderr: %3"
+                "; openbox %4, its output: %5")
                   .arg(all, saveScreenshot(QStringLiteral("launch-failed")), programStderr(),
                       windowManager_->state() == QProcess::NotRunning
                           ? QStringLiteral("ended (exit %1)").arg(windowManager_->exitCode())
@@ -523,8 +524,8 @@ bool XSession::dragWindow(QPoint from, QPoint to, int steps)
     if (begun) {
         for (int i = 1; i <= steps; ++i)
             mouseMove(from + (to - from) * i / steps);
-        there = waitFor(
-            [&] { return windowGeometry().topLeft() == before.topLeft() + (to - from); });
+        there
+            = waitFor([&] { return windowGeometry().topLeft() == before.topLeft() + (to - from); });
     }
     mouseUp(1);
     sync();

@@ -131,7 +131,6 @@ private:
 // something the test can see.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = deadlineMs);
 
-
 } // namespace e2e
 
 // Skips the current test when the harness's tools are not installed.

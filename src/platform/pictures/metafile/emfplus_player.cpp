@@ -1397,9 +1397,11 @@ namespace {
 bool glyphsDrawable(double pixels, const QTransform &glyphs)
 {
     const QTransform &t = glyphs;
-    const double sum = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
+    const double sum
+        = t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22();
     const double det = t.m11() * t.m22() - t.m12() * t.m21();
-    const double stretch = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    const double stretch
+        = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
     constexpr double largestStretch = 16; // 256 : 1 between the two directions
     constexpr double largestGlyph = 16384; // pixels, the largest picture side
     return stretch <= largestStretch && std::clamp(pixels, 0.5, 4096.0) * stretch <= largestGlyph;
