@@ -39,7 +39,7 @@ test: build
 # tests/lsan.supp silences leaks inside third-party libraries only.
 ASAN_BUILD ?= build-asan
 test-asan: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMARVO_SANITIZE=ON >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMARVO_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && \
 	  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
