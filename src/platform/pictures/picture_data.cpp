@@ -1,34 +1,11 @@
 #include "picture_data.h"
 
 #include "byte_reader.h"
+#include "gif_blocks.h"
 
 #include <cstdlib>
 
 namespace pictures {
-
-namespace {
-
-qint64 colourTableBytes(quint8 packedFields)
-{
-    return packedFields & 0x80 ? 3 * (qint64(2) << (packedFields & 0x07)) : 0;
-}
-
-// The bytes of a chain of data sub-blocks; -1 when it runs past the end.
-qint64 subBlockBytes(const ByteReader &in, qint64 &pos)
-{
-    qint64 total = 0;
-    for (;;) {
-        const auto length = in.u8(pos);
-        if (!length)
-            return -1;
-        pos += 1 + *length;
-        if (*length == 0)
-            return total;
-        total += *length;
-    }
-}
-
-} // namespace
 
 bool gifFirstImageHasItsData(const QByteArray &data)
 {
@@ -36,14 +13,14 @@ bool gifFirstImageHasItsData(const QByteArray &data)
     const auto screenFields = in.u8(10);
     if (!screenFields)
         return false;
-    qint64 pos = 13 + colourTableBytes(*screenFields);
+    qint64 pos = 13 + gifColourTableBytes(*screenFields);
     for (;;) {
         const auto introducer = in.u8(pos);
         if (!introducer)
             return false;
         if (*introducer == 0x21) { // an extension: label, then sub-blocks
             pos += 2;
-            if (subBlockBytes(in, pos) < 0)
+            if (gifSubBlocks(in, pos) < 0)
                 return false;
             continue;
         }
@@ -54,12 +31,12 @@ bool gifFirstImageHasItsData(const QByteArray &data)
         const auto fields = in.u8(pos + 9);
         if (!width || !height || !fields)
             return false;
-        pos += 10 + colourTableBytes(*fields);
+        pos += 10 + gifColourTableBytes(*fields);
         const auto codeSize = in.u8(pos);
         if (!codeSize)
             return false;
         ++pos;
-        const qint64 bytes = subBlockBytes(in, pos);
+        const qint64 bytes = gifSubBlocks(in, pos);
         if (bytes < 0)
             return true; // cut off: the completeness check says so
         const qint64 bitsPerCode = qBound(qint64(2), qint64(*codeSize) + 1, qint64(12));

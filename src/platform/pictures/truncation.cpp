@@ -1,6 +1,7 @@
 #include "truncation.h"
 
 #include "byte_reader.h"
+#include "gif_blocks.h"
 
 #include <cstdlib>
 
@@ -146,60 +147,38 @@ bool bmpIsComplete(const QByteArray &data)
     return available >= 0 && (height == 0 || rowBytes <= available / height);
 }
 
-namespace {
-
-// Skips a chain of data sub-blocks; returns the offset past its terminator, or -1.
-qint64 skipSubBlocks(const ByteReader &in, qint64 pos)
-{
-    for (;;) {
-        const auto length = in.u8(pos);
-        if (!length)
-            return -1;
-        pos += 1 + *length;
-        if (*length == 0)
-            return pos;
-    }
-}
-
-qint64 colourTableBytes(quint8 packedFields)
-{
-    const bool present = packedFields & 0x80;
-    return present ? 3 * (qint64(2) << (packedFields & 0x07)) : 0;
-}
-
-} // namespace
-
 bool gifIsComplete(const QByteArray &data)
 {
     const ByteReader in(data);
     const auto screenFields = in.u8(10);
     if (!screenFields)
         return false;
-    qint64 pos = 13 + colourTableBytes(*screenFields);
+    qint64 pos = 13 + gifColourTableBytes(*screenFields);
     bool sawImage = false;
     for (;;) {
         const auto introducer = in.u8(pos);
         if (!introducer || *introducer == 0x3B) // the end, or the trailer
             return sawImage;
         if (*introducer == 0x21) { // extension: label, then sub-blocks
-            pos = skipSubBlocks(in, pos + 2);
+            pos += 2;
+            if (gifSubBlocks(in, pos) < 0)
+                return false;
         } else if (*introducer == 0x2C) { // image: descriptor, table, code size, data
             const auto imageFields = in.u8(pos + 9);
             if (!imageFields)
                 return false;
-            pos += 10 + colourTableBytes(*imageFields) + 1;
+            pos += 10 + gifColourTableBytes(*imageFields) + 1;
             // LZW data always holds at least its end code, so an image whose
             // first block is the terminator has lost its pixels.
             const auto firstBlock = in.u8(pos);
             if (!firstBlock || *firstBlock == 0)
                 return false;
-            pos = skipSubBlocks(in, pos);
+            if (gifSubBlocks(in, pos) < 0)
+                return false;
             sawImage = true;
         } else { // garbage: before any image the file is no GIF, after one Qt stops there
             return sawImage;
         }
-        if (pos < 0)
-            return false;
     }
 }
 
