@@ -27,23 +27,6 @@ const QRect probe(100, 10, 100, 50);
 
 using e2e::waitFor;
 
-// The same pixels but for what two JPEG decoders make differently: under 4
-// of 255 on average.
-bool samePixels(const QImage &expected, const QImage &actual)
-{
-    if (expected.isNull() || expected.size() != actual.size())
-        return false;
-    long long total = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
-                + std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    return total < 4LL * 3 * expected.width() * expected.height();
-}
-
 QString sample(const char *name)
 {
     return QStringLiteral(LUMARVO_SAMPLES_DIR "/") + QString::fromUtf8(name);
@@ -86,7 +69,7 @@ protected:
         QImageReader reader(sample(name));
         reader.setAutoTransform(true);
         reader.setDecideFormatFromContent(true); // .dib is a BMP
-        return samePixels(
+        return e2e::samePixels(
             reader.read().convertToFormat(QImage::Format_RGB32).copy(probe), shownPart());
     }
 
@@ -257,7 +240,7 @@ TEST_F(OpenWith, GioOpenShowsAPictureInTheViewerItsMenuEntryNames)
         const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32).copy(probe);
         const QImage actual = session.screenshot().copy(
             probe.translated(corner + QPoint(framePixels, framePixels)));
-        return samePixels(expected, actual);
+        return e2e::samePixels(expected, actual);
     });
     if (!shown)
         ADD_FAILURE() << "Lighthouse.jpg is not shown; screenshot "

@@ -122,21 +122,6 @@ public:
     QProcess program;
 };
 
-bool samePixels(const QImage &expected, const QImage &actual)
-{
-    if (expected.isNull() || expected.size() != actual.size())
-        return false;
-    long long total = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
-            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
-                + std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    return total < 4LL * 3 * expected.width() * expected.height();
-}
-
 TEST(WaylandOnScreen, APictureGivenIsShown)
 {
     Weston weston;
@@ -172,7 +157,7 @@ TEST(WaylandOnScreen, APictureGivenIsShown)
     const bool shown = waitFor([&] {
         shot = weston.screenshot();
         const QPoint origin = *corner + QPoint(framePixels, framePixels);
-        return samePixels(expected, shot.copy(probe.translated(origin)));
+        return e2e::samePixels(expected, shot.copy(probe.translated(origin)));
     });
     if (!shown) {
         const QString saved = QDir::tempPath() + QStringLiteral("/lumarvo-e2e-wayland.png");

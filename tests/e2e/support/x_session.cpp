@@ -75,6 +75,21 @@ std::optional<QString> missingTool()
     return std::nullopt;
 }
 
+bool samePixels(const QImage &expected, const QImage &actual)
+{
+    if (expected.isNull() || expected.size() != actual.size())
+        return false;
+    long long total = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = actual.pixel(x, y);
+            total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return total < 4LL * 3 * expected.width() * expected.height();
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer clock;

@@ -131,6 +131,10 @@ private:
 // something the test can see.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = deadlineMs);
 
+// The same pixels but for what two JPEG decoders make differently: under 4
+// of 255 on average.
+bool samePixels(const QImage &expected, const QImage &actual);
+
 } // namespace e2e
 
 // Skips the current test when the harness's tools are not installed.
