@@ -142,6 +142,15 @@ TEST_F(Form1Model, OnlyShownFocusableElementsTakeTheFocusAndTheirKeys)
     form.focusNext();
     EXPECT_EQ(form.focused(), &form.Command1)
         << "TabIndex 6 is followed by 10 while Frame1 is hidden";
+    form.focusNext();
+    EXPECT_EQ(form.focused(), &form.File1) << "the walk goes round";
+    form.focusPrevious();
+    EXPECT_EQ(form.focused(), &form.Command1) << "backwards from the first to the last";
+    form.Frame1.setVisible(true);
+    form.focusPrevious();
+    EXPECT_EQ(form.focused(), &form.Dir1) << "TabIndex 10 is preceded by 9";
+    form.Frame1.setVisible(false);
+    ASSERT_TRUE(form.setFocus(&form.File1));
 
     form.X2.setVisible(false);
     EXPECT_EQ(form.focused(), nullptr) << "nothing focusable is shown";

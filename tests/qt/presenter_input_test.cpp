@@ -107,6 +107,59 @@ TEST_F(PresenterTest, AFocusedListKeepsItsKeys)
     EXPECT_EQ(windowKeys, std::vector<int> { vk::Space });
 }
 
+// Tab and Shift+Tab walk the shown elements by TabIndex (Command4, Combo1,
+// File1, Drive1, Dir1, Command1, …), whatever order their widgets were made
+// in, and go round.
+struct TabWalk {
+    const char *name;
+    bool toolbar, folders;
+    std::vector<const char *> forward; // from the window, Tab after Tab
+};
+
+void PrintTo(const TabWalk &walk, std::ostream *os)
+{
+    *os << walk.name;
+}
+
+class PresenterTabTest : public PresenterTest, public ::testing::WithParamInterface<TabWalk> { };
+
+TEST_P(PresenterTabTest, TabFollowsTheTabIndex)
+{
+    view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
+    const TabWalk &walk = GetParam();
+    form->X2.setVisible(true);
+    form->Frame2.setVisible(walk.toolbar);
+    form->Frame1.setVisible(walk.folders);
+    QApplication::processEvents();
+
+    const auto focusName = [] {
+        QWidget *w = QApplication::focusWidget();
+        // A combo box's line edit stands for the combo box.
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    for (const char *expected : walk.forward) {
+        sendKey(QApplication::focusWidget() ? *QApplication::focusWidget() : view(), Qt::Key_Tab,
+            Qt::NoModifier);
+        EXPECT_EQ(focusName(), QString::fromLatin1(expected));
+        EXPECT_EQ(
+            form->focused() ? form->focused()->name() : QString(), QString::fromLatin1(expected));
+    }
+    // One more Tab goes round to the first, Shift+Tab back to the last.
+    sendKey(*QApplication::focusWidget(), Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(focusName(), QString::fromLatin1(walk.forward.front()));
+    sendKey(*QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), QString::fromLatin1(walk.forward.back()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PresenterTabTest,
+    ::testing::Values(TabWalk { "FilePanel", false, false, { "File1", "Command1" } },
+        TabWalk { "FilePanelWithFolders", false, true, { "File1", "Drive1", "Dir1", "Command1" } },
+        TabWalk { "ToolbarAndFilePanel", true, false, { "Command4", "File1", "Command1" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PresenterTest, APressOnTheFileListMakesThatEntryCurrentFirst)
 {
     for (int i = 0; i < 32767; ++i)

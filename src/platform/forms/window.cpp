@@ -185,6 +185,16 @@ bool Window::setFocus(Element *e)
 
 void Window::focusNext()
 {
+    moveFocus(true);
+}
+
+void Window::focusPrevious()
+{
+    moveFocus(false);
+}
+
+void Window::moveFocus(bool forward)
+{
     std::vector<Element *> candidates;
     for (Element *e : elements_) {
         if (e->focusable() && e->Enabled() && e->effectivelyVisible())
@@ -196,8 +206,15 @@ void Window::focusNext()
     }
     std::stable_sort(candidates.begin(), candidates.end(),
         [](const Element *a, const Element *b) { return a->TabIndex() < b->TabIndex(); });
-    auto after = std::find_if(candidates.begin(), candidates.end(),
-        [this](const Element *e) { return focused_ && e->TabIndex() > focused_->TabIndex(); });
+    if (!forward)
+        std::reverse(candidates.begin(), candidates.end());
+    // From the window itself the walk starts at either end of the order.
+    auto after
+        = std::find_if(candidates.begin(), candidates.end(), [this, forward](const Element *e) {
+              return focused_
+                  && (forward ? e->TabIndex() > focused_->TabIndex()
+                              : e->TabIndex() < focused_->TabIndex());
+          });
     focused_ = after == candidates.end() ? candidates.front() : *after;
 }
 

@@ -117,8 +117,10 @@ public:
     bool setFocus(Element *e);
     // The window itself takes the keys again (the focus left every element).
     void clearFocus() { focused_ = nullptr; }
-    // Moves the focus to the next shown focusable element by TabIndex.
+    // Moves the focus to the next (Tab) or previous (Shift+Tab) shown,
+    // enabled focusable element by TabIndex, round from the last to the first.
     void focusNext();
+    void focusPrevious();
     // Delivers a key-down to the focused element, else to the window.
     void dispatchKeyDown(int16_t keyCode, int16_t shift);
 
@@ -148,6 +150,8 @@ protected:
     void notify(WindowProperty p);
 
 private:
+    void moveFocus(bool forward);
+
     const Runtime &runtime_;
     QString name_;
     float width_ = 0;

@@ -648,6 +648,25 @@ bool WindowView::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// Tab and Shift+Tab walk the shown elements by their TabIndex, as the model
+// orders them, not by the order in which their widgets happened to be made;
+// with none shown the window keeps the key and its KeyDown receives it.
+bool WindowView::focusNextPrevChild(bool next)
+{
+    if (!window_ || !takesInput())
+        return false;
+    runInModel([this, next] { next ? window_->focusNext() : window_->focusPrevious(); });
+    Element *focused = window_->focused();
+    QWidget *target = focused ? widgetFor(*focused) : nullptr;
+    if (!target)
+        return false;
+    // A focus reached by the keyboard shows its focus frame, as Qt's own
+    // Tab walk marks it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void WindowView::paintEvent(QPaintEvent *)
 {
     if (!painted_) {
