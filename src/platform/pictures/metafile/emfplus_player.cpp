@@ -1,5 +1,6 @@
 #include "emfplus_player.h"
 
+#include "emfplus_path_gradient.h"
 #include "emfplus_reader.h"
 #include "path_helpers.h"
 
@@ -228,16 +229,17 @@ const PlusObject *EmfPlusPlayer::objectAt(int id) const
     return &objects_[std::size_t(id)];
 }
 
-std::optional<QBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t value) const
+std::optional<PlusBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t value) const
 {
     if (flags & kSolidColour)
-        return QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF),
-            int(value >> 24)));
+        return PlusBrush { QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
+                               int(value & 0xFF), int(value >> 24))),
+            nullptr };
     const PlusObject *o = objectAt(int(value));
     if (!o)
         return std::nullopt;
     if (auto *b = std::get_if<PlusBrush>(o))
-        return b->brush;
+        return *b;
     return std::nullopt;
 }
 
@@ -261,17 +263,22 @@ void EmfPlusPlayer::clearUnder(QPainter &painter, const QPainterPath &image) con
         painter.fillPath(image, Qt::white);
 }
 
-void EmfPlusPlayer::fill(const QPainterPath &world, const QBrush &brush)
+void EmfPlusPlayer::fill(const QPainterPath &world, const PlusBrush &brush)
 {
     const QTransform t = toImage();
     dc_.budget().spendPoints(world.elementCount());
     const QPainterPath image = dc_.withinGuard(t.map(world));
-    QBrush b = brush;
-    b.setTransform(brush.transform() * t);
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
     clearUnder(painter, image);
-    painter.fillPath(image, b);
+    if (brush.pathGradient) {
+        fillPathGradient(painter, image, *brush.pathGradient, brush.pathGradient->transform * t,
+            QRect(QPoint(0, 0), dc_.imageSize()), dc_.budget());
+    } else {
+        QBrush b = brush.brush;
+        b.setTransform(brush.brush.transform() * t);
+        painter.fillPath(image, b);
+    }
     painter.restore();
 }
 
@@ -553,34 +560,14 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         b.brush.setTransform(transform);
         break;
     }
-    case 3: { // path gradient: drawn radially from the centre to its bounds
-        const std::uint32_t flags = r.u32();
-        r.i32(); // wrap mode
-        const QColor centre = r.argb();
-        const QPointF centrePoint = r.point(false);
-        const std::uint64_t count = r.u32();
-        if (!r.ok() || count == 0 || count > 65536 || !r.has(count * 4))
+    case 3: { // path gradient
+        auto gradient = readPathGradient(
+            r, [this](const char *d, std::size_t n) { return parsePathPoints(d, n); });
+        if (!gradient)
             return std::nullopt;
-        QColor surround = r.argb();
-        r.skip((count - 1) * 4);
-        QRectF bounds;
-        if (flags & 0x01) { // a boundary path
-            const std::uint64_t pathSize = r.u32();
-            if (!r.has(pathSize))
-                return std::nullopt;
-            if (auto path = parsePath(r.here(), std::size_t(pathSize)))
-                bounds = path->boundingRect();
-            r.skip(pathSize);
-        } else {
-            const std::uint64_t points = r.u32();
-            QPolygonF polygon;
-            if (points == 0 || points > 65536 || !r.points(points, false, &polygon))
-                return std::nullopt;
-            bounds = polygon.boundingRect();
-        }
-        QTransform transform;
-        if (flags & 0x02)
-            transform = r.matrix();
+        // For text and pens: a radial gradient from the centre to the bounds.
+        const QRectF bounds = gradient->bounds;
+        const QPointF centrePoint = gradient->centre;
         const double radius
             = std::max({ std::hypot(
                              bounds.left() - centrePoint.x(), bounds.top() - centrePoint.y()),
@@ -588,11 +575,12 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
                   std::hypot(bounds.left() - centrePoint.x(), bounds.bottom() - centrePoint.y()),
                   std::hypot(bounds.right() - centrePoint.x(), bounds.bottom() - centrePoint.y()) })
             / std::sqrt(2.0);
-        QRadialGradient gradient(centrePoint, std::max(radius, 1e-3));
-        gradient.setColorAt(0, centre);
-        gradient.setColorAt(1, surround);
-        b.brush = QBrush(gradient);
-        b.brush.setTransform(transform);
+        QRadialGradient radial(centrePoint, std::max(radius, 1e-3));
+        radial.setColorAt(0, gradient->centreColour);
+        radial.setColorAt(1, gradient->colours.front().front());
+        b.brush = QBrush(radial);
+        b.brush.setTransform(gradient->transform);
+        b.pathGradient = std::make_shared<const PathGradient>(std::move(*gradient));
         break;
     }
     case 2: { // texture: the image, tiled
@@ -719,7 +707,7 @@ std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t siz
     return pen;
 }
 
-std::optional<QPainterPath> EmfPlusPlayer::parsePath(const char *data, std::size_t size) const
+std::optional<PathPoints> EmfPlusPlayer::parsePathPoints(const char *data, std::size_t size) const
 {
     Reader r(data, size);
     r.u32(); // version
@@ -754,6 +742,16 @@ std::optional<QPainterPath> EmfPlusPlayer::parsePath(const char *data, std::size
         for (std::uint64_t i = 0; i < count; ++i)
             types.push_back(std::uint8_t(r.here()[i]));
     }
+    return PathPoints { std::move(points), std::move(types) };
+}
+
+std::optional<QPainterPath> EmfPlusPlayer::parsePath(const char *data, std::size_t size) const
+{
+    const std::optional<PathPoints> stored = parsePathPoints(data, size);
+    if (!stored)
+        return std::nullopt;
+    const QPolygonF &points = stored->points;
+    const std::vector<std::uint8_t> &types = stored->types;
     QPainterPath path;
     for (std::size_t i = 0; i < std::size_t(points.size()); ++i) {
         const int kind = types[i] & 0x07;
@@ -951,7 +949,7 @@ void EmfPlusPlayer::play(
     }
     case FillRects:
     case DrawRects: {
-        std::optional<QBrush> brush;
+        std::optional<PlusBrush> brush;
         const PlusPen *pen = nullptr;
         if (type == FillRects) {
             brush = brushFor(flags, r.u32());
@@ -978,7 +976,7 @@ void EmfPlusPlayer::play(
     case FillClosedCurve:
     case DrawClosedCurve:
     case DrawCurve: {
-        std::optional<QBrush> brush;
+        std::optional<PlusBrush> brush;
         if (type == FillPolygon || type == FillClosedCurve)
             brush = brushFor(flags, r.u32());
         double tension = 0.5;
@@ -1040,7 +1038,7 @@ void EmfPlusPlayer::play(
     }
     case FillEllipse:
     case FillPie: {
-        const std::optional<QBrush> brush = brushFor(flags, r.u32());
+        const std::optional<PlusBrush> brush = brushFor(flags, r.u32());
         double start = 0;
         double sweep = 360;
         if (type == FillPie) {
@@ -1082,7 +1080,7 @@ void EmfPlusPlayer::play(
     }
     case FillRegion:
     case FillPath: {
-        const std::optional<QBrush> brush = brushFor(flags, r.u32());
+        const std::optional<PlusBrush> brush = brushFor(flags, r.u32());
         const PlusObject *o = objectAt(flags & 0xFF);
         const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
         if (!r.ok() || !brush || !path)
@@ -1324,7 +1322,7 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
         text.append(QChar(r.u16()));
     const PlusObject *fo = objectAt(flags & 0xFF);
     const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
-    const std::optional<QBrush> brush = brushFor(flags, brushValue);
+    const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush || text.isEmpty())
         return;
     PlusStringFormat format;
@@ -1343,7 +1341,7 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     // Drawn in a space of image-sized units, so the font is sized in pixels.
     painter.setTransform(glyphs, false);
     painter.setFont(qtFont(*font, font->emSize * scale, painter.device()));
-    painter.setPen(QPen(*brush, 0));
+    painter.setPen(QPen(brush->brush, 0));
     int align = Qt::AlignTop;
     if (format.alignment == 1)
         align = Qt::AlignHCenter;
@@ -1398,7 +1396,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     }
     const PlusObject *fo = objectAt(flags & 0xFF);
     const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
-    const std::optional<QBrush> brush = brushFor(flags, brushValue);
+    const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush)
         return;
     dc_.budget().spendPoints(std::int64_t(8 + count * 8));
@@ -1412,7 +1410,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     QPainter &painter = beginDrawing();
     painter.setTransform(glyphTransform, false);
     const QFont qfont = qtFont(*font, font->emSize * scale, painter.device());
-    painter.setPen(QPen(*brush, 0));
+    painter.setPen(QPen(brush->brush, 0));
     if (options & 0x1) { // the codes are characters: each at its own position
         painter.setFont(qfont);
         for (std::size_t i = 0; i < glyphs.size(); ++i) {

@@ -11,6 +11,7 @@
 // announces, which may not exceed the file.
 
 #include "device_context.h"
+#include "emfplus_path_gradient.h"
 
 #include <QBrush>
 #include <QFont>
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -29,6 +31,9 @@ namespace pictures::metafile::emfplus {
 
 struct PlusBrush {
     QBrush brush; // in world units: its transform is applied before the picture's
+    // A path gradient, which QBrush cannot hold: fills paint it, while text
+    // and pens draw with `brush`, a radial gradient in its place.
+    std::shared_ptr<const PathGradient> pathGradient;
 };
 
 struct PlusPen {
@@ -95,6 +100,7 @@ private:
     PlusObject parseObject(int type, const char *data, std::size_t size, int depth) const;
     std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
     std::optional<PlusPen> parsePen(const char *data, std::size_t size) const;
+    std::optional<PathPoints> parsePathPoints(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
     std::optional<PlusImage> parseImage(const char *data, std::size_t size) const;
@@ -103,12 +109,12 @@ private:
     QTransform toImage() const; // world units to image pixels
     double unitToPixels(int unit) const;
     const PlusObject *objectAt(int id) const;
-    std::optional<QBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
+    std::optional<PlusBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
 
     // The painter saved, with the EMF+ clip and compositing; the caller restores it.
     QPainter &beginDrawing();
     void clearUnder(QPainter &painter, const QPainterPath &image) const;
-    void fill(const QPainterPath &world, const QBrush &brush);
+    void fill(const QPainterPath &world, const PlusBrush &brush);
     void stroke(const QPainterPath &world, const PlusPen &pen);
     void setClip(const std::optional<QPainterPath> &image, int combine);
     void save(std::uint32_t index, bool container);
