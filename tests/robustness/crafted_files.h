@@ -55,9 +55,19 @@ inline Bytes qtJpeg(const QImage &image, bool progressive)
     return bytes;
 }
 
+// How a colour JPEG samples its two chroma components, or a grey one.
+enum class Chroma { Quarter, Half, Full, Grey }; // 4:2:0, 4:2:2, 4:4:4, one component
+
+// How its scans are laid out: one scan of all components, a progressive
+// series, or a sequential file of one scan a component (which the decoder
+// also has to hold whole before it can give rows).
+enum class Scans { One, Progressive, OneAComponent };
+
 // libjpeg's own encoder, for what Qt's writer does not offer: arithmetic
-// coding, and a flat picture of any size made one row at a time.
-inline Bytes libjpegJpeg(int w, int h, bool arithmetic, bool progressive)
+// coding, the chroma sampling, the scan layout, and a flat picture of any
+// size made one row at a time.
+inline Bytes libjpegJpeg(
+    int w, int h, bool arithmetic, Scans scans, Chroma chroma = Chroma::Quarter)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -68,19 +78,36 @@ inline Bytes libjpegJpeg(int w, int h, bool arithmetic, bool progressive)
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = JDIMENSION(w);
     cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    const bool grey = chroma == Chroma::Grey;
+    const int components = grey ? 1 : 3;
+    cinfo.input_components = components;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive)
+    if (!grey) {
+        cinfo.comp_info[0].h_samp_factor = chroma == Chroma::Full ? 1 : 2;
+        cinfo.comp_info[0].v_samp_factor = chroma == Chroma::Quarter ? 2 : 1;
+    }
+    jpeg_scan_info oneEach[3];
+    if (scans == Scans::Progressive)
         jpeg_simple_progression(&cinfo);
+    if (scans == Scans::OneAComponent) {
+        for (int c = 0; c < components; ++c)
+            oneEach[c] = { 1, { c, 0, 0, 0 }, 0, 63, 0, 0 };
+        cinfo.scan_info = oneEach;
+        cinfo.num_scans = components;
+    }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(w) * 3);
+    std::vector<JSAMPLE> row(size_t(w) * size_t(components));
     while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
         for (int x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(x * 255 / w);
-            row[size_t(x) * 3 + 1] = JSAMPLE(cinfo.next_scanline * 255 / JDIMENSION(h));
-            row[size_t(x) * 3 + 2] = 128;
+            JSAMPLE *pixel = row.data() + size_t(x) * size_t(components);
+            pixel[0] = JSAMPLE(x * 255 / w);
+            if (!grey) {
+                pixel[1] = JSAMPLE(y * 255 / h);
+                pixel[2] = 128;
+            }
         }
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&cinfo, &pointer, 1);

@@ -42,9 +42,9 @@ std::vector<Case> cases()
 {
     return {
         { "progressive_jpeg", [] { return qtJpeg(gradient(300, 200), true); }, { 300, 200 } },
-        { "arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, false); }, { 300, 200 } },
-        { "arithmetic_progressive_jpeg", [] { return libjpegJpeg(320, 240, true, true); },
-            { 320, 240 } },
+        { "arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, Scans::One); }, { 300, 200 } },
+        { "arithmetic_progressive_jpeg",
+            [] { return libjpegJpeg(320, 240, true, Scans::Progressive); }, { 320, 240 } },
         { "progressive_jpeg_with_3000_scans",
             [] { return withManyScans(qtJpeg(gradient(64, 64), true), 3000); }, refused },
         { "progressive_giant_with_3000_scans",
@@ -75,12 +75,28 @@ std::vector<Case> cases()
         { "arithmetic_giant_without_scan_data",
             [] {
                 return withoutScanData(
-                    withFrameSize(libjpegJpeg(64, 64, true, false), 10000, 10000));
+                    withFrameSize(libjpegJpeg(64, 64, true, Scans::One), 10000, 10000));
             },
             refused },
         { "turned_jpeg_24_megapixels",
-            [] { return withOrientation(libjpegJpeg(6000, 4000, false, false), 6); },
+            [] { return withOrientation(libjpegJpeg(6000, 4000, false, Scans::One), 6); },
             { 4000, 6000 } },
+        // Files of several scans whose coefficients alone take more than the
+        // slack beside the picture (3 bytes a pixel at 4:2:0, 6 at 4:4:4, 2
+        // grey: 2 × 64 bytes a block of each component).
+        { "progressive_jpeg_36_megapixels",
+            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 } },
+        { "progressive_jpeg_25_megapixels_4_4_4",
+            [] { return libjpegJpeg(5000, 5000, false, Scans::Progressive, Chroma::Full); },
+            { 5000, 5000 } },
+        { "progressive_grey_jpeg_64_megapixels",
+            [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
+            { 8000, 8000 } },
+        { "progressive_jpeg_48_megapixels_turned",
+            [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
+            { 6000, 8000 } },
+        { "jpeg_of_one_scan_a_component_36_megapixels",
+            [] { return libjpegJpeg(6000, 6000, false, Scans::OneAComponent); }, { 6000, 6000 } },
         { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
             refused, qint64(512) << 20 },
         { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,

@@ -21,8 +21,14 @@ int main(int argc, char **argv)
     using namespace crafted;
     const std::pair<const char *, Bytes> seeds[] = {
         { "progressive.jpg", qtJpeg(gradient(48, 32), true) },
-        { "arithmetic.jpg", libjpegJpeg(48, 32, true, false) },
-        { "arithmetic-progressive.jpg", libjpegJpeg(40, 24, true, true) },
+        { "arithmetic.jpg", libjpegJpeg(48, 32, true, Scans::One) },
+        { "arithmetic-progressive.jpg", libjpegJpeg(40, 24, true, Scans::Progressive) },
+        { "progressive-444.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Full) },
+        { "progressive-422.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Half) },
+        { "progressive-grey.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Grey) },
+        { "one-scan-a-component.jpg", libjpegJpeg(40, 24, false, Scans::OneAComponent) },
+        { "progressive-turned-6.jpg",
+            withOrientation(libjpegJpeg(40, 24, false, Scans::Progressive), 6) },
         { "progressive-many-scans.jpg", withManyScans(qtJpeg(gradient(16, 16), true), 150) },
         { "no-scan-data.jpg",
             withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000)) },

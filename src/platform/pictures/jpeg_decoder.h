@@ -8,10 +8,12 @@ namespace pictures {
 
 // The JPEG decoder: libjpeg straight into the paint format (RGB32), the
 // picture turned upright by its EXIF orientation as its rows are decoded,
-// so the only full-size buffer is the picture itself. It stops at once, and
-// refuses the file, when the data runs out or a scan ends early (the rest
-// would come out grey), after more scans than a real file has, and when the
-// decode outlasts the decode-time bound (decode_deadline.h).
+// so the only full-size buffer is the picture itself (a file of several
+// scans also keeps its coefficients, given back row by row as the picture
+// fills in). It stops at once, and refuses the file, when the data runs out
+// or a scan ends early (the rest would come out grey), after more scans than
+// a real file has, and when the decode outlasts the decode-time bound
+// (decode_deadline.h).
 
 // Why a JPEG was not decoded. Where libjpeg cannot give RGB
 // (a CMYK or YCCK picture) the cause is empty and `unsupported` is set:

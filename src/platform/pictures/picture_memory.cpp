@@ -1,6 +1,7 @@
 #include "picture_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -170,6 +171,19 @@ QImage newPictureImage(int width, int height, QImage::Format format)
         return QImage(width, height, format);
     }
     return QImage(pixelsOf(*m, bytes), width, height, bytesPerLine, format, backToPool, m);
+}
+
+void releasePixelPages(QImage &image)
+{
+    if (image.isNull())
+        return;
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    uchar *bits = image.bits();
+    const auto start = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
+    const auto end
+        = (reinterpret_cast<uintptr_t>(bits) + size_t(image.sizeInBytes())) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
 }
 
 PoolHolding picturePoolHolding()
