@@ -12,6 +12,7 @@
 
 #include "device_context.h"
 #include "emfplus_path_gradient.h"
+#include "emfplus_pens.h"
 
 #include <QBrush>
 #include <QFont>
@@ -39,11 +40,16 @@ struct PlusBrush {
 struct PlusPen {
     PlusBrush brush;
     double width = 1; // world units; 0: one pixel
-    Qt::PenCapStyle cap = Qt::FlatCap;
+    PlusLineCap startCap;
+    PlusLineCap endCap;
+    Qt::PenCapStyle dashCap = Qt::FlatCap; // both ends of every dash
     Qt::PenJoinStyle join = Qt::MiterJoin;
     double miterLimit = 10;
     QVector<qreal> dashes; // in widths; empty: solid
     double dashOffset = 0;
+    // Bands across the width, as pairs of fractions from one edge; empty: one band.
+    QVector<qreal> compound;
+    bool inset = false; // closed figures are drawn inside their outline
     QTransform transform;
 };
 
@@ -92,6 +98,10 @@ private:
         std::optional<QPainterPath> clip; // image pixels; none: everything
         bool antialias = false;
         bool sourceCopy = false;
+        // Pixel centres on whole coordinates, as GDI+ draws unless asked to
+        // offset them by half a pixel.
+        bool wholePixelCentres = true;
+        bool aliasedText = false; // glyphs in one bit per pixel
         std::uint32_t stackIndex = 0;
     };
 
@@ -101,6 +111,7 @@ private:
     std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
     std::optional<PlusPen> parsePen(const char *data, std::size_t size) const;
     std::optional<PathPoints> parsePathPoints(const char *data, std::size_t size) const;
+    std::shared_ptr<const PlusCustomCap> parseCustomCap(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
     std::optional<PlusImage> parseImage(const char *data, std::size_t size) const;
@@ -116,6 +127,8 @@ private:
     void clearUnder(QPainter &painter, const QPainterPath &image) const;
     void fill(const QPainterPath &world, const PlusBrush &brush);
     void stroke(const QPainterPath &world, const PlusPen &pen);
+    void fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush,
+        const std::optional<QPainterPath> &insideOf);
     void setClip(const std::optional<QPainterPath> &image, int combine);
     void save(std::uint32_t index, bool container);
     void restore(std::uint32_t index);

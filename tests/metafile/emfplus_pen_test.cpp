@@ -1,0 +1,321 @@
+// EMF+ pens on the rendered pixels: compound bands, the start and end caps
+// apart, anchors, caps of the file's own shape, dash caps, closed figures
+// drawn inside their outline, and pens whose counts and sizes lie.
+
+#include "metafile_builders.h"
+#include "record_codes.h"
+
+#include "pictures/metafile/metafile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace metafile_test;
+
+constexpr std::uint16_t kObject = 0x4008;
+constexpr std::uint16_t kFillRects = 0x400A;
+constexpr std::uint16_t kDrawRects = 0x400B;
+constexpr std::uint16_t kDrawLines = 0x400D;
+constexpr std::uint16_t kSolid = 0x8000;
+constexpr std::uint32_t kVersion = 0xDBC01002u;
+
+// Pen flags: which optional fields follow the width, in this order.
+constexpr std::uint32_t kStartCap = 0x0002;
+constexpr std::uint32_t kEndCap = 0x0004;
+constexpr std::uint32_t kLineStyle = 0x0020;
+constexpr std::uint32_t kDashCap = 0x0040;
+constexpr std::uint32_t kDashData = 0x0100;
+constexpr std::uint32_t kAlignment = 0x0200;
+constexpr std::uint32_t kCompound = 0x0400;
+constexpr std::uint32_t kCustomEndCap = 0x1000;
+
+// Line caps.
+constexpr std::uint32_t kCapSquare = 1;
+constexpr std::uint32_t kCapRound = 2;
+constexpr std::uint32_t kCapTriangle = 3;
+constexpr std::uint32_t kCapSquareAnchor = 0x11;
+constexpr std::uint32_t kCapRoundAnchor = 0x12;
+constexpr std::uint32_t kCapDiamondAnchor = 0x13;
+constexpr std::uint32_t kCapArrowAnchor = 0x14;
+constexpr std::uint32_t kCapCustom = 0xFF;
+
+constexpr QRgb kWhite = 0xFFFFFF;
+
+QRgb rgbAt(const QImage &image, QPoint p)
+{
+    return image.pixel(p) & 0xFFFFFF;
+}
+
+QByteArray solidBrush(std::uint32_t argb)
+{
+    return PlusData().u32(kVersion).u32(0).u32(argb);
+}
+
+// A pen in world units; `optional` holds the fields `flags` announces.
+QByteArray pen(
+    float width, std::uint32_t flags, const QByteArray &optional, std::uint32_t argb = 0xFF0000FFu)
+{
+    return PlusData().u32(kVersion).u32(0).u32(flags).u32(0).f32(width).bytes(optional).bytes(
+        solidBrush(argb));
+}
+
+// An adjustable arrow, `width` and `height` in pen widths.
+QByteArray arrowCap(float width, float height, bool filled)
+{
+    PlusData d;
+    d.u32(kVersion).u32(1).f32(width).f32(height).f32(0).u32(filled ? 1 : 0);
+    d.u32(0).u32(0).u32(0).f32(10).f32(1); // its stroke's caps, join, miter, width scale
+    d.f32(0).f32(0).f32(0).f32(0); // hot spots
+    return d;
+}
+
+// A path object of float points, each figure open unless `closed`.
+QByteArray pathObject(std::initializer_list<QPointF> points, bool closed)
+{
+    PlusData d;
+    d.u32(kVersion).u32(std::uint32_t(points.size())).u32(0);
+    for (QPointF p : points)
+        d.f32(float(p.x())).f32(float(p.y()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        std::uint8_t type = i == 0 ? 0 : 1;
+        if (closed && i + 1 == points.size())
+            type |= 0x80;
+        d.u8(type);
+    }
+    return d;
+}
+
+// A cap of its own paths: `fill` (flag 1) and/or `line` (flag 2).
+QByteArray ownCap(
+    std::uint32_t flags, const QByteArray &fill, const QByteArray &line, float baseInset = 0)
+{
+    PlusData d;
+    d.u32(kVersion).u32(0).u32(flags).u32(0).f32(baseInset);
+    d.u32(0).u32(0).u32(0).f32(10).f32(1); // stroke caps, join, miter, width scale
+    d.f32(0).f32(0).f32(0).f32(0);
+    if (flags & 1)
+        d.u32(std::uint32_t(fill.size())).bytes(fill);
+    if (flags & 2)
+        d.u32(std::uint32_t(line.size())).bytes(line);
+    return d;
+}
+
+QByteArray sized(const QByteArray &object)
+{
+    return PlusData().u32(std::uint32_t(object.size())).bytes(object);
+}
+
+// A line from (20, 50) to (80, 50) in the pen given, on white, aliased.
+QImage drawLine(const QByteArray &penObject)
+{
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, 0x0200 | 1, penObject);
+    plus.record(kDrawLines, 1, PlusData().u32(2).f32(20).f32(50).f32(80).f32(50));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+    return pictures::renderMetafile(b.bytes());
+}
+
+struct PenCase {
+    const char *name;
+    float width;
+    std::uint32_t flags;
+    QByteArray optional;
+    std::vector<QPoint> ink; // blue
+    std::vector<QPoint> paper; // white
+};
+
+void PrintTo(const PenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PenShape : public ::testing::TestWithParam<PenCase> { };
+
+TEST_P(PenShape, LeavesInkWhereThePenReaches)
+{
+    const PenCase &c = GetParam();
+
+    const QImage image = drawLine(pen(c.width, c.flags, c.optional));
+
+    for (QPoint p : c.ink)
+        EXPECT_EQ(rgbAt(image, p), 0x0000FFu) << "no ink at " << p.x() << "," << p.y();
+    for (QPoint p : c.paper)
+        EXPECT_EQ(rgbAt(image, p), kWhite) << "ink at " << p.x() << "," << p.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, PenShape,
+    ::testing::Values(
+        // Two bands of 6 px with the background between them.
+        PenCase { "compound_two_bands", 20, kCompound,
+            PlusData().u32(4).f32(0).f32(0.3f).f32(0.7f).f32(1), { { 50, 42 }, { 50, 57 } },
+            { { 50, 50 }, { 50, 38 }, { 50, 62 } } },
+        PenCase { "round_end_flat_start", 20, kStartCap | kEndCap, PlusData().u32(0).u32(kCapRound),
+            { { 86, 50 }, { 50, 50 } }, { { 14, 50 } } },
+        PenCase { "square_start_flat_end", 20, kStartCap | kEndCap,
+            PlusData().u32(kCapSquare).u32(0), { { 14, 50 } }, { { 86, 50 } } },
+        PenCase { "triangle_start", 20, kStartCap, PlusData().u32(kCapTriangle), { { 14, 50 } },
+            { { 14, 45 }, { 86, 50 } } },
+        PenCase { "round_anchor_end", 6, kEndCap, PlusData().u32(kCapRoundAnchor), { { 80, 55 } },
+            { { 20, 55 }, { 85, 55 } } },
+        PenCase { "square_anchor_end", 6, kEndCap, PlusData().u32(kCapSquareAnchor), { { 84, 54 } },
+            { { 20, 54 } } },
+        PenCase { "diamond_anchor_end", 6, kEndCap, PlusData().u32(kCapDiamondAnchor),
+            { { 80, 55 } }, { { 85, 55 }, { 20, 55 } } },
+        // Its tip on the end, two widths back along the line.
+        PenCase { "arrow_anchor_end", 6, kEndCap, PlusData().u32(kCapArrowAnchor), { { 72, 53 } },
+            { { 20, 53 }, { 82, 50 } } },
+        // 16 px across and 16 long, its tip on the end.
+        PenCase { "filled_arrow_end_cap", 4, kEndCap | kCustomEndCap,
+            PlusData().u32(kCapCustom).bytes(sized(arrowCap(4, 4, true))),
+            { { 70, 53 }, { 70, 46 }, { 78, 50 } }, { { 30, 53 }, { 82, 50 } } },
+        // Only the barbs, stroked with the pen; the inside stays white.
+        PenCase { "open_arrow_end_cap", 2, kEndCap | kCustomEndCap,
+            PlusData().u32(kCapCustom).bytes(sized(arrowCap(8, 8, false))),
+            { { 70, 55 }, { 70, 45 } }, { { 68, 53 }, { 30, 55 } } },
+        // A square of two widths beyond the end, from the cap's fill path.
+        PenCase { "own_fill_path_cap", 5, kEndCap | kCustomEndCap,
+            PlusData()
+                .u32(kCapCustom)
+                .bytes(sized(
+                    ownCap(1, pathObject({ { -1, 0 }, { 1, 0 }, { 1, 2 }, { -1, 2 } }, true), {}))),
+            { { 85, 54 } }, { { 15, 54 }, { 92, 50 } } },
+        // A bar across the end, from the cap's line path.
+        PenCase { "own_line_path_cap", 4, kEndCap | kCustomEndCap,
+            PlusData()
+                .u32(kCapCustom)
+                .bytes(sized(ownCap(2, {}, pathObject({ { -2, 0 }, { 2, 0 } }, false)))),
+            { { 80, 56 }, { 80, 44 } }, { { 84, 56 }, { 20, 56 } } },
+        // Dashes of 20 px with round dash caps reaching into the gaps.
+        PenCase { "round_dash_caps", 10, kLineStyle | kDashCap | kDashData,
+            PlusData().u32(5).u32(kCapRound).u32(2).f32(2).f32(2), { { 43, 50 }, { 57, 50 } },
+            { { 50, 50 } } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A translucent pen lays its ink once where its caps overlap its line.
+TEST(PenCaps, TranslucentAnchorOverTheLineIsInkedOnce)
+{
+    const QImage image = drawLine(pen(6, kEndCap, PlusData().u32(kCapSquareAnchor), 0x800000FFu));
+
+    const QRgb anchorOnly = rgbAt(image, { 77, 45 });
+    EXPECT_NE(anchorOnly, kWhite);
+    EXPECT_EQ(rgbAt(image, { 77, 50 }), anchorOnly) << "the line shows through the anchor";
+    EXPECT_EQ(rgbAt(image, { 50, 50 }), anchorOnly);
+}
+
+// A filled arrow's base stands where the line stops: under a translucent
+// arrow the line does not show.
+TEST(PenCaps, TranslucentArrowHidesNoLineUnderIt)
+{
+    const QImage image = drawLine(pen(4, kEndCap | kCustomEndCap,
+        PlusData().u32(kCapCustom).bytes(sized(arrowCap(4, 4, true))), 0x800000FFu));
+
+    const QRgb arrowOnly = rgbAt(image, { 72, 53 });
+    EXPECT_NE(arrowOnly, kWhite);
+    EXPECT_EQ(rgbAt(image, { 72, 50 }), arrowOnly);
+    EXPECT_EQ(rgbAt(image, { 40, 50 }), arrowOnly);
+}
+
+// An inset pen draws a closed figure inside its outline: the 10 px border of
+// a rectangle from 20 to 80 runs from 20 to 30, none of it outside.
+TEST(PenAlignment, InsetPenDrawsInsideTheRectangle)
+{
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, 0x0200 | 1, pen(10, kAlignment, PlusData().u32(1)));
+    plus.record(kDrawRects, 1, PlusData().u32(1).rect(20, 20, 60, 60));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, { 28, 50 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 72, 50 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 17, 50 }), kWhite);
+    EXPECT_EQ(rgbAt(image, { 50, 83 }), kWhite);
+    EXPECT_EQ(rgbAt(image, { 50, 50 }), kWhite);
+}
+
+// Pens whose counts and sizes say more than they hold: a pen that cannot be
+// read draws nothing, a cap that cannot be read is left off, and the
+// rectangle after them is drawn.
+struct LyingPenCase {
+    const char *name;
+    QByteArray pen;
+    bool lineDrawn;
+};
+
+void PrintTo(const LyingPenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LyingPen : public ::testing::TestWithParam<LyingPenCase> { };
+
+TEST_P(LyingPen, DrawsWhatItCanAndPlayingGoesOn)
+{
+    const LyingPenCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, 0x0200 | 1, c.pen);
+    plus.record(kDrawLines, 1, PlusData().u32(2).f32(20).f32(30).f32(80).f32(30));
+    plus.record(kFillRects, kSolid, PlusData().u32(0xFF00FF00u).u32(1).rect(60, 70, 30, 20));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, { 50, 30 }), c.lineDrawn ? 0x0000FFu : kWhite);
+    EXPECT_EQ(rgbAt(image, { 75, 80 }), 0x00FF00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPen,
+    ::testing::Values(LyingPenCase { "compound_count",
+                          pen(4, kCompound, PlusData().u32(0xFFFFFFFFu).f32(0).f32(1)), false },
+        LyingPenCase { "custom_cap_size",
+            pen(4, kEndCap | kCustomEndCap, PlusData().u32(kCapCustom).u32(0x7FFFFFF0u)), false },
+        LyingPenCase { "cap_path_point_count",
+            pen(4, kEndCap | kCustomEndCap,
+                PlusData()
+                    .u32(kCapCustom)
+                    .bytes(sized(ownCap(1,
+                        PlusData().u32(kVersion).u32(100000).u32(0).f32(0).f32(0).f32(1).f32(1),
+                        {})))),
+            true },
+        LyingPenCase { "cap_path_length",
+            pen(4, kEndCap | kCustomEndCap,
+                PlusData()
+                    .u32(kCapCustom)
+                    .bytes(sized(PlusData()
+                                     .u32(kVersion)
+                                     .u32(0)
+                                     .u32(1)
+                                     .u32(0)
+                                     .f32(0)
+                                     .u32(0)
+                                     .u32(0)
+                                     .u32(0)
+                                     .f32(10)
+                                     .f32(1)
+                                     .f32(0)
+                                     .f32(0)
+                                     .f32(0)
+                                     .f32(0)
+                                     .u32(0x10000000u)))),
+            true },
+        // An arrow a hundred million widths long is drawn at most a thousand.
+        LyingPenCase { "arrow_of_absurd_size",
+            pen(4, kEndCap | kCustomEndCap,
+                PlusData().u32(kCapCustom).bytes(sized(arrowCap(1e8f, 1e8f, true)))),
+            true },
+        LyingPenCase { "cap_of_unknown_kind",
+            pen(4, kEndCap | kCustomEndCap,
+                PlusData().u32(kCapCustom).bytes(sized(PlusData().u32(kVersion).u32(7)))),
+            true }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
