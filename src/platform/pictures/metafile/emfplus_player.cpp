@@ -83,8 +83,6 @@ constexpr std::uint16_t kClosed = 0x2000; // L: DrawLines closes the figure
 constexpr std::size_t kRecordHead = 12;
 constexpr int kMaxRegionNodes = 256; // combining paths costs about the square of their size
 constexpr std::size_t kMaxObjectBytes = 64u << 20;
-// The pixels of all the images a file's EMF+ objects decode, together.
-constexpr std::int64_t kMaxImagePixelsPerFile = 2 * kMaxBitmapPixels;
 
 QImage hatchTile(int style, QColor fore, QColor back)
 {
@@ -537,6 +535,16 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         if (!r.ok())
             return std::nullopt;
         auto image = parseImage(r.here(), r.left());
+        if (image && image->metafile) {
+            // A metafile tile: drawn once, at its frame's size up to 1024 pixels a side.
+            const QRectF frame = image->metafile->frame;
+            const double k = std::min(1.0, 1024 / std::max(frame.width(), frame.height()));
+            image->image = renderNestedMetafile(*image->metafile, frame,
+                QSize(std::max(1, int(std::lround(frame.width() * k))),
+                    std::max(1, int(std::lround(frame.height() * k)))),
+                dc_.budget());
+            transform = QTransform::fromScale(1 / k, 1 / k) * transform;
+        }
         if (!image || image->image.isNull())
             return std::nullopt;
         b.brush = QBrush(image->image);
@@ -676,10 +684,7 @@ std::optional<QPainterPath> EmfPlusPlayer::parseRegion(const char *data, std::si
 
 void EmfPlusPlayer::spendImagePixels(std::int64_t pixels) const
 {
-    imagePixels_ += pixels;
-    if (imagePixels_ > kMaxImagePixelsPerFile)
-        refuseTooComplex(QStringLiteral("картинки EMF+ больше %1 мегапикселей")
-                             .arg(kMaxImagePixelsPerFile >> 20));
+    dc_.budget().spendImagePixels(pixels);
 }
 
 std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t size) const
@@ -687,7 +692,19 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     Reader r(data, size);
     r.u32(); // version
     const std::uint32_t type = r.u32();
-    if (type != 1) // metafiles inside EMF+ images are not drawn
+    if (type == 2) { // a metafile: WMF, placeable WMF, EMF, EMF+ alone or dual
+        const std::uint32_t kind = r.u32();
+        const std::uint64_t bytes = r.u32();
+        if (!r.ok() || kind < 1 || kind > 5 || !r.has(bytes))
+            return std::nullopt;
+        auto metafile = readNestedMetafile(r.here(), std::size_t(bytes));
+        if (!metafile)
+            return std::nullopt;
+        PlusImage out;
+        out.metafile = std::make_shared<const NestedMetafile>(std::move(*metafile));
+        return out;
+    }
+    if (type != 1)
         return std::nullopt;
     const std::int64_t width = r.i32();
     const std::int64_t height = r.i32();
@@ -1072,7 +1089,12 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     r.u32(); // image attributes
     const int sourceUnit = r.i32();
     QRectF source = r.rectF();
-    QTransform place;
+    if (sourceUnit != 2 && sourceUnit != 0) {
+        // Source rectangles in other units: in pixels at the header's resolution.
+        const double k = unitToPixels(sourceUnit);
+        source = QRectF(source.topLeft() * k, source.size() * k);
+    }
+    QTransform place; // source units to world units
     QRectF dest;
     if (points) {
         const std::uint64_t count = r.u32();
@@ -1091,12 +1113,20 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     }
     const PlusObject *o = objectAt(flags & 0xFF);
     const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
-    if (!r.ok() || !image || image->image.isNull())
+    if (!r.ok() || !image || (image->image.isNull() && !image->metafile))
         return;
-    if (sourceUnit != 2 && sourceUnit != 0) {
-        // Source rectangles in other units: in pixels at the header's resolution.
-        const double k = unitToPixels(sourceUnit);
-        source = QRectF(source.topLeft() * k, source.size() * k);
+    if (image->metafile) {
+        if (!points) {
+            if (source.width() == 0 || source.height() == 0)
+                return;
+            place = QTransform::fromTranslate(-source.left(), -source.top())
+                * QTransform::fromScale(
+                    dest.width() / source.width(), dest.height() / source.height())
+                * QTransform::fromTranslate(dest.left(), dest.top());
+        }
+        if (finite(place) && place.isInvertible())
+            drawMetafile(*image->metafile, source, place * toImage());
+        return;
     }
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -1114,6 +1144,46 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
         clearUnder(painter, area);
         painter.drawImage(dest, image->image, source);
     }
+    painter.restore();
+}
+
+void EmfPlusPlayer::drawMetafile(
+    const NestedMetafile &metafile, QRectF source, const QTransform &sourceToImage)
+{
+    // Source rectangles count in the frame's units; one that misses the
+    // frame altogether is in some other units: the whole frame is drawn.
+    QRectF part = source.normalized() & metafile.frame;
+    if (part.isEmpty())
+        part = metafile.frame;
+    // Only what can be seen of it is drawn, at the size it is seen at.
+    const QRectF picture(QPointF(0, 0), QSizeF(dc_.imageSize()));
+    part &= sourceToImage.inverted().mapRect(picture);
+    if (part.isEmpty())
+        return;
+    const QPointF origin = sourceToImage.map(part.topLeft());
+    const QPointF across = sourceToImage.map(part.topRight()) - origin;
+    const QPointF down = sourceToImage.map(part.bottomLeft()) - origin;
+    double width = std::max(1.0, std::ceil(std::hypot(across.x(), across.y())));
+    double height = std::max(1.0, std::ceil(std::hypot(down.x(), down.y())));
+    const double largest = double(kMaxImageSide);
+    const double pixels = width * height;
+    // At most twice the picture it lands on, and 16 megapixels.
+    const double limit = std::min(
+        double(dc_.imageSize().width()) * dc_.imageSize().height() * 2 + 65536, double(1 << 24));
+    if (pixels > limit || width > largest || height > largest) {
+        const double k = std::min({ std::sqrt(limit / pixels), largest / width, largest / height });
+        width = std::max(1.0, std::floor(width * k));
+        height = std::max(1.0, std::floor(height * k));
+    }
+    const QImage drawn
+        = renderNestedMetafile(metafile, part, QSize(int(width), int(height)), dc_.budget());
+    if (drawn.isNull())
+        return;
+    QPainter &painter = beginDrawing();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(sourceToImage, false);
+    clearUnder(painter, rectPath(part));
+    painter.drawImage(part, drawn);
     painter.restore();
 }
 

@@ -13,6 +13,7 @@
 #include "device_context.h"
 #include "emfplus_path_gradient.h"
 #include "emfplus_pens.h"
+#include "nested_metafile.h"
 
 #include <QBrush>
 #include <QFont>
@@ -71,6 +72,8 @@ struct PlusStringFormat {
 
 struct PlusImage {
     QImage image;
+    // A metafile instead of a bitmap (image is null): drawn at the size it is shown.
+    std::shared_ptr<const NestedMetafile> metafile;
 };
 
 using PlusObject = std::variant<std::monostate, PlusBrush, PlusPen, QPainterPath, PlusFont,
@@ -135,6 +138,10 @@ private:
     void drawString(std::uint16_t flags, const char *data, std::size_t size);
     void drawDriverString(std::uint16_t flags, const char *data, std::size_t size);
     void drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points);
+    // The part `source` of a metafile image, whose units land on the picture
+    // through `sourceToImage`.
+    void drawMetafile(
+        const NestedMetafile &metafile, QRectF source, const QTransform &sourceToImage);
 
     DeviceContext &dc_;
     std::size_t fileSize_;
@@ -150,7 +157,6 @@ private:
     int pendingId_ = -1;
     std::size_t pendingTotal_ = 0;
     std::vector<char> pending_;
-    mutable std::int64_t imagePixels_ = 0;
 };
 
 } // namespace pictures::metafile::emfplus

@@ -2,6 +2,7 @@
 
 #include "device_context.h"
 #include "emf_player.h"
+#include "nested_metafile.h"
 #include "playback_limits.h"
 #include "wmf_player.h"
 
@@ -53,15 +54,23 @@ QSize checkedNaturalSize(double width, double height)
     return QSize(int(w), int(h));
 }
 
-// The picture: white and opaque, as office suites show metafiles.
-QImage blankCanvas(QSize size)
+// The picture: white and opaque, as office suites show metafiles; a
+// metafile inside another is drawn onto a transparent one.
+QImage blankCanvas(QSize size, bool transparent = false)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         throw forms::RuntimeError(QStringLiteral("не хватает памяти для метафайла"));
-    image.fill(Qt::white);
+    image.fill(transparent ? Qt::transparent : Qt::white);
     return image;
 }
+
+// Where a metafile inside another goes: the part of its frame drawn (in the
+// units of NestedMetafile::frame) and the enclosing file's budget.
+struct Nested {
+    QRectF source;
+    WorkBudget &budget;
+};
 
 // Maps a rectangle of the file's device space onto the whole picture.
 QTransform frameToImage(const QRectF &frame, QSize size)
@@ -76,8 +85,10 @@ void setUpPainter(QPainter &painter)
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
-// An EMF at its natural size, or stretched over `canvas` (the EMF a WMF carries).
-QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt)
+// An EMF at its natural size, or stretched over `canvas` (the EMF a WMF
+// carries, or one inside another metafile).
+QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt,
+    const Nested *nested = nullptr)
 {
     const EmfLayout layout = readEmfLayout(bytes, size);
     // rclFrame's right and bottom are where the picture ends, not its last unit.
@@ -87,15 +98,17 @@ QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canva
             (double(layout.frame.bottom()) - layout.frame.top()) * 96.0 / 2540);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
+    const QRectF shown = nested ? nested->source : layout.frameInDevice;
     // A file whose EMF+ part draws nothing while its GDI records stand in for
     // it is drawn again from the GDI records alone, within the same budget.
-    WorkBudget budget;
+    WorkBudget own;
+    WorkBudget &budget = nested ? nested->budget : own;
     for (bool ignoreEmfPlus : { false, true }) {
-        QImage image = blankCanvas(natural);
+        QImage image = blankCanvas(natural, nested);
         QPainter painter(&image);
         setUpPainter(painter);
-        DeviceContext dc(painter, natural, frameToImage(layout.frameInDevice, natural),
-            layout.deviceUnitsPerMm, budget);
+        DeviceContext dc(
+            painter, natural, frameToImage(shown, natural), layout.deviceUnitsPerMm, budget);
         const bool complete = playEmf(bytes, size, layout, dc, ignoreEmfPlus);
         dc.finish();
         painter.end();
@@ -105,30 +118,40 @@ QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canva
     return QImage();
 }
 
-QImage renderWmf(const char *bytes, std::size_t size)
+QImage renderWmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt,
+    const Nested *nested = nullptr)
 {
     const WmfLayout layout = readWmfLayout(bytes, size);
     if (layout.unitsPerInch <= 0)
         refuseCorrupt(QStringLiteral("в заголовке ноль единиц на дюйм"));
-    const QSize natural = checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
-        layout.frame.height() * 96.0 / layout.unitsPerInch);
+    const QSize natural = canvas
+        ? *canvas
+        : checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
+            layout.frame.height() * 96.0 / layout.unitsPerInch);
     // The EMF an office suite keeps beside the WMF records draws what they
     // cannot (transparency among it); a broken one leaves the WMF records.
-    const QByteArray emf = embeddedEmf(bytes, size, layout);
+    // (Inside another metafile the WMF records are drawn.)
+    const QByteArray emf = nested ? QByteArray() : embeddedEmf(bytes, size, layout);
     if (!emf.isEmpty() && looksLikeEmf(emf)) {
         try {
             return renderEmf(emf.constData(), std::size_t(emf.size()) - kReadPadding, natural);
         } catch (const forms::RuntimeError &) {
         }
     }
-    QImage image = blankCanvas(natural);
+    QImage image = blankCanvas(natural, nested);
     QPainter painter(&image);
     setUpPainter(painter);
-    WorkBudget budget;
+    WorkBudget own;
+    WorkBudget &budget = nested ? nested->budget : own;
+    // A part of the frame, in pixels at 96 an inch, in the file's own units.
+    const double unitsPerPixel = layout.unitsPerInch / 96.0;
+    const QRectF shown = nested
+        ? QRectF(nested->source.topLeft() * unitsPerPixel, nested->source.size() * unitsPerPixel)
+        : layout.frame;
     // The frame is both window and viewport at first, so a file that sets only
     // its window stretches that window over the whole picture.
     DeviceContext dc(
-        painter, natural, frameToImage(layout.frame, natural), layout.unitsPerInch / 25.4, budget);
+        painter, natural, frameToImage(shown, natural), layout.unitsPerInch / 25.4, budget);
     dc.setMapMode(gdi::MmAnisotropic);
     dc.setWindowOrg(layout.frame.topLeft());
     dc.setWindowExt(layout.frame.size());
@@ -140,6 +163,62 @@ QImage renderWmf(const char *bytes, std::size_t size)
 }
 
 } // namespace
+
+namespace metafile {
+
+std::optional<NestedMetafile> readNestedMetafile(const char *data, std::size_t size)
+{
+    NestedMetafile out;
+    out.data = QByteArray(data, qsizetype(size));
+    out.data.append(QByteArray(qsizetype(kReadPadding), '\0'));
+    out.size = size;
+    const char *bytes = out.data.constData();
+    try {
+        if (looksLikeEmf(out.data)) {
+            const EmfLayout layout = readEmfLayout(bytes, size);
+            out.frame = layout.frameInDevice;
+        } else if (looksLikeWmf(out.data)) {
+            const WmfLayout layout = readWmfLayout(bytes, size);
+            if (layout.unitsPerInch <= 0)
+                return std::nullopt;
+            const double k = 96.0 / layout.unitsPerInch;
+            out.frame = QRectF(layout.frame.topLeft() * k, layout.frame.size() * k);
+        } else {
+            return std::nullopt;
+        }
+    } catch (const forms::RuntimeError &) {
+        return std::nullopt;
+    }
+    if (!(out.frame.width() > 0) || !(out.frame.height() > 0) || !std::isfinite(out.frame.width())
+        || !std::isfinite(out.frame.height()))
+        return std::nullopt;
+    return out;
+}
+
+QImage renderNestedMetafile(
+    const NestedMetafile &metafile, const QRectF &source, QSize canvas, WorkBudget &budget)
+{
+    if (canvas.isEmpty() || canvas.width() > kMaxImageSide || canvas.height() > kMaxImageSide
+        || !(source.width() > 0) || !(source.height() > 0))
+        return QImage();
+    if (!budget.enterNested())
+        return QImage();
+    struct Leave {
+        WorkBudget &budget;
+        ~Leave() { budget.leaveNested(); }
+    } leave { budget };
+    budget.spendImagePixels(std::int64_t(canvas.width()) * canvas.height());
+    const Nested nested { source, budget };
+    try {
+        const char *bytes = metafile.data.constData();
+        return looksLikeEmf(metafile.data) ? renderEmf(bytes, metafile.size, canvas, &nested)
+                                           : renderWmf(bytes, metafile.size, canvas, &nested);
+    } catch (const forms::RuntimeError &) {
+        return QImage();
+    }
+}
+
+} // namespace metafile
 
 bool hasZeroPadding(const QByteArray &data)
 {

@@ -24,8 +24,9 @@ namespace pictures {
 // place are drawn as one picture with soft edges. EMF+ records
 // (emfplus_player.h) are drawn and the GDI records standing in for them passed
 // over; a file of EMF+ alone is drawn, and one whose EMF+ part draws nothing
-// is drawn from its GDI records. A WMF that keeps an EMF of itself in its
-// comment escapes (as LibreOffice writes them) is drawn from that EMF, at the
+// is drawn from its GDI records. An EMF+ image that holds a WMF or EMF is
+// drawn by the same player, within the file's limits (nested_metafile.h). A WMF that keeps an EMF
+// of itself in its comment escapes (as LibreOffice writes them) is drawn from that EMF, at the
 // WMF's natural size.
 
 bool looksLikeWmf(const QByteArray &data);

@@ -31,6 +31,22 @@ void WorkBudget::spendCrossings(double count)
                              .arg(kMaxCrossingsPerFile, 0, 'g', 3));
 }
 
+void WorkBudget::spendImagePixels(std::int64_t count)
+{
+    imagePixels_ += count;
+    if (imagePixels_ > kMaxImagePixelsPerFile)
+        refuseTooComplex(QStringLiteral("картинки внутри метафайла больше %1 мегапикселей")
+                             .arg(kMaxImagePixelsPerFile >> 20));
+}
+
+bool WorkBudget::enterNested()
+{
+    if (nesting_ >= kMaxNestedMetafiles)
+        return false;
+    ++nesting_;
+    return true;
+}
+
 void WorkBudget::checkClock() const
 {
     if (clock_.elapsed() > kMaxPlayMilliseconds)

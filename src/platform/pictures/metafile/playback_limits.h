@@ -17,6 +17,10 @@ inline constexpr std::int64_t kMaxPointsPerFile = 4'000'000; // vertices in all 
 inline constexpr std::int64_t kMaxBitmapPixels = 64LL << 20; // one embedded bitmap
 inline constexpr int kMaxBitmapSide = 32768; // pixels
 inline constexpr int kMaxSavedStates = 4096; // SaveDC nesting
+// The pictures a file's EMF+ images decode and the metafiles inside it are
+// drawn into, together.
+inline constexpr std::int64_t kMaxImagePixelsPerFile = 2 * kMaxBitmapPixels;
+inline constexpr int kMaxNestedMetafiles = 4; // metafiles in metafiles, this deep
 inline constexpr qint64 kMaxPlayMilliseconds = 1000; // wall clock for one file
 // QPainter's anti-aliasing rasteriser slows down sharply on shapes with long
 // outlines or many edges across each row; such shapes are filled without it
@@ -38,11 +42,18 @@ public:
 
     void spendPoints(std::int64_t count);
     void spendCrossings(double count);
+    void spendImagePixels(std::int64_t count);
     void checkClock() const;
+    // A metafile inside the file starts and ends; false past the deepest.
+    // The metafiles inside share the file's budget.
+    bool enterNested();
+    void leaveNested() { --nesting_; }
 
 private:
     std::int64_t points_ = 0;
     double crossings_ = 0;
+    std::int64_t imagePixels_ = 0;
+    int nesting_ = 0;
     QElapsedTimer clock_;
 };
 
