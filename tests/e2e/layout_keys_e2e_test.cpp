@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -40,23 +39,11 @@ protected:
             folder.filePath(QStringLiteral("Жук.bmp"))));
         ASSERT_TRUE(QFile::copy(samples.filePath(QStringLiteral("Pinwheel.gif")),
             folder.filePath(QStringLiteral("Яблоко.gif"))));
-        ASSERT_TRUE(setLayout(QStringLiteral("ru")));
+        ASSERT_TRUE(session.setKeyboardLayout(QStringLiteral("ru")));
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
         session.xdotool(
             { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
         origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
-    }
-
-    // setxkbmap on the test's own X server.
-    bool setLayout(const QString &layout) const
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), session.display());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral("setxkbmap"), { QStringLiteral("-layout"), layout });
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
     }
 
     QRgb pixelAt(int x, int y) const { return session.screenshot().pixel(origin + QPoint(x, y)); }
@@ -91,12 +78,12 @@ TEST_F(RussianLayoutOnScreen, TheKeysOfCAndFDrawABackdropAndShrinkThePicture)
     session.saveScreenshot(QStringLiteral("layout-ru-fit"));
 
     // Back to the US layout while the program runs: the next key goes by it.
-    ASSERT_TRUE(setLayout(QStringLiteral("us")));
+    ASSERT_TRUE(session.setKeyboardLayout(QStringLiteral("us")));
     session.key(QStringLiteral("f"));
     ASSERT_TRUE(waitFor([&] { return pixelAt(530, 150) != colour; }))
         << "F under the US layout did not switch fit mode off";
     // And to Russian again.
-    ASSERT_TRUE(setLayout(QStringLiteral("ru")));
+    ASSERT_TRUE(session.setKeyboardLayout(QStringLiteral("ru")));
     session.key(QStringLiteral("Cyrillic_a"));
     EXPECT_TRUE(waitFor([&] { return pixelAt(530, 150) == colour; }))
         << "after switching back, the F key (а) did not shrink the picture";

@@ -8,6 +8,7 @@
 #include "qt/waiting_picture_loader.h"
 
 #include <QKeyEvent>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -142,6 +143,36 @@ TEST_F(WaitingLoaderTest, OtherInputWaitsWhileTheWindowKeepsRunningItsEvents)
     EXPECT_EQ(services.pictures.loaded.size(), 1) << "Space reached the model during the load";
     EXPECT_FALSE(form->X2.Visible()) << "the mouse reached the model during the load";
     EXPECT_FALSE(presenter->ended());
+}
+
+// A press on the file list loads its picture and hides the panel; the
+// press's release comes during the load. Qt gives every pointer move to
+// the pressed widget until the window has seen that release: afterwards the
+// moves must reach the elements under the pointer again, not the hidden list.
+TEST_F(WaitingLoaderTest, AfterAPressOnTheFileListMovesReachTheHotStripAgain)
+{
+    useLoader(30s);
+    presenter->run([this] { form->X2.setVisible(true); });
+    auto &list = static_cast<QListView &>(widget(form->File1));
+    QApplication::processEvents(); // the list lays its rows out
+    QWindow *window = view().windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint onRow
+        = list.viewport()->mapTo(&view(), list.visualRect(list.model()->index(1, 0)).center());
+    const QPoint onStrip = area().mapTo(&view(), inside(form->Image3, 4, 150));
+
+    whileLoading([&] {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onRow);
+        released = true;
+    });
+    // Through the window, as the window system delivers it.
+    QTest::mousePress(window, Qt::LeftButton, {}, onRow);
+    ASSERT_EQ(services.pictures.loaded.size(), 1);
+    EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("b.jpg")));
+    ASSERT_FALSE(form->X2.Visible()) << "the load hides the file panel";
+
+    QTest::mouseMove(window, onStrip);
+    EXPECT_TRUE(form->X2.Visible()) << "the move over the hot strip did not open the file panel";
 }
 
 TEST_F(WaitingLoaderTest, ALoadPastTheLimitIsRefusedAndTheNextWaitsForIt)

@@ -221,8 +221,14 @@ void WaitingPictureLoader::customEvent(QEvent *event)
 
 bool WaitingPictureLoader::eventFilter(QObject *watched, QEvent *event)
 {
-    (void)watched;
     if (!isUserInput(event->type()))
+        return false;
+    // The release of the press that started the load usually comes while
+    // it runs. Qt hands every pointer move to the pressed widget until it
+    // sees that release reach the window: held back there, the file list
+    // (hidden by then) kept every move after the load and the panels no
+    // longer opened. So the window sees it; no widget does.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType())
         return false;
     // F4 closes the window, during a load as always.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease

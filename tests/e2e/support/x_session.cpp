@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -451,6 +452,15 @@ QString XSession::xdotool(const QStringList &args, int timeoutMs) const
     return QString::fromLocal8Bit(run(QStringLiteral("xdotool"), args, timeoutMs));
 }
 
+bool XSession::setKeyboardLayout(const QString &layout) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("setxkbmap"), { QStringLiteral("-layout"), layout });
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
 void XSession::closeWindow(const QString &id) const
 {
     // _NET_CLOSE_WINDOW to the window manager, which asks the window to
@@ -590,8 +600,9 @@ bool isToolbarColour(QRgb c)
 
 QPoint SamplesOnScreen::twipsOnScreen(double xTwips, double yTwips) const
 {
-    return session.windowGeometry().topLeft()
-        + QPoint(framePixels + int(xTwips / 15), framePixels + int(yTwips / 15));
+    const auto screenPixels
+        = [this](double twips) { return int(std::floor((framePixels + twips / 15) * scale)); };
+    return session.windowGeometry().topLeft() + QPoint(screenPixels(xTwips), screenPixels(yTwips));
 }
 
 bool SamplesOnScreen::toolbarShown() const
@@ -608,7 +619,7 @@ bool SamplesOnScreen::toolbarShown() const
 bool SamplesOnScreen::showToolbar()
 {
     // The tab Image2 ends one strip height (210) before the toolbar's right end.
-    const double W = session.windowGeometry().width() * 15.0;
+    const double W = session.windowGeometry().width() * 15.0 / scale;
     session.mouseMove(twipsOnScreen(W - 525 + 157, 262));
     return waitFor([&] { return toolbarShown(); });
 }

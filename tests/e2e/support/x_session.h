@@ -102,6 +102,10 @@ public:
     // Saves a screenshot for a person to look at; returns the path.
     QString saveScreenshot(const QString &name) const;
 
+    // Makes the layout (setxkbmap's name: "ru", "us") the server's
+    // keyboard layout; false when setxkbmap failed.
+    bool setKeyboardLayout(const QString &layout) const;
+
     // Closes a window through the window manager, as its close button does.
     void closeWindow(const QString &id) const;
 
@@ -147,9 +151,15 @@ bool samePixels(const QImage &expected, const QImage &actual);
 namespace e2e {
 
 // A test on the real program, started in the samples folder; skipped where
-// the X tools are missing.
+// the X tools are missing. A test that starts it elsewhere, or scaled,
+// gives its own SetUp and keeps the helpers.
 class SamplesOnScreen : public ::testing::Test {
 protected:
+    explicit SamplesOnScreen(QSize screen = QSize(1024, 768))
+        : session(screen)
+    {
+    }
+
     void SetUp() override
     {
         LUMARVO_E2E_REQUIRE_TOOLS();
@@ -161,6 +171,8 @@ protected:
     // A point of the drawing area (inside the 60-twip sizing frame), in
     // twips, on the screen.
     QPoint twipsOnScreen(double xTwips, double yTwips) const;
+    // A point of the drawing area in the program's own (logical) pixels.
+    QPoint pixelsOnScreen(double x, double y) const { return twipsOnScreen(x * 15, y * 15); }
     // Moves the pointer onto the tab at the top right and waits until the
     // toolbar shows (its bare drag bar in the toolbar's colour).
     bool showToolbar();
@@ -170,6 +182,9 @@ protected:
     bool waitForSplashToGo();
 
     XSession session;
+    // The program's scale factor (QT_SCALE_FACTOR, set by the test before
+    // it starts the program): one of its pixels covers scale screen pixels.
+    double scale = 1;
 };
 
 } // namespace e2e
