@@ -1,6 +1,7 @@
 // EMF+ pens on the rendered pixels: compound bands, the start and end caps
 // apart, anchors, caps of the file's own shape, dash caps, closed figures
-// drawn inside their outline, and pens whose counts and sizes lie.
+// drawn inside their outline, and pens whose counts and sizes lie; the pixel
+// offset and text hints, and the GDI path filled and stroked from EMF+.
 
 #include "metafile_builders.h"
 #include "record_codes.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -19,6 +21,12 @@ constexpr std::uint16_t kObject = 0x4008;
 constexpr std::uint16_t kFillRects = 0x400A;
 constexpr std::uint16_t kDrawRects = 0x400B;
 constexpr std::uint16_t kDrawLines = 0x400D;
+constexpr std::uint16_t kDrawString = 0x401C;
+constexpr std::uint16_t kSetAntiAliasMode = 0x401E;
+constexpr std::uint16_t kSetTextRenderingHint = 0x401F;
+constexpr std::uint16_t kSetPixelOffsetMode = 0x4022;
+constexpr std::uint16_t kDrawDriverString = 0x4036;
+constexpr std::uint16_t kStrokeFillPath = 0x4037;
 constexpr std::uint16_t kSolid = 0x8000;
 constexpr std::uint32_t kVersion = 0xDBC01002u;
 
@@ -317,5 +325,155 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPen,
                 PlusData().u32(kCapCustom).bytes(sized(PlusData().u32(kVersion).u32(7)))),
             true }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A one-pixel line on a whole coordinate, anti-aliased: with pixel centres on
+// whole coordinates it fills one row; with them between, half of two.
+struct OffsetCase {
+    const char *name;
+    int mode; // negative: no record
+    bool oneRow;
+};
+
+void PrintTo(const OffsetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PixelOffset : public ::testing::TestWithParam<OffsetCase> { };
+
+TEST_P(PixelOffset, PlacesAThinLineAsTheFileAsks)
+{
+    const OffsetCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kSetAntiAliasMode, 0x0001 | (4 << 1), {}); // anti-aliased, 8 x 4
+    if (c.mode >= 0)
+        plus.record(kSetPixelOffsetMode, std::uint16_t(c.mode), {});
+    plus.record(kObject, 0x0200 | 1, pen(1, 0, {}, 0xFF000000u));
+    plus.record(kDrawLines, 1, PlusData().u32(2).f32(10).f32(50).f32(90).f32(50));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    const int above = qRed(image.pixel(50, 49));
+    const int on = qRed(image.pixel(50, 50));
+    const int below = qRed(image.pixel(50, 51));
+    if (c.oneRow) {
+        EXPECT_EQ(on, 0);
+        EXPECT_EQ(above, 255);
+        EXPECT_EQ(below, 255);
+    } else {
+        EXPECT_NEAR(above, 128, 16);
+        EXPECT_NEAR(on, 128, 16);
+        EXPECT_EQ(below, 255);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PixelOffset,
+    ::testing::Values(OffsetCase { "none", 3, true }, OffsetCase { "high_speed", 1, true },
+        OffsetCase { "half", 4, false }, OffsetCase { "high_quality", 2, false },
+        OffsetCase { "default", 0, false }, OffsetCase { "not_set", -1, false }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+QByteArray fontObject(float emSize)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    PlusData d;
+    d.u32(kVersion).f32(emSize).u32(2).u32(0).u32(0).u32(std::uint32_t(family.size()));
+    for (QChar ch : family)
+        d.i16(std::int16_t(ch.unicode()));
+    return d;
+}
+
+// Black text: one bit per pixel leaves only black and white, the smoothing
+// hints shades of grey along the glyphs' edges.
+struct TextHintCase {
+    const char *name;
+    int hint;
+    bool driverString;
+    bool twoColours;
+};
+
+void PrintTo(const TextHintCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextHint : public ::testing::TestWithParam<TextHintCase> { };
+
+TEST_P(TextHint, SmoothsGlyphsOnlyWhenTheFileAsks)
+{
+    const TextHintCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kSetTextRenderingHint, std::uint16_t(c.hint), {});
+    plus.record(kObject, 0x0600 | 4, fontObject(40));
+    const QString text = QStringLiteral("ЖМ");
+    if (c.driverString) {
+        PlusData d;
+        d.u32(0xFF000000u).u32(1).u32(0).u32(2); // characters, no matrix, two
+        d.i16(std::int16_t(text[0].unicode())).i16(std::int16_t(text[1].unicode()));
+        d.f32(5).f32(60).f32(50).f32(60);
+        plus.record(kDrawDriverString, kSolid | 4, d);
+    } else {
+        PlusData d;
+        d.u32(0xFF000000u).u32(0xFFFFFFFFu).u32(2).rect(5, 20, 0, 0);
+        d.i16(std::int16_t(text[0].unicode())).i16(std::int16_t(text[1].unicode()));
+        plus.record(kDrawString, kSolid | 4, d);
+    }
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    ASSERT_TRUE(colours.count(0x000000)) << "no text drawn";
+    if (c.twoColours)
+        EXPECT_EQ(colours.size(), 2u);
+    else
+        EXPECT_GT(colours.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, TextHint,
+    ::testing::Values(TextHintCase { "single_bit_grid_fit", 1, false, true },
+        TextHintCase { "single_bit_driver_string", 2, true, true },
+        TextHintCase { "anti_alias", 4, false, false },
+        TextHintCase { "clear_type_driver_string", 5, true, false }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A GDI path built under EMF+ is filled with the GDI brush and stroked with
+// the GDI pen by the EMF+ record; the GDI record standing in for it is not
+// drawn again. (The EMF+ rectangle keeps the file from being drawn as GDI
+// alone, as a file whose EMF+ draws nothing is.)
+TEST(StrokeFillPath, FillsAndStrokesTheGdiPath)
+{
+    EmfBuilder b;
+    b.raw(emf::Comment,
+        EmfPlusRecords()
+            .header(1)
+            .record(kFillRects, kSolid, PlusData().u32(0xFF00FF00u).u32(1).rect(90, 90, 8, 8))
+            .comment());
+    b.record(emf::CreatePen, { 8, 0, 6, 0, colorRef(0x0000FF) });
+    b.record(emf::SelectObject, { 8 });
+    b.record(emf::CreateBrushIndirect, { 9, 0, colorRef(0xFF0000), 0 });
+    b.record(emf::SelectObject, { 9 });
+    b.record(emf::BeginPath, {});
+    b.record(emf::Rectangle, { 20, 20, 80, 80 });
+    b.record(emf::EndPath, {});
+    b.raw(emf::Comment, EmfPlusRecords().record(kStrokeFillPath, 0, {}).comment());
+    b.record(emf::StrokeAndFillPath, { 0, 0, 100, 100 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, { 50, 50 }), 0xFF0000u);
+    EXPECT_EQ(rgbAt(image, { 20, 50 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 50, 79 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 10, 50 }), kWhite);
+    EXPECT_EQ(rgbAt(image, { 94, 94 }), 0x00FF00u);
+}
 
 } // namespace

@@ -46,6 +46,7 @@ constexpr std::uint32_t Ellipse = 42;
 constexpr std::uint32_t Rectangle = 43;
 constexpr std::uint32_t BeginPath = 59;
 constexpr std::uint32_t EndPath = 60;
+constexpr std::uint32_t StrokeAndFillPath = 63;
 constexpr std::uint32_t StrokePath = 64;
 constexpr std::uint32_t SelectClipPath = 67;
 constexpr std::uint32_t Comment = 70;

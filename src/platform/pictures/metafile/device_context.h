@@ -168,6 +168,7 @@ public:
     void abortPath();
     void closeFigure();
     void fillPath(bool fill, bool stroke);
+    bool inPath() const { return inPath_; }
     void widenPath();
     void selectClipPath(int mode);
 

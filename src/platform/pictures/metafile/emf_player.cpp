@@ -106,13 +106,49 @@ bool drawsSomething(std::uint32_t type)
     }
 }
 
+// Shapes that inside BeginPath go into the path and draw nothing: under
+// EMF+ they still build it, for the EMF+ records that fill and stroke it.
+bool buildsPath(std::uint32_t type)
+{
+    switch (type) {
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON:
+    case U_EMR_ANGLEARC:
+    case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ROUNDRECT:
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_LINETO:
+    case U_EMR_ARCTO:
+    case U_EMR_POLYDRAW:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16:
+    case U_EMR_POLYDRAW16:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 namespace emf {
 
 void EmfPlayer::play(const Record &r)
 {
-    if (!plus_.gdiEnabled() && drawsSomething(r.type)) {
+    if (!plus_.gdiEnabled() && drawsSomething(r.type) && !(dc_.inPath() && buildsPath(r.type))) {
         skipped_ = true;
         return;
     }

@@ -51,6 +51,8 @@ enum : std::uint16_t {
     DrawImagePoints = 0x401B,
     DrawString = 0x401C,
     SetAntiAliasMode = 0x401E,
+    SetTextRenderingHint = 0x401F,
+    SetPixelOffsetMode = 0x4022,
     SetCompositingMode = 0x4023,
     Save = 0x4025,
     Restore = 0x4026,
@@ -217,7 +219,9 @@ double EmfPlusPlayer::unitToPixels(int unit) const
 QTransform EmfPlusPlayer::toImage() const
 {
     const double page = unitToPixels(state_.pageUnit) * state_.pageScale;
-    return state_.world * QTransform::fromScale(page, page) * dc_.deviceToImage();
+    const QTransform t = state_.world * QTransform::fromScale(page, page) * dc_.deviceToImage();
+    // The picture's pixel centres sit half a pixel into each pixel.
+    return state_.wholePixelCentres ? t * QTransform::fromTranslate(0.5, 0.5) : t;
 }
 
 const PlusObject *EmfPlusPlayer::objectAt(int id) const
@@ -961,7 +965,11 @@ void EmfPlusPlayer::play(
         break;
     }
     case StrokeFillPath:
-        break; // drawn by the GDI path records it stands for
+        // The GDI path built so far, filled with the GDI brush and stroked
+        // with the GDI pen.
+        ++drawing_;
+        dc_.fillPath(true, true);
+        break;
     case DrawImage:
         drawImage(flags, data, size, false);
         break;
@@ -973,6 +981,15 @@ void EmfPlusPlayer::play(
         break;
     case DrawDriverString:
         drawDriverString(flags, data, size);
+        break;
+    case SetTextRenderingHint: // one bit per pixel, grid-fitted or not; the others smooth
+        state_.aliasedText = (flags & 0xFF) == 1 || (flags & 0xFF) == 2;
+        break;
+    case SetPixelOffsetMode:
+        // High speed and none: pixel centres on whole coordinates. Default
+        // is drawn as half (and high quality), with the centres between
+        // them, as office suites show the files that ask for it.
+        state_.wholePixelCentres = (flags & 0xFF) == 1 || (flags & 0xFF) == 3;
         break;
     case SetAntiAliasMode:
         state_.antialias = flags & 0x01;
@@ -1207,9 +1224,12 @@ bool glyphsDrawable(double pixels, const QTransform &glyphs)
     return stretch <= largestStretch && std::clamp(pixels, 0.5, 4096.0) * stretch <= largestGlyph;
 }
 
-QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device)
+// `aliased`: the glyphs in one bit per pixel, as the file's text hint asks.
+QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device, bool aliased)
 {
     QFont font(f.family.isEmpty() ? QStringLiteral("Liberation Sans") : f.family);
+    if (aliased)
+        font.setStyleStrategy(QFont::NoAntialias);
     const double dpi = device ? device->logicalDpiY() : 96.0;
     font.setPointSizeF(std::clamp(pixels, 0.5, 4096.0) * 72.0 / dpi);
     font.setBold(f.bold);
@@ -1220,6 +1240,14 @@ QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device)
 }
 
 } // namespace
+
+void EmfPlusPlayer::setTextHint(QPainter &painter) const
+{
+    if (state_.aliasedText) {
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setRenderHint(QPainter::Antialiasing, false); // glyphs drawn as outlines
+    }
+}
 
 void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_t size)
 {
@@ -1254,7 +1282,8 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     QPainter &painter = beginDrawing();
     // Drawn in a space of image-sized units, so the font is sized in pixels.
     painter.setTransform(glyphs, false);
-    painter.setFont(qtFont(*font, font->emSize * scale, painter.device()));
+    setTextHint(painter);
+    painter.setFont(qtFont(*font, font->emSize * scale, painter.device(), state_.aliasedText));
     painter.setPen(QPen(brush->brush, 0));
     int align = Qt::AlignTop;
     if (format.alignment == 1)
@@ -1323,7 +1352,8 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
         return;
     QPainter &painter = beginDrawing();
     painter.setTransform(glyphTransform, false);
-    const QFont qfont = qtFont(*font, font->emSize * scale, painter.device());
+    setTextHint(painter);
+    const QFont qfont = qtFont(*font, font->emSize * scale, painter.device(), state_.aliasedText);
     painter.setPen(QPen(brush->brush, 0));
     if (options & 0x1) { // the codes are characters: each at its own position
         painter.setFont(qfont);

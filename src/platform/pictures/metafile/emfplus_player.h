@@ -101,9 +101,8 @@ private:
         std::optional<QPainterPath> clip; // image pixels; none: everything
         bool antialias = false;
         bool sourceCopy = false;
-        // Pixel centres on whole coordinates, as GDI+ draws unless asked to
-        // offset them by half a pixel.
-        bool wholePixelCentres = true;
+        // Pixel centres on whole coordinates instead of between them.
+        bool wholePixelCentres = false;
         bool aliasedText = false; // glyphs in one bit per pixel
         std::uint32_t stackIndex = 0;
     };
@@ -135,6 +134,7 @@ private:
     void setClip(const std::optional<QPainterPath> &image, int combine);
     void save(std::uint32_t index, bool container);
     void restore(std::uint32_t index);
+    void setTextHint(QPainter &painter) const;
     void drawString(std::uint16_t flags, const char *data, std::size_t size);
     void drawDriverString(std::uint16_t flags, const char *data, std::size_t size);
     void drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points);
