@@ -140,7 +140,9 @@ inline Bytes withFrameSize(Bytes jpeg, int w, int h)
     for (qsizetype pos = 2; pos + 9 < jpeg.size();) {
         const int marker = quint8(jpeg[pos + 1]);
         const int length = (quint8(jpeg[pos + 2]) << 8) | quint8(jpeg[pos + 3]);
-        if (marker >= 0xC0 && marker <= 0xC2) {
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4
+            && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
             jpeg.replace(pos + 5, 2, be16(h));
             jpeg.replace(pos + 7, 2, be16(w));
             return jpeg;

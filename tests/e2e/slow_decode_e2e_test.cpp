@@ -1,0 +1,117 @@
+// F4 and the window manager's close end the program at once while a picture
+// takes seconds to decode: the decode runs beside the window, which keeps
+// reading its input. The picture is made here: a 10000 × 10000 arithmetic-
+// coded progressive JPEG of a few kilobytes whose 90 scans each make the
+// decoder pass over every block, until the decode-time bound refuses it.
+
+#include "crafted_files.h"
+#include "x_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr int framePixels = 4; // the 60-twip sizing frame
+
+// How soon the program must be gone once asked: it does not wait for the
+// decode, which goes on for seconds more. Generous for a loaded machine.
+constexpr int promptExitMs = 3000;
+
+using e2e::waitFor;
+
+QByteArray slowJpeg()
+{
+    using namespace crafted;
+    const Bytes small = libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full);
+    return withManyScans(withFrameSize(small, 10000, 10000), 89);
+}
+
+struct EndingCase {
+    const char *name;
+    bool byWindowManager; // else F4
+};
+
+std::ostream &operator<<(std::ostream &out, const EndingCase &c)
+{
+    return out << c.name;
+}
+
+class EndingDuringASlowDecode : public ::testing::TestWithParam<EndingCase> {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(folder.isValid());
+        // The slow picture first; Space steps onto it in a folder of two.
+        const QDir into(folder.path());
+        QFile file(into.filePath(QStringLiteral("a-slow.jpg")));
+        const QByteArray bytes = slowJpeg();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMARVO_SAMPLES_DIR "/Balloons.bmp"),
+            into.filePath(QStringLiteral("b.bmp"))));
+        ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
+        session.xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+    }
+
+    // The loading banner at the top left of the drawing area: black, with
+    // its green text.
+    bool bannerShown() const
+    {
+        const QPoint origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
+        const QImage banner = session.screenshot().copy(QRect(origin, QSize(420, 40)));
+        if (banner.pixel(4, 4) != qRgb(0, 0, 0))
+            return false;
+        for (int y = 0; y < banner.height(); ++y) {
+            for (int x = 0; x < banner.width(); ++x) {
+                const QRgb c = banner.pixel(x, y);
+                if (qGreen(c) > 90 && qRed(c) < 60 && qBlue(c) < 60)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    e2e::XSession session;
+    QTemporaryDir folder;
+};
+
+TEST_P(EndingDuringASlowDecode, EndsTheProgramAtOnce)
+{
+    session.key(QStringLiteral("space")); // the first picture: the slow one
+    ASSERT_TRUE(waitFor([this] { return bannerShown(); }))
+        << "no loading banner; screenshot "
+        << session.saveScreenshot(QStringLiteral("slow-decode")).toStdString();
+    ASSERT_TRUE(session.programRunning());
+
+    if (GetParam().byWindowManager)
+        session.closeWindow(session.windowId());
+    else
+        session.key(QStringLiteral("F4"));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
+    ASSERT_TRUE(exitCode.has_value())
+        << "still running " << promptExitMs << " ms after it was asked to end";
+    EXPECT_EQ(*exitCode, 0);
+    std::cout << "ended "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - asked)
+                     .count()
+              << " ms after it was asked\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringASlowDecode,
+    ::testing::Values(EndingCase { "F4", false }, EndingCase { "WindowManagersClose", true }),
+    [](const ::testing::TestParamInfo<EndingCase> &info) { return info.param.name; });
+
+} // namespace
