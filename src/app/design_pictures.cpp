@@ -1,6 +1,8 @@
 #include "app/design_pictures.h"
 
 #include "asset_paths.h"
+#include "forms/elements.h"
+#include "forms/window.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -48,12 +50,26 @@ forms::PicturePtr designPicture(const char *name)
     return designPicture(name, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
-forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
+namespace {
+
+// Every design picture made so far, by file name ("@2x/" before it for the
+// doubled set).
+QHash<QString, forms::PicturePtr> &designPictures()
 {
     static QHash<QString, forms::PicturePtr> cache;
+    return cache;
+}
+
+const QString doubledKey = QStringLiteral("@2x/");
+
+} // namespace
+
+forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
+{
+    QHash<QString, forms::PicturePtr> &cache = designPictures();
     const bool doubled = screenPixelRatio > 1.0;
     const QString file = QString::fromLatin1(name);
-    const QString key = doubled ? QStringLiteral("@2x/") + file : file;
+    const QString key = doubled ? doubledKey + file : file;
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
 
@@ -80,4 +96,35 @@ forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
     }
     cache.insert(key, picture);
     return picture;
+}
+
+forms::PicturePtr designPictureFor(const forms::PicturePtr &picture, double screenPixelRatio)
+{
+    if (!picture)
+        return nullptr;
+    const QHash<QString, forms::PicturePtr> &cache = designPictures();
+    for (auto it = cache.constBegin(); it != cache.constEnd(); ++it) {
+        if (it.value() != picture)
+            continue;
+        QString file = it.key();
+        if (file.startsWith(doubledKey))
+            file.remove(0, doubledKey.size());
+        return designPicture(file.toLatin1().constData(), screenPixelRatio);
+    }
+    return nullptr;
+}
+
+void chooseDesignPictures(forms::Window &window, double screenPixelRatio)
+{
+    if (forms::PicturePtr icon = designPictureFor(window.Icon(), screenPixelRatio);
+        icon && icon != window.Icon())
+        window.setIcon(icon);
+    for (forms::Element *element : window.elements()) {
+        auto *box = dynamic_cast<forms::PictureBox *>(element);
+        if (!box)
+            continue;
+        if (forms::PicturePtr picture = designPictureFor(box->Picture(), screenPixelRatio);
+            picture && picture != box->Picture())
+            box->setPicture(picture);
+    }
 }

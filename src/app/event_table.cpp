@@ -47,5 +47,6 @@ void Form1::wireEvents()
     Image1.MouseMove     = [this](const MouseArgs &a) { Image1_MouseMove(a); };
     X13.Click            = [this] { X13_Click(); };
     PathDropped          = [this](const QString &path) { openDroppedPath(path); };
+    PixelRatioChange     = [this](double ratio) { Form_PixelRatioChange(ratio); };
     // clang-format on
 }

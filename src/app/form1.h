@@ -132,6 +132,12 @@ public:
     // load would ask for it. Nothing in the model changes.
     void prefetchNeighbour(int step);
 
+    // --- a screen of another scale (view/screen_change.cpp)
+    // The window was shown on, or moved to, a screen of this pixel ratio
+    // (device pixels per logical pixel), other than its pictures were
+    // chosen for.
+    void Form_PixelRatioChange(double ratio);
+
     // --- hot keys (view/hotkeys.cpp)
     void HandleHotKey(int16_t keyCode);
     void Form_KeyDown(int16_t &keyCode, int16_t shift);

@@ -1,6 +1,7 @@
 // The hot-key help window: shown by the help button and F1, hidden by any
 // click on it, closed by its own close button.
 
+#include "app/design_pictures.h"
 #include "app/form1.h"
 #include "help/form2.h"
 
@@ -15,6 +16,8 @@ void Form2::wireEvents()
 {
     // clang-format off
     Click        = [this] { Form_Click(); };
+    // Its one picture is the program's own.
+    PixelRatioChange = [this](double ratio) { chooseDesignPictures(*this, ratio); };
     Image1.Click = [this] { Image1_Click(); };
     Label1.Click = [this] { Label1_Click(); };
     Label2.Click = [this] { Label2_Click(); };

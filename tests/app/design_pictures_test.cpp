@@ -52,4 +52,22 @@ INSTANTIATE_TEST_SUITE_P(Screens, DesignPicture,
         DesignCase { "window.ico", 2.0, { 32, 32 }, 2.0 }, // its own 32-pixel image
         DesignCase { "command6.ico", 2.0, { 32, 32 }, 1.0 })); // no doubled set: the design one
 
+// A window moved to a screen of another scale finds the same picture in the
+// other set; a picture from a file is none of the windows' own.
+TEST(DesignPictureFor, FindsTheSamePictureInTheSetForTheOtherScreen)
+{
+    const forms::PicturePtr plain = designPicture("spravka.gif", 1.0);
+    const forms::PicturePtr doubled = designPicture("spravka.gif", 2.0);
+    EXPECT_EQ(designPictureFor(plain, 2.0), doubled);
+    EXPECT_EQ(designPictureFor(doubled, 1.0), plain);
+    EXPECT_EQ(designPictureFor(plain, 1.0), plain);
+    EXPECT_EQ(
+        designPictureFor(designPicture("window.ico", 2.0), 1.0), designPicture("window.ico", 1.0));
+
+    const auto fromFile
+        = std::make_shared<const forms::Picture>(QImage(20, 20, QImage::Format_RGB32));
+    EXPECT_EQ(designPictureFor(fromFile, 2.0), nullptr);
+    EXPECT_EQ(designPictureFor(nullptr, 2.0), nullptr);
+}
+
 } // namespace

@@ -136,6 +136,10 @@ public:
     // A file or folder was dropped on the window: its absolute path, in the
     // form pathFromNativeName gives. A window without it takes no drops.
     std::function<void(const QString &path)> PathDropped;
+    // The window system showed the window on, or moved it to, a screen of
+    // another pixel ratio (device pixels per logical pixel) than its
+    // pictures were chosen for: that ratio.
+    std::function<void(double pixelRatio)> PixelRatioChange;
 
     using Observer = std::function<void(Window &, WindowProperty)>;
     void observe(Observer observer) { observers_.push_back(std::move(observer)); }

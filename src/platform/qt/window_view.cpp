@@ -148,6 +148,9 @@ WindowView::WindowView(Presenter &presenter, forms::Window &window)
     for (Element *e : window.elements())
         applyAll(*e);
     applyWindowSize();
+    // The windows' own pictures were chosen for the highest pixel ratio of
+    // all screens (the window is not on one yet).
+    pixelRatio_ = qApp->devicePixelRatio();
 
     QPointer<WindowView> self(this);
     window.observe([self](forms::Window &, WindowProperty p) {
@@ -645,7 +648,34 @@ bool WindowView::event(QEvent *event)
             offerCloseOnly(*this);
         setExactWindowName(*this, window_->Caption());
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
+        followPixelRatio();
+    return handled;
+}
+
+// The window came to a screen of another pixel ratio (or was first shown on
+// one other than the pictures were chosen for): it keeps its size in
+// logical pixels (on X11 a move by the window manager leaves it its device
+// size, which would halve it on a screen scaled 2x), every picture box is placed on the new device
+// pixels, and the model chooses its pictures again.
+void WindowView::followPixelRatio()
+{
+    const double ratio = devicePixelRatioF();
+    if (!window_ || ratio == pixelRatio_)
+        return;
+    pixelRatio_ = ratio;
+    // The native window already counts its size in the new screen's logical
+    // pixels; the widget's size is still the one to keep.
+    if (QWindow *native = windowHandle(); native && isVisible() && !isMinimized() && !isMaximized())
+        native->resize(size());
+    if (window_->PixelRatioChange)
+        presenter_.run([this, ratio] { window_->PixelRatioChange(ratio); });
+    if (!window_)
+        return;
+    Syncing sync(syncing_);
+    for (const auto &[element, widget] : widgets_)
+        applyGeometry(*const_cast<Element *>(element), *widget);
 }
 
 // Tab and Shift+Tab walk the shown elements by their TabIndex, as the model

@@ -103,6 +103,7 @@ private:
     void showModelWindow();
     void applyWindowIcon();
     void placeAtFirstShow();
+    void followPixelRatio();
 
     // Input from a heavyweight element's own widget; true consumes it.
     bool elementMouse(forms::Element &element, QWidget &widget, QMouseEvent &event);
@@ -129,6 +130,8 @@ private:
     bool syncing_ = false; // mirroring the model: no input goes back
     bool applyingState_ = false; // a window-state change asked by the model
     bool placed_ = false;
+    // The pixel ratio of the screen the model's pictures are chosen for.
+    double pixelRatio_ = 1.0;
     QPoint normalPosition_; // where a maximized or minimized window returns to
 
     // Presses and releases on the drawing area, for Click.

@@ -299,6 +299,42 @@ void XSession::setEnvironment(const QString &name, const QString &value)
     extraEnvironment_.insert(name, value);
 }
 
+bool XSession::setMonitors(const std::vector<Monitor> &monitors)
+{
+    if (!started())
+        return false;
+    if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty()) {
+        error_ = QStringLiteral("not installed: xrandr");
+        return false;
+    }
+    // The harness's own connection stays open, so the server keeps the
+    // monitors (it forgets them when its last client leaves).
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const QRect &a = monitors[i].area;
+        // WIDTH/MMxHEIGHT/MM+X+Y, at 96 dots per inch.
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(a.width())
+                                     .arg(std::lround(a.width() * 25.4 / 96))
+                                     .arg(a.height())
+                                     .arg(std::lround(a.height() * 25.4 / 96))
+                                     .arg(a.x())
+                                     .arg(a.y());
+        run(QStringLiteral("xrandr"),
+            { QStringLiteral("--setmonitor"), monitors[i].name, geometry,
+                i == 0 ? QStringLiteral("screen") : QStringLiteral("none") },
+            deadlineMs);
+    }
+    const QString listed = QString::fromLatin1(
+        run(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") }, deadlineMs));
+    for (const Monitor &m : monitors) {
+        if (!listed.contains(QLatin1Char(' ') + m.name + QLatin1Char(' '))) {
+            error_ = QStringLiteral("the server did not take monitor %1: %2").arg(m.name, listed);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool XSession::setRootProperty(const QByteArray &name, const QByteArray &bytes)
 {
     if (!x_ || !x_->connection)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace e2e {
 
@@ -52,6 +53,16 @@ public:
     // An environment variable for the programs the session starts from now
     // on (QT_SCALE_FACTOR=2 for a HiDPI screen).
     void setEnvironment(const QString &name, const QString &value);
+    // Divides the screen into monitors, as a desktop of several displays
+    // shows them (RandR monitors: Qt makes a screen of each, and
+    // QT_SCREEN_SCALE_FACTORS="NAME=2;..." scales each on its own). The
+    // first takes the server's own output. Call before launch(); false (and
+    // error()) when the server did not take them.
+    struct Monitor {
+        QString name;
+        QRect area; // in device pixels of the screen
+    };
+    bool setMonitors(const std::vector<Monitor> &monitors);
     // Sets an 8-bit property of the root window, as a colour-management
     // daemon sets _ICC_PROFILE; false when the server refused it.
     bool setRootProperty(const QByteArray &name, const QByteArray &bytes);
