@@ -353,6 +353,109 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPathGradient,
                 kSmallSquare, PlusData().f32(1).f32(0)) }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Textures and linear gradients repeat as their wrap mode says: tiled,
+// mirrored every other time, or (textures) not at all.
+struct RepeatCase {
+    const char *name;
+    bool texture; // else a linear gradient
+    int wrap;
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const RepeatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A 2 x 2 bitmap, red and blue over green and black, each pixel 10 x 10
+// through the brush's transform.
+QByteArray textureBrush(int wrap)
+{
+    PlusData d;
+    d.u32(kVersion).u32(2).u32(kTransform).u32(std::uint32_t(wrap));
+    d.f32(10).f32(0).f32(0).f32(10).f32(0).f32(0);
+    d.u32(kVersion).u32(1).u32(2).u32(2).u32(8).u32(0x0026200A).u32(0);
+    d.u32(0xFFFF0000u).u32(0xFF0000FFu).u32(0xFF00FF00u).u32(0xFF000000u);
+    return d;
+}
+
+// Red to blue across x 0..20.
+QByteArray linearBrush(int wrap)
+{
+    return PlusData()
+        .u32(kVersion)
+        .u32(4)
+        .u32(0)
+        .u32(std::uint32_t(wrap))
+        .rect(0, 0, 20, 20)
+        .u32(0xFFFF0000u)
+        .u32(0xFF0000FFu)
+        .u32(0)
+        .u32(0);
+}
+
+class BrushRepeat : public ::testing::TestWithParam<RepeatCase> { };
+
+TEST_P(BrushRepeat, FollowsTheWrapMode)
+{
+    const RepeatCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, kBrushObject | 1, c.texture ? textureBrush(c.wrap) : linearBrush(c.wrap));
+    plus.record(kFillRects, 0, fillWithBrush(1, 0, 0, 100, 100));
+
+    const QImage image = renderPlus(plus);
+
+    // Smoothing blends a little of the neighbouring texel or step in; the
+    // colours told apart are far from each other.
+    for (const Probe &p : c.probes) {
+        const QColor got = image.pixelColor(p.at);
+        EXPECT_NEAR(got.red(), p.colour.red(), 40) << "at " << p.at.x() << "," << p.at.y();
+        EXPECT_NEAR(got.green(), p.colour.green(), 40) << "at " << p.at.x() << "," << p.at.y();
+        EXPECT_NEAR(got.blue(), p.colour.blue(), 40) << "at " << p.at.x() << "," << p.at.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WrapModes, BrushRepeat,
+    ::testing::Values(
+        RepeatCase { "texture_tiled", true, kTile,
+            { { { 25, 5 }, Qt::red }, { { 35, 5 }, Qt::blue }, { { 5, 25 }, Qt::red } } },
+        RepeatCase { "texture_flipped_across", true, kFlipX,
+            { { { 25, 5 }, Qt::blue }, { { 35, 5 }, Qt::red }, { { 5, 25 }, Qt::red } } },
+        RepeatCase { "texture_flipped_down", true, 2,
+            { { { 25, 5 }, Qt::red }, { { 5, 25 }, Qt::green }, { { 5, 35 }, Qt::red } } },
+        RepeatCase { "texture_flipped_both", true, 3,
+            { { { 25, 25 }, Qt::black }, { { 35, 35 }, Qt::red } } },
+        RepeatCase { "texture_clamped", true, kClamp,
+            { { { 5, 5 }, Qt::red }, { { 25, 5 }, Qt::white }, { { 5, 25 }, Qt::white } } },
+        RepeatCase { "gradient_tiled", false, kTile,
+            { { { 1, 50 }, Qt::red }, { { 21, 50 }, Qt::red }, { { 38, 50 }, Qt::blue } } },
+        RepeatCase { "gradient_flipped", false, kFlipX,
+            { { { 1, 50 }, Qt::red }, { { 21, 50 }, Qt::blue }, { { 38, 50 }, Qt::red } } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A hatch's lines are a pixel wide and eight apart in the picture, however
+// the world is scaled.
+TEST(HatchBrush, KeepsItsPatternInPicturePixels)
+{
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(0x402A, 0, PlusData().f32(4).f32(0).f32(0).f32(4).f32(0).f32(0)); // world x4
+    plus.record(kObject, kBrushObject | 1,
+        PlusData().u32(kVersion).u32(1).u32(0).u32(0xFF000000u).u32(0xFFFFFFFFu)); // horizontal
+    plus.record(kFillRects, 0, fillWithBrush(1, 0, 0, 25, 25));
+
+    const QImage image = renderPlus(plus);
+
+    std::vector<int> dark;
+    for (int y = 0; y < 64; ++y)
+        if (image.pixelColor(40, y).value() < 128)
+            dark.push_back(y);
+    ASSERT_EQ(dark.size(), 8u) << "rows of ink in 64";
+    for (std::size_t i = 1; i < dark.size(); ++i)
+        EXPECT_EQ(dark[i] - dark[i - 1], 8) << "row " << dark[i];
+}
+
 // Images holding metafiles: each drawn by the player into its place on the
 // picture, within the enclosing file's limits.
 constexpr std::uint16_t kImageObject = 0x0500;

@@ -287,6 +287,30 @@ QImage rasterise(const PathGradient &g, const QTransform &toRaster, QSize size, 
 
 } // namespace
 
+QImage flippedTile(const QImage &tile, bool acrossFlipped, bool downFlipped)
+{
+    if (!acrossFlipped && !downFlipped)
+        return tile;
+    const int w = tile.width();
+    const int h = tile.height();
+    QImage out(w * (acrossFlipped ? 2 : 1), h * (downFlipped ? 2 : 1),
+        QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, tile);
+    if (acrossFlipped)
+        p.drawImage(w, 0, tile.mirrored(true, false));
+    if (downFlipped)
+        p.drawImage(0, h, tile.mirrored(false, true));
+    if (acrossFlipped && downFlipped)
+        p.drawImage(w, h, tile.mirrored(true, true));
+    p.end();
+    return out;
+}
+
 std::optional<PathGradient> readPathGradient(
     Reader &r, const std::function<std::optional<PathPoints>(const char *, std::size_t)> &readPath)
 {
@@ -405,25 +429,9 @@ void fillPathGradient(QPainter &painter, const QPainterPath &image, const PathGr
         QImage tile = rasterise(g, toTile, size, 0.5, budget);
         if (tile.isNull())
             return;
-        const bool flipX = g.wrap == 1 || g.wrap == 3;
-        const bool flipY = g.wrap == 2 || g.wrap == 3;
-        if (flipX || flipY) {
-            QImage flipped(size.width() * (flipX ? 2 : 1), size.height() * (flipY ? 2 : 1),
-                QImage::Format_ARGB32_Premultiplied);
-            if (flipped.isNull())
-                return;
-            flipped.fill(Qt::transparent);
-            QPainter p(&flipped);
-            p.drawImage(0, 0, tile);
-            if (flipX)
-                p.drawImage(size.width(), 0, tile.mirrored(true, false));
-            if (flipY)
-                p.drawImage(0, size.height(), tile.mirrored(false, true));
-            if (flipX && flipY)
-                p.drawImage(size.width(), size.height(), tile.mirrored(true, true));
-            p.end();
-            tile = flipped;
-        }
+        tile = flippedTile(tile, g.wrap == 1 || g.wrap == 3, g.wrap == 2 || g.wrap == 3);
+        if (tile.isNull())
+            return;
         brush = QBrush(tile);
         brush.setTransform(QTransform::fromScale(
                                g.bounds.width() / size.width(), g.bounds.height() / size.height())

@@ -13,6 +13,7 @@
 // edges is thinned to that many.
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
@@ -62,6 +63,10 @@ struct PathGradient {
     QTransform transform; // brush space to world
     QRectF bounds; // of the boundary, brush space
 };
+
+// A tile followed by its mirror images across, down or both, as the
+// flipping wrap modes repeat it; the tile itself when neither.
+QImage flippedTile(const QImage &tile, bool acrossFlipped, bool downFlipped);
 
 // Reads a path-gradient brush's data after its type field. `readPath` reads
 // a boundary path's points.

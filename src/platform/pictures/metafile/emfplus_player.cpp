@@ -233,10 +233,12 @@ const PlusObject *EmfPlusPlayer::objectAt(int id) const
 
 std::optional<PlusBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint32_t value) const
 {
-    if (flags & kSolidColour)
-        return PlusBrush { QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
-                               int(value & 0xFF), int(value >> 24))),
-            nullptr };
+    if (flags & kSolidColour) {
+        PlusBrush solid;
+        solid.brush = QBrush(QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF),
+            int(value & 0xFF), int(value >> 24)));
+        return solid;
+    }
     const PlusObject *o = objectAt(int(value));
     if (!o)
         return std::nullopt;
@@ -278,7 +280,10 @@ void EmfPlusPlayer::fill(const QPainterPath &world, const PlusBrush &brush)
             QRect(QPoint(0, 0), dc_.imageSize()), dc_.budget());
     } else {
         QBrush b = brush.brush;
-        b.setTransform(brush.brush.transform() * t);
+        b.setTransform(brush.inPixels ? QTransform() : brush.brush.transform() * t);
+        if (brush.clampTo)
+            painter.setClipPath(b.transform().map(rectPath(*brush.clampTo)),
+                state_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.fillPath(image, b);
     }
     painter.restore();
@@ -458,11 +463,12 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         const QColor fore = r.argb();
         const QColor back = r.argb();
         b.brush = QBrush(hatchTile(style, fore, back));
+        b.inPixels = true;
         break;
     }
     case 4: { // linear gradient
         const std::uint32_t flags = r.u32();
-        r.i32(); // wrap mode
+        const std::int32_t wrap = r.i32();
         const QRectF rect = r.rectF();
         const QColor start = r.argb();
         const QColor end = r.argb();
@@ -502,7 +508,10 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
                 gradient.setStops(stops);
             }
         }
-        gradient.setSpread(QGradient::ReflectSpread);
+        // Tiled: repeated; flipped: mirrored every other time.
+        gradient.setSpread(wrap == 0     ? QGradient::RepeatSpread
+                : wrap >= 1 && wrap <= 3 ? QGradient::ReflectSpread
+                                         : QGradient::PadSpread);
         b.brush = QBrush(gradient);
         b.brush.setTransform(transform);
         break;
@@ -532,7 +541,7 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
     }
     case 2: { // texture: the image, tiled
         const std::uint32_t flags = r.u32();
-        r.i32(); // wrap mode
+        const std::int32_t wrap = r.i32();
         QTransform transform;
         if (flags & 0x02)
             transform = r.matrix();
@@ -551,8 +560,10 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         }
         if (!image || image->image.isNull())
             return std::nullopt;
-        b.brush = QBrush(image->image);
+        b.brush = QBrush(flippedTile(image->image, wrap == 1 || wrap == 3, wrap == 2 || wrap == 3));
         b.brush.setTransform(transform);
+        if (wrap == 4)
+            b.clampTo = QRectF(QPointF(0, 0), QSizeF(image->image.size()));
         break;
     }
     default:

@@ -36,6 +36,10 @@ struct PlusBrush {
     // A path gradient, which QBrush cannot hold: fills paint it, while text
     // and pens draw with `brush`, a radial gradient in its place.
     std::shared_ptr<const PathGradient> pathGradient;
+    // A texture that is not repeated: nothing outside this, in brush space.
+    std::optional<QRectF> clampTo;
+    // A hatch: its 8 x 8 pattern in pixels of the picture, whatever the transform.
+    bool inPixels = false;
 };
 
 struct PlusPen {
