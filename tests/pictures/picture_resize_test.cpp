@@ -82,19 +82,36 @@ QImage referenceResize(const QImage &plate, QSize to, const QString &folder)
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
-TEST(ShrinkFilter, AZonePlateShrunkToTheStartWindowShowsNoFalseRings)
+// A zone plate shrunk by a range of scales: the start window's (a tenth),
+// and the scales either side of where large reductions first reduce by a
+// binomial kernel (by two from five, by four from ten), where the kernel
+// would let false rings through if it left the sinc too little to do.
+struct PlateCase {
+    QSize window;
+    const char *why;
+};
+
+class ZonePlate : public ::testing::TestWithParam<PlateCase> {
+protected:
+    static const QImage &plate()
+    {
+        static const QImage image = zonePlate(4000, 3000);
+        return image;
+    }
+};
+
+TEST_P(ZonePlate, ShrunkShowsNoFalseRingsAndKeepsTheCentre)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
         GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps)";
-    const QSize plateSize(4000, 3000);
-    const QSize window(397, 298); // the plate shrunk to the start window's height
-    const QImage plate = zonePlate(plateSize.width(), plateSize.height());
+    const QSize window = GetParam().window;
+    const QSize plateSize = plate().size();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QImage reference = referenceResize(plate, window, folder.path());
+    const QImage reference = referenceResize(plate(), window, folder.path());
     ASSERT_EQ(reference.size(), window);
 
-    const QImage shrunk = pictures::resampled(plate, window);
+    const QImage shrunk = pictures::resampled(plate(), window);
     ASSERT_EQ(shrunk.size(), window);
     const PlateDeviation ours = deviation(shrunk, plateSize);
     const PlateDeviation theirs = deviation(reference, plateSize);
@@ -108,16 +125,23 @@ TEST(ShrinkFilter, AZonePlateShrunkToTheStartWindowShowsNoFalseRings)
 
     // The measure tells a box average, which lets the rings fold back, from
     // a careful filter.
-    const QImage boxed = plate.scaled(window, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage boxed = plate().scaled(window, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const PlateDeviation box = deviation(boxed, plateSize);
     EXPECT_GT(box.outside, 1.2 * theirs.outside);
     EXPECT_GT(box.beyond, 0.1);
-    std::printf("zone plate, mean distance from grey outside the centre / beyond the limit / "
-                "centre: ours %.3f / %.3f / %.2f, reference %.3f / %.3f / %.2f, box %.3f / "
-                "%.3f / %.2f\n",
-        ours.outside, ours.beyond, ours.centre, theirs.outside, theirs.beyond, theirs.centre,
-        box.outside, box.beyond, box.centre);
+    std::printf("zone plate, %s, mean distance from grey outside the centre / beyond the "
+                "limit / centre: ours %.3f / %.3f / %.2f, reference %.3f / %.3f / %.2f, box "
+                "%.3f / %.3f / %.2f\n",
+        GetParam().why, ours.outside, ours.beyond, ours.centre, theirs.outside, theirs.beyond,
+        theirs.centre, box.outside, box.beyond, box.centre);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ZonePlate,
+    ::testing::Values(PlateCase { QSize(397, 298), "the start window's height" },
+        PlateCase { QSize(1000, 750), "by four: the sinc alone" },
+        PlateCase { QSize(800, 600), "by five: halved first" },
+        PlateCase { QSize(444, 333), "by nine: halved first" },
+        PlateCase { QSize(290, 218), "by 13.8: quartered first" }));
 
 struct FlatCase {
     QSize from, to;
@@ -153,23 +177,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlatAreas,
         FlatCase { QSize(3000, 2), QSize(1, 1), QImage::Format_RGB32 })); // to one pixel
 
 // A stripe pattern shrunk as a whole and as two tiles of source rectangles
-// gives the same pixels, so a view that scales only the exposed part joins.
-TEST(ShrinkFilter, TilesOfSourceRectanglesJoinWithoutSeams)
+// gives the same pixels, so a view that scales only the exposed part joins;
+// also where the reduction first halves or quarters the source.
+class Tiles : public ::testing::TestWithParam<QSize> { };
+
+TEST_P(Tiles, OfSourceRectanglesJoinWithoutSeams)
 {
     QImage stripes(1000, 400, QImage::Format_RGB32);
     for (int y = 0; y < stripes.height(); ++y)
         for (int x = 0; x < stripes.width(); ++x)
             stripes.setPixel(x, y, (x / 3 + y / 5) % 2 ? qRgb(250, 250, 250) : qRgb(5, 40, 5));
-    const QImage whole = pictures::resampled(stripes, QSize(250, 100));
-    const QImage left = pictures::resampled(stripes, QRectF(0, 0, 500, 400), QSize(125, 100));
-    const QImage right = pictures::resampled(stripes, QRectF(500, 0, 500, 400), QSize(125, 100));
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 125; ++x) {
+    const QSize size = GetParam();
+    const int half = size.width() / 2;
+    const QImage whole = pictures::resampled(stripes, size);
+    const QImage left
+        = pictures::resampled(stripes, QRectF(0, 0, 500, 400), QSize(half, size.height()));
+    const QImage right
+        = pictures::resampled(stripes, QRectF(500, 0, 500, 400), QSize(half, size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < half; ++x) {
             ASSERT_EQ(left.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
-            ASSERT_EQ(right.pixel(x, y), whole.pixel(x + 125, y)) << x + 125 << ", " << y;
+            ASSERT_EQ(right.pixel(x, y), whole.pixel(x + half, y)) << x + half << ", " << y;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, Tiles,
+    ::testing::Values(QSize(250, 100), QSize(200, 80), QSize(160, 64), QSize(80, 32)));
 
 // Opaque red beside full transparency: filtered premultiplied, the edge
 // fades in alpha but never darkens or takes a colour, and no channel rises

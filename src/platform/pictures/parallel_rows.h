@@ -1,34 +1,17 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-#include <thread>
-#include <vector>
+#include <functional>
 
 namespace pictures {
 
-// Runs body(begin, end) over [0, rows) on a few threads when the work (a
-// count of simple per-pixel steps) is large enough to pay for starting them;
+// Runs body(begin, end) over [0, rows) in parts on a few threads when the
+// work (a count of simple per-pixel steps) is large enough to pay for them;
 // otherwise on the calling thread. The parts are disjoint, so the body
 // needs no locking as long as each row writes only its own pixels.
-template <typename Body> void forRows(int rows, double work, const Body &body)
-{
-    constexpr double workPerThread = 4e6;
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = int(std::min<double>(
-        { double(std::min(hardware, 8u)), double(rows), std::floor(work / workPerThread) }));
-    if (threads <= 1) {
-        body(0, rows);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    const auto part = [&](int t) { return int(qint64(rows) * t / threads); };
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back([&, t] { body(part(t), part(t + 1)); });
-    body(0, part(1));
-    for (std::thread &worker : workers)
-        worker.join();
-}
+//
+// The threads are kept from one call to the next, and the calling thread
+// works through the parts with them: on a busy machine a thread that wakes
+// late finds the work done and is not waited for.
+void forRows(int rows, double work, const std::function<void(int begin, int end)> &body);
 
 } // namespace pictures
