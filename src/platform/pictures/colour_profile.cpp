@@ -225,6 +225,9 @@ struct SeparableTransform {
     alignas(16) std::array<std::array<std::array<int32_t, 4>, 256>, 3> columns;
     // [byte: blue, green, red][linear index] → the 8-bit result.
     std::array<std::array<uint8_t, linearSteps>, 3> encode;
+    // Whether the three encodings are the same table (as the display's
+    // three curves usually are): one table stays in the nearest cache.
+    bool oneEncoding = false;
 
     void apply(uchar *pixel) const
     {
@@ -243,6 +246,37 @@ struct SeparableTransform {
         pixel[0] = encode[0][size_t(_mm_extract_epi16(clipped, 0))];
         pixel[1] = encode[1][size_t(_mm_extract_epi16(clipped, 1))];
         pixel[2] = encode[2][size_t(_mm_extract_epi16(clipped, 2))];
+    }
+
+    // The same over a row of 4-byte pixels, each read and written whole.
+    void applyRow(uchar *line, int width) const
+    {
+        const __m128i round = _mm_set1_epi32(1 << (fractionBits - 1));
+        const __m128i top = _mm_set1_epi16(linearSteps - 1);
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, line + x * 4, 4);
+            __m128i sum = _mm_load_si128(
+                reinterpret_cast<const __m128i *>(columns[0][pixel & 0xff].data()));
+            sum = _mm_add_epi32(sum,
+                _mm_load_si128(
+                    reinterpret_cast<const __m128i *>(columns[1][(pixel >> 8) & 0xff].data())));
+            sum = _mm_add_epi32(sum,
+                _mm_load_si128(
+                    reinterpret_cast<const __m128i *>(columns[2][(pixel >> 16) & 0xff].data())));
+            sum = _mm_srai_epi32(_mm_add_epi32(sum, round), fractionBits);
+            __m128i clipped = _mm_packs_epi32(sum, sum);
+            clipped = _mm_max_epi16(clipped, _mm_setzero_si128());
+            clipped = _mm_min_epi16(clipped, top);
+            const uint64_t indices = uint64_t(_mm_cvtsi128_si64(clipped));
+            const uint8_t *blue = encode[0].data();
+            const uint8_t *green = oneEncoding ? blue : encode[1].data();
+            const uint8_t *red = oneEncoding ? blue : encode[2].data();
+            pixel = (pixel & 0xff000000u) | uint32_t(blue[indices & 0xffff])
+                | uint32_t(green[(indices >> 16) & 0xffff]) << 8
+                | uint32_t(red[(indices >> 32) & 0xffff]) << 16;
+            std::memcpy(line + x * 4, &pixel, 4);
+        }
     }
 };
 
@@ -325,6 +359,7 @@ std::unique_ptr<SeparableTransform> separableTransform(void *source, void *targe
                 = uint8_t(std::clamp(std::lround(value * 255.0), 0L, 255L));
         }
     }
+    t->oneEncoding = t->encode[0] == t->encode[1] && t->encode[0] == t->encode[2];
     return t;
 }
 
@@ -395,8 +430,7 @@ bool convertToDisplayColours(QImage &image, const QByteArray &profile)
         for (int y = begin; y < end; ++y) {
             uchar *line = bits + y * stride;
             if (separable) {
-                for (int x = 0; x < width; ++x)
-                    separable->apply(line + x * 4);
+                separable->applyRow(line, width);
             } else {
                 cmsDoTransform(general.get(), line, line, cmsUInt32Number(width));
             }
