@@ -248,6 +248,28 @@ TEST(PenAlignment, InsetPenDrawsInsideTheRectangle)
     EXPECT_EQ(rgbAt(image, { 50, 50 }), kWhite);
 }
 
+// Both bands of an inset compound pen lie inside: 3 px at 20 and at 27.
+TEST(PenAlignment, InsetCompoundPenKeepsBothBandsInside)
+{
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, 0x0200 | 1,
+        pen(10, kAlignment | kCompound,
+            PlusData().u32(1).u32(4).f32(0).f32(0.3f).f32(0.7f).f32(1)));
+    plus.record(kDrawRects, 1, PlusData().u32(1).rect(20, 20, 60, 60));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, { 21, 50 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 28, 50 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 50, 78 }), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, { 25, 50 }), kWhite);
+    EXPECT_EQ(rgbAt(image, { 17, 50 }), kWhite);
+    EXPECT_EQ(rgbAt(image, { 32, 50 }), kWhite);
+}
+
 // Pens whose counts and sizes say more than they hold: a pen that cannot be
 // read draws nothing, a cap that cannot be read is left off, and the
 // rectangle after them is drawn.

@@ -17,7 +17,7 @@ namespace {
 
 // A layer for a translucent pen whose pieces overlap is at most this big;
 // past it the pieces are drawn one by one.
-constexpr std::int64_t kMaxLayerPixels = 16LL << 20;
+constexpr std::int64_t kMaxLayerPixels = 4LL << 20;
 constexpr std::uint64_t kMaxCompoundPositions = 64;
 constexpr double kMaxCapScale = 1000; // a cap at most this many pen widths across
 
@@ -97,7 +97,20 @@ double length(QPointF v)
 struct Figure {
     QPolygonF points;
     bool closed = false;
+    double inward = 0; // which way inside is, to the polyline's right: 1, -1; 0: centred
 };
+
+// Twice the area, positive when the polygon runs clockwise on the picture.
+double signedArea(const QPolygonF &p)
+{
+    double sum = 0;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QPointF a = p[i];
+        const QPointF b = p[(i + 1) % p.size()];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum;
+}
 
 // The figures of `path`, flattened for the picture's pixels (`toImage` maps
 // the pen's space onto them), without repeated points.
@@ -236,6 +249,7 @@ struct PenPieces {
     const PlusPen &pen;
     double width; // in the pen's space
     bool dashed;
+    bool inset; // closed figures drawn inside their outline
     QTransform toImage; // the pen's space onto the picture
     WorkBudget &budget;
     std::vector<QPainterPath> pieces;
@@ -247,8 +261,9 @@ struct PenPieces {
 
 void PenPieces::stroke(const QPainterPath &path)
 {
-    const std::optional<Qt::PenCapStyle> plain
-        = pen.compound.isEmpty() && !dashed ? plainCap(pen) : std::optional<Qt::PenCapStyle>();
+    const std::optional<Qt::PenCapStyle> plain = pen.compound.isEmpty() && !dashed && !inset
+        ? plainCap(pen)
+        : std::optional<Qt::PenCapStyle>();
     const double startInset = capInset(pen.startCap) * width;
     const double endInset = capInset(pen.endCap) * width;
     if (plain && startInset <= 0 && endInset <= 0) {
@@ -263,9 +278,12 @@ void PenPieces::stroke(const QPainterPath &path)
     }
     std::vector<Figure> figures = figuresOf(path, toImage);
     std::vector<Figure> lines = figures;
-    for (Figure &f : lines)
+    for (Figure &f : lines) {
         if (!f.closed)
             f.points = trimmed(f.points, startInset, endInset);
+        else if (inset) // the polyline's right is outside when it runs clockwise
+            f.inward = signedArea(f.points) > 0 ? -1 : 1;
+    }
     if (pen.compound.isEmpty()) {
         band(lines, 0, 1);
     } else {
@@ -293,7 +311,8 @@ void PenPieces::band(const std::vector<Figure> &figures, double from, double to)
     std::vector<Figure> centre = figures;
     std::int64_t points = 0;
     for (Figure &f : centre) {
-        f.points = offsetPolyline(f.points, -offset, f.closed, pen.miterLimit);
+        const double right = f.inward * width / 2 - offset;
+        f.points = offsetPolyline(f.points, right, f.closed, pen.miterLimit);
         points += f.points.size();
     }
     budget.spendPoints(points);
@@ -369,7 +388,7 @@ void PenPieces::cap(const PlusLineCap &cap, QPointF end, QPointF out)
             linePen.endCap.kind = c.strokeEnd;
             linePen.join = c.strokeJoin;
             linePen.miterLimit = c.strokeMiterLimit;
-            PenPieces line { linePen, width, false, toImage, budget, {} };
+            PenPieces line { linePen, width, false, false, toImage, budget, {} };
             line.stroke(own.map(c.line));
             for (QPainterPath &p : line.pieces)
                 pieces.push_back(std::move(p));
@@ -377,22 +396,6 @@ void PenPieces::cap(const PlusLineCap &cap, QPointF end, QPointF out)
         break;
     }
     }
-}
-
-bool allFiguresClosed(const QPainterPath &path)
-{
-    if (path.isEmpty())
-        return false;
-    QPointF start;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            if (i > 0 && QPointF(path.elementAt(i - 1)) != start)
-                return false;
-            start = e;
-        }
-    }
-    return QPointF(path.elementAt(path.elementCount() - 1)) == start;
 }
 
 } // namespace
@@ -579,8 +582,7 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
     const bool thin = imageWidth < 1 || !(scale > 0);
     const QTransform space = thin ? QTransform() : t;
     const QPainterPath path = (toImage * space.inverted()).map(world);
-    bool inset = pen.inset && !thin && allFiguresClosed(path);
-    const double width = (thin ? 1.0 : pen.width) * (inset ? 2 : 1);
+    const double width = thin ? 1.0 : pen.width;
 
     bool dashed = false;
     if (!pen.dashes.isEmpty()) {
@@ -598,7 +600,7 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
     dc_.budget().spendPoints(
         world.elementCount() * std::max<std::int64_t>(1, pen.compound.size() / 2));
 
-    PenPieces pieces { pen, width, dashed, space, dc_.budget(), {} };
+    PenPieces pieces { pen, width, dashed, pen.inset && !thin, space, dc_.budget(), {} };
     pieces.stroke(path);
 
     std::vector<QPainterPath> image;
@@ -616,16 +618,12 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, const PlusPen &pen)
         brush.setColor(c);
     }
     brush.setTransform(brush.transform() * toImage);
-    std::optional<QPainterPath> insideOf;
-    if (inset)
-        insideOf = space.map(path);
-    fillPieces(image, brush, insideOf);
+    fillPieces(image, brush);
 }
 
 // The pieces of one line in one brush. Where they overlap a translucent
 // brush is laid on once: they are drawn into a layer first.
-void EmfPlusPlayer::fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush,
-    const std::optional<QPainterPath> &insideOf)
+void EmfPlusPlayer::fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush)
 {
     if (image.empty())
         return;
@@ -633,8 +631,6 @@ void EmfPlusPlayer::fillPieces(const std::vector<QPainterPath> &image, const QBr
     for (const QPainterPath &p : image)
         all.addPath(p);
     QPainter &painter = beginDrawing();
-    if (insideOf)
-        painter.setClipPath(*insideOf, Qt::IntersectClip);
     const bool antialias = state_.antialias && dc_.admitShape(all, 0);
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     for (const QPainterPath &p : image)

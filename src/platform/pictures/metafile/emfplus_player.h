@@ -133,8 +133,7 @@ private:
     void clearUnder(QPainter &painter, const QPainterPath &image) const;
     void fill(const QPainterPath &world, const PlusBrush &brush);
     void stroke(const QPainterPath &world, const PlusPen &pen);
-    void fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush,
-        const std::optional<QPainterPath> &insideOf);
+    void fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush);
     void setClip(const std::optional<QPainterPath> &image, int combine);
     void save(std::uint32_t index, bool container);
     void restore(std::uint32_t index);
