@@ -92,12 +92,12 @@ TEST_P(CommandLines, StartTheViewerWhereTheyAsk)
     EXPECT_EQ(form.Drive1.Drive(), s.files.driveOf(folder).text);
     EXPECT_EQ(form.File1.ListIndex(), c.listIndex);
     if (c.shown) {
-        EXPECT_EQ(s.pictures.loaded, QStringList { QString::fromUtf8(c.shown) });
+        EXPECT_EQ(s.pictures.loaded(), QStringList { QString::fromUtf8(c.shown) });
         ASSERT_TRUE(form.Image1.Picture());
         EXPECT_EQ(form.Image1.Picture(), s.pictures.pictures.value(QString::fromUtf8(c.shown)));
         EXPECT_EQ(form.Label2.Caption(), folder + u'/' + QString::fromUtf8(c.shown));
     } else {
-        EXPECT_TRUE(s.pictures.loaded.isEmpty()) << s.pictures.loaded.join(u',').toStdString();
+        EXPECT_TRUE(s.pictures.loaded().isEmpty()) << s.pictures.loaded().join(u',').toStdString();
         EXPECT_FALSE(form.Image1.Picture()) << "nothing shown, as a start-up there would";
     }
     ASSERT_EQ(s.messages.shown.size(), c.fileMessage ? 1u : 0u);
@@ -207,7 +207,7 @@ TEST_F(Drops, AFileOpensItsFolderAndShowsIt)
     EXPECT_EQ(form->Dir1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.ListIndex(), 2);
-    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("b.jpg") });
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("b.jpg") });
     EXPECT_EQ(form->Label2.Caption(), QStringLiteral("/pics/b.jpg"));
     EXPECT_TRUE(s.messages.shown.empty());
 }
@@ -218,7 +218,7 @@ TEST_F(Drops, AFileOnAnotherDriveMovesTheDriveListThere)
     EXPECT_EQ(form->Drive1.Drive(), QStringLiteral("usb"));
     EXPECT_EQ(s.files.current, QStringLiteral("/media/usb"));
     EXPECT_EQ(form->Dir1.Path(), QStringLiteral("/media/usb"));
-    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("c.gif") });
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("c.gif") });
 }
 
 TEST_F(Drops, AFolderIsListedWithNothingLoaded)
@@ -227,7 +227,7 @@ TEST_F(Drops, AFolderIsListedWithNothingLoaded)
     EXPECT_EQ(s.files.current, QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.ListCount(), 4);
     EXPECT_EQ(form->File1.ListIndex(), -1);
-    EXPECT_TRUE(s.pictures.loaded.isEmpty());
+    EXPECT_TRUE(s.pictures.loaded().isEmpty());
     EXPECT_EQ(form->Image1.Picture().get(), form->Icon().get())
         << "the file list's change put the icon in, as opening the folder does";
 }
@@ -238,7 +238,7 @@ TEST_F(Drops, AFileNewInTheListedFolderIsFoundByReadingItAgain)
     s.pictures.add(QStringLiteral("s2.bmp"), 10, 10);
     form->openDroppedPath(QStringLiteral("/start/s2.bmp"));
     EXPECT_EQ(form->File1.ListCount(), 2);
-    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("s2.bmp") });
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("s2.bmp") });
 }
 
 TEST_F(Drops, AFileTheListDoesNotHoldGetsTheFileMessage)
@@ -247,7 +247,7 @@ TEST_F(Drops, AFileTheListDoesNotHoldGetsTheFileMessage)
     EXPECT_EQ(s.files.current, QStringLiteral("/pics")) << "the folder is listed all the same";
     ASSERT_EQ(s.messages.shown.size(), 1u);
     EXPECT_EQ(s.messages.shown.front().title, fileFailureTitle);
-    EXPECT_TRUE(s.pictures.loaded.isEmpty());
+    EXPECT_TRUE(s.pictures.loaded().isEmpty());
 }
 
 TEST_F(Drops, AFileInAFolderThatCannotBeOpenedLeavesTheListsWhereTheyWere)
@@ -301,7 +301,7 @@ TEST(CommandLineOnRealFolders, APipeNamedLikeAPictureGetsTheFileMessage)
         QByteArray(processCurrentFolder()), QFile::encodeName(QDir(temp.path()).canonicalPath()));
     EXPECT_EQ(form.File1.ListCount(), 1) << "a.bmp only";
     EXPECT_EQ(form.File1.ListIndex(), -1);
-    EXPECT_TRUE(s.pictures.loaded.isEmpty());
+    EXPECT_TRUE(s.pictures.loaded().isEmpty());
     ASSERT_EQ(s.messages.shown.size(), 1u);
     EXPECT_EQ(s.messages.shown.front().title, fileFailureTitle);
 }

@@ -55,7 +55,7 @@ TEST_F(PresenterDrops, ADroppedFileIsListedInItsFolderAndShown)
     QApplication::processEvents();
     EXPECT_EQ(form->File1.Path(), QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.FileName(), QStringLiteral("b.gif")) << "the first file dropped";
-    EXPECT_EQ(services.pictures.loaded, QStringList { QStringLiteral("b.gif") });
+    EXPECT_EQ(services.pictures.loaded(), QStringList { QStringLiteral("b.gif") });
 }
 
 TEST_F(PresenterDrops, OtherDropsAreRefusedAndChangeNothing)
@@ -69,7 +69,7 @@ TEST_F(PresenterDrops, OtherDropsAreRefusedAndChangeNothing)
     }
     QApplication::processEvents();
     EXPECT_NE(form->File1.Path(), QStringLiteral("/pics"));
-    EXPECT_TRUE(services.pictures.loaded.isEmpty());
+    EXPECT_TRUE(services.pictures.loaded().isEmpty());
 }
 
 TEST(PresenterFirstPaint, ACallWaitsForTheWindowToBePainted)

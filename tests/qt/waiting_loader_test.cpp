@@ -87,7 +87,7 @@ TEST_F(WaitingLoaderTest, AFinishedLoadShowsThePicture)
     useLoader(30s);
     released = true;
     presenter->run([this] { form->ShowSelectedPicture(); });
-    ASSERT_EQ(services.pictures.loaded.size(), 1);
+    ASSERT_EQ(services.pictures.loaded().size(), 1);
     EXPECT_TRUE(services.messages.shown.empty());
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
     EXPECT_FALSE(form->LoadX.Visible());
@@ -140,7 +140,7 @@ TEST_F(WaitingLoaderTest, OtherInputWaitsWhileTheWindowKeepsRunningItsEvents)
     });
     presenter->run([this] { form->ShowSelectedPicture(); });
     EXPECT_TRUE(timerRan);
-    EXPECT_EQ(services.pictures.loaded.size(), 1) << "Space reached the model during the load";
+    EXPECT_EQ(services.pictures.loaded().size(), 1) << "Space reached the model during the load";
     EXPECT_FALSE(form->X2.Visible()) << "the mouse reached the model during the load";
     EXPECT_FALSE(presenter->ended());
 }
@@ -167,7 +167,7 @@ TEST_F(WaitingLoaderTest, AfterAPressOnTheFileListMovesReachTheHotStripAgain)
     });
     // Through the window, as the window system delivers it.
     QTest::mousePress(window, Qt::LeftButton, {}, onRow);
-    ASSERT_EQ(services.pictures.loaded.size(), 1);
+    ASSERT_EQ(services.pictures.loaded().size(), 1);
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("b.jpg")));
     ASSERT_FALSE(form->X2.Visible()) << "the load hides the file panel";
 
@@ -186,12 +186,12 @@ TEST_F(WaitingLoaderTest, ALoadPastTheLimitIsRefusedAndTheNextWaitsForIt)
 
     // The given-up load ends; the next one waits for it, then runs.
     QTimer::singleShot(0, presenter.get(), [this] {
-        EXPECT_EQ(services.pictures.loaded.size(), 1) << "started before the first had ended";
+        EXPECT_EQ(services.pictures.loaded().size(), 1) << "started before the first had ended";
         released = true;
     });
     presenter->run([this] { form->ShowSelectedPicture(); });
     EXPECT_EQ(services.messages.shown.size(), 1u) << "the second load was refused too";
-    EXPECT_EQ(services.pictures.loaded.size(), 2);
+    EXPECT_EQ(services.pictures.loaded().size(), 2);
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
 }
 

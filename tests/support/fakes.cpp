@@ -7,13 +7,26 @@ namespace fakes {
 forms::PicturePtr PictureLoader::load(const QByteArray &nativeName)
 {
     const QString name = QString::fromUtf8(nativeName);
-    loaded << name;
+    {
+        const std::lock_guard lock(mutex_);
+        loaded_ << name;
+    }
     if (onLoad)
         onLoad(name);
+    const std::lock_guard lock(mutex_);
     auto found = pictures.constFind(name);
     if (found == pictures.constEnd())
         throw forms::RuntimeError(QStringLiteral("Файл не найден: ") + name);
     return *found;
+}
+
+forms::PicturePtr PictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        shownWithin_.push_back(pixels);
+    }
+    return load(nativeName);
 }
 
 forms::PicturePtr PictureLoader::add(const QString &name, int width, int height)
@@ -22,8 +35,33 @@ forms::PicturePtr PictureLoader::add(const QString &name, int width, int height)
         std::max(1, std::min(width, 64)), std::max(1, std::min(height, 64)), QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     auto picture = std::make_shared<const forms::Picture>(image, QSize(width, height));
+    const std::lock_guard lock(mutex_);
     pictures.insert(name, picture);
     return picture;
+}
+
+void PictureLoader::remove(const QString &name)
+{
+    const std::lock_guard lock(mutex_);
+    pictures.remove(name);
+}
+
+QStringList PictureLoader::loaded() const
+{
+    const std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+void PictureLoader::clearLoaded()
+{
+    const std::lock_guard lock(mutex_);
+    loaded_.clear();
+}
+
+std::vector<QSize> PictureLoader::shownWithin() const
+{
+    const std::lock_guard lock(mutex_);
+    return shownWithin_;
 }
 
 void MessageBox::exclamation(const QString &text, const QString &title)

@@ -11,21 +11,21 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
 namespace fakes {
 
 // Pictures by name; a name not registered fails as a missing file does.
+// The presenter's tests load on a worker thread while the test looks on
+// from the UI thread: the names and sizes asked for are kept under a lock
+// and read as copies.
 class PictureLoader : public forms::PictureLoader {
 public:
     forms::PicturePtr load(const QByteArray &nativeName) override;
     // Records the view size asked for, then loads as load() does.
-    forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override
-    {
-        shownWithin.push_back(pixels);
-        return load(nativeName);
-    }
+    forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
     // Records the hint; nothing is loaded ahead.
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override
     {
@@ -36,18 +36,26 @@ public:
     bool hasAtHand(const QByteArray &, QSize) override { return atHand; }
     // A picture of w × h pixels under that name.
     forms::PicturePtr add(const QString &name, int width, int height);
-    void remove(const QString &name) { pictures.remove(name); }
+    void remove(const QString &name);
     // Runs while a picture is loaded (to see what is on screen meanwhile).
     std::function<void(const QString &name)> onLoad;
 
     QHash<QString, forms::PicturePtr> pictures;
-    QStringList loaded; // every name asked for, in order
-    std::vector<QSize> shownWithin; // the view sizes of loadToShowWithin, in order
+    // Every name asked for, in order.
+    QStringList loaded() const;
+    void clearLoaded();
+    // The view sizes of loadToShowWithin, in order.
+    std::vector<QSize> shownWithin() const;
     struct Prefetch {
         QString name;
         QSize shownWithin;
     };
-    std::vector<Prefetch> prefetched; // the prefetch hints, in order
+    std::vector<Prefetch> prefetched; // the prefetch hints, in order (UI thread only)
+
+private:
+    mutable std::mutex mutex_; // guards pictures, loaded_ and shownWithin_
+    QStringList loaded_;
+    std::vector<QSize> shownWithin_;
 };
 
 struct Message {

@@ -68,7 +68,7 @@ void listed(Scene &sc, int count, int16_t current)
 
 void expectLoaded(const Scene &sc, const QStringList &names)
 {
-    EXPECT_EQ(sc.s.pictures.loaded, names);
+    EXPECT_EQ(sc.s.pictures.loaded(), names);
 }
 
 // clang-format off
@@ -214,7 +214,7 @@ TEST_P(HotKeyTable, KeyActsUnderItsCondition)
     startAt(7965, 4350);
     Scene scene { form, s };
     c.setup(scene);
-    s.pictures.loaded.clear();
+    s.pictures.clearLoaded();
     int *refreshes = countWindowRefreshes();
 
     form.dispatchKeyDown(c.key, shift);
@@ -269,7 +269,7 @@ TEST_F(ViewTest, KeysGoToTheFileListWhileItHoldsTheFocus)
     form.X2.setVisible(true);
     ASSERT_TRUE(form.setFocus(&form.File1));
     form.dispatchKeyDown(vk::Space, 0);
-    EXPECT_TRUE(s.pictures.loaded.isEmpty());
+    EXPECT_TRUE(s.pictures.loaded().isEmpty());
 }
 
 // --- panning end to end -------------------------------------------------------

@@ -146,7 +146,7 @@ TEST_F(ViewTest, LoadPassesTheFileSystemsOwnNameAndShowsTheNaturalSize)
 
     press(1);
 
-    EXPECT_EQ(s.pictures.loaded, QStringList { QStringLiteral("b.gif") });
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("b.gif") });
     EXPECT_EQ(form.Image1.Picture(), s.pictures.pictures.value(QStringLiteral("b.gif")));
     EXPECT_FALSE(form.Image1.Stretch());
     EXPECT_EQ(form.Image1.Width(), 600);
@@ -208,7 +208,7 @@ TEST_F(ViewTest, NoCurrentFilePassesTheEmptyNameAndTakesTheFailurePath)
 
     form.ShowSelectedPicture();
 
-    EXPECT_EQ(s.pictures.loaded, QStringList { QString() });
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QString() });
     ASSERT_EQ(s.messages.shown.size(), 1u);
     EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
     EXPECT_FALSE(form.LoadX.Visible());
@@ -371,14 +371,14 @@ TEST_F(ViewTest, FitModeAsksTheLoaderForAPictureToShowWithinTheWindow)
     startAt(8085, 4470);
     listFiles(QStringLiteral("/pics"), { { QStringLiteral("a.jpg"), 6000, 4000 } });
     press(0);
-    EXPECT_TRUE(s.pictures.shownWithin.empty()) << "without fit mode the picture is shown whole";
+    EXPECT_TRUE(s.pictures.shownWithin().empty()) << "without fit mode the picture is shown whole";
 
     form.fit_Click();
     press(0);
-    ASSERT_EQ(s.pictures.shownWithin.size(), 1u);
-    EXPECT_EQ(s.pictures.shownWithin[0], QSize(531, 290)) << "the area inside the frame";
+    ASSERT_EQ(s.pictures.shownWithin().size(), 1u);
+    EXPECT_EQ(s.pictures.shownWithin()[0], QSize(531, 290)) << "the area inside the frame";
     EXPECT_FLOAT_EQ(form.Image1.Height(), 4350) << "shrunk into the frame";
-    EXPECT_EQ(s.pictures.loaded.size(), 2);
+    EXPECT_EQ(s.pictures.loaded().size(), 2);
 }
 
 } // namespace viewtest
