@@ -49,10 +49,11 @@ QImage photoLike(int width, int height, unsigned seed)
     return image;
 }
 
-void writeJpeg(const QImage &image, const QString &path)
+void writeJpeg(const QImage &image, const QString &path, bool progressive = false)
 {
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
 }
 
@@ -66,7 +67,11 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     f.bigWidth = tiny ? 600 : 6000;
     f.bigHeight = tiny ? 400 : 4000;
     f.bigJpeg = dir.filePath(QStringLiteral("big.jpg"));
-    writeJpeg(photoLike(f.bigWidth, f.bigHeight, 1), f.bigJpeg);
+    const QImage big = photoLike(f.bigWidth, f.bigHeight, 1);
+    writeJpeg(big, f.bigJpeg);
+    dir.mkdir(QStringLiteral("progressive"));
+    f.bigProgressiveJpeg = dir.filePath(QStringLiteral("progressive/big.jpg"));
+    writeJpeg(big, f.bigProgressiveJpeg, true);
     f.smallJpeg = dir.filePath(QStringLiteral("small.jpg"));
     writeJpeg(photoLike(640, 480, 2), f.smallJpeg);
 

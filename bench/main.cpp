@@ -18,11 +18,13 @@
 #include "viewer.h"
 
 #include "pictures/colour_profile.h"
+#include "pictures/jpeg_decoder.h"
 #include "pictures/picture_memory.h"
 
 #include <QApplication>
 #include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -172,6 +174,16 @@ void openFigures()
     if (viewer->form().Image1.Width() != float(fixtures.bigWidth * 15))
         table.back().note = "the big picture did not load";
     pairs("1b open 24 MP / Imlib2", program, timed([] { imlib2Load(fixtures.bigJpeg); }), 1.00);
+
+    // A progressive file's coefficients in the decoder's own arrays, which
+    // give rows back during the output pass, against libjpeg's own arrays
+    // (through TurboJPEG): the same decode, the file read on both sides.
+    pairs("1c decode progressive 24 MP / TurboJPEG", timed([] {
+        QFile file(fixtures.bigProgressiveJpeg);
+        file.open(QIODevice::ReadOnly);
+        const QImage image = pictures::decodeJpegUpright(file.readAll());
+    }),
+        timed([] { turboJpegDecode(fixtures.bigProgressiveJpeg); }), 1.05);
 
     auto fit = std::make_unique<Viewer>();
     fit->openFolder(QFileInfo(fixtures.bigJpeg).absolutePath());

@@ -136,3 +136,39 @@ TEST_F(PicturePool, TakesAndGivesFromSeveralThreads)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels whose pages went back read as zero; those around the range, in the
+// partly covered pages at its ends included, keep their values.
+TEST(ReleasePixelPages, ZeroesOnlyWholePagesInsideTheRange)
+{
+    QImage image = pictures::newPictureImage(1500, 1000, QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    image.fill(qRgb(10, 20, 30));
+    const qsizetype from = 1000 * 4 + 12; // inside a page
+    const qsizetype bytes = qsizetype(3) << 20;
+    pictures::releasePixelPages(image, from, bytes);
+
+    const uchar *bits = image.constBits();
+    const qsizetype page = 4096;
+    const auto base = reinterpret_cast<quintptr>(bits);
+    const qsizetype firstWhole = qsizetype(((base + from + page - 1) & ~quintptr(page - 1)) - base);
+    const qsizetype endWhole = qsizetype(((base + from + bytes) & ~quintptr(page - 1)) - base);
+    ASSERT_LT(firstWhole, endWhole);
+    const auto pixelAt
+        = [&](qsizetype offset) { return *reinterpret_cast<const QRgb *>(bits + offset / 4 * 4); };
+    EXPECT_EQ(pixelAt(firstWhole - 4), qRgb(10, 20, 30));
+    EXPECT_EQ(pixelAt(firstWhole), 0u);
+    EXPECT_EQ(pixelAt(endWhole - 4), 0u);
+    EXPECT_EQ(pixelAt(endWhole), qRgb(10, 20, 30));
+    EXPECT_EQ(pixelAt(0), qRgb(10, 20, 30));
+    EXPECT_EQ(pixelAt(image.sizeInBytes() - 4), qRgb(10, 20, 30));
+
+    // A range past the end is cut to the picture.
+    pictures::releasePixelPages(image, image.sizeInBytes() - page * 2, page * 8);
+    EXPECT_EQ(pixelAt(image.sizeInBytes() - 4), qRgb(10, 20, 30)); // a partial last page
+    EXPECT_EQ(pixelAt(0), qRgb(10, 20, 30));
+}
+
+} // namespace

@@ -23,6 +23,9 @@ struct Case {
     std::function<Bytes()> make;
     QSize shownAt; // invalid: refused
     qint64 sparseTail = 0; // bytes of hole appended by truncate
+    // Loaded after a baseline picture of the same size was shown and let go,
+    // so that its picture buffer is one the pool kept, resident already.
+    bool afterOneOfItsSize = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -97,6 +100,12 @@ std::vector<Case> cases()
             { 6000, 8000 } },
         { "jpeg_of_one_scan_a_component_36_megapixels",
             [] { return libjpegJpeg(6000, 6000, false, Scans::OneAComponent); }, { 6000, 6000 } },
+        { "progressive_jpeg_36_megapixels_into_a_reused_buffer",
+            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 }, 0,
+            true },
+        { "progressive_jpeg_48_megapixels_turned_into_a_reused_buffer",
+            [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
+            { 6000, 8000 }, 0, true },
         { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
             refused, qint64(512) << 20 },
         { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
@@ -153,6 +162,13 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
         ASSERT_EQ(::truncate(nativePath(name).constData(), bytes.size() + c.sparseTail), 0);
     }
 
+    if (c.afterOneOfItsSize) {
+        writeFile(
+            "before.jpg", libjpegJpeg(c.shownAt.width(), c.shownAt.height(), false, Scans::One));
+        pictures::FilePictureLoader before;
+        ASSERT_TRUE(before.load(nativePath("before.jpg")));
+    }
+
     const bool canMeasurePeak
         = robustness::residentSizeIsMeaningful && robustness::resetPeakResident();
     const qint64 before = canMeasurePeak ? robustness::peakResidentBytes() : 0;
@@ -179,8 +195,10 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
         EXPECT_TRUE(failure.contains(QString::fromLatin1(name))) << failure.toStdString();
     }
     if (canMeasurePeak) {
-        const qint64 decoded
-            = c.shownAt.isValid() ? qint64(c.shownAt.width()) * c.shownAt.height() * 4 : 0;
+        // A reused buffer is in the memory before the load already.
+        const qint64 decoded = c.shownAt.isValid() && !c.afterOneOfItsSize
+            ? qint64(c.shownAt.width()) * c.shownAt.height() * 4
+            : 0;
         EXPECT_LE(robustness::peakResidentBytes() - before, decoded + memorySlack)
             << "decoded picture " << (decoded >> 20) << " MiB";
     }

@@ -372,6 +372,37 @@ size_t coefficientBytes(const jpeg_decompress_struct &cinfo)
     return total;
 }
 
+// What the coefficients may take beside a whole resident picture: part of
+// the memory a decode may take beyond its picture.
+constexpr size_t coefficientsBesidePicture = size_t(32) << 20;
+
+// A picture buffer reused from the pool is resident already. Where the
+// coefficients would not fit beside it, the pages of the part written last
+// go back for the time the coefficients fill up, as many as they need, and
+// come again as their rows are written: by then the output pass has given
+// back at least as much of the coefficients. A quarter turn writes a column
+// of every upright row at a time: the whole picture goes back then.
+void makeRoomForCoefficients(Request &request, size_t coefficients)
+{
+    if (coefficients <= coefficientsBesidePicture)
+        return;
+    const auto needed = qsizetype(coefficients - coefficientsBesidePicture);
+    const qsizetype size = request.image.sizeInBytes();
+    switch (request.orientation) {
+    case 1:
+    case 2: // rows top down
+        releasePixelPages(request.image, size - needed, needed);
+        break;
+    case 3:
+    case 4: // rows bottom up
+        releasePixelPages(request.image, 0, needed);
+        break;
+    default:
+        releasePixelPages(request.image, 0, size);
+        break;
+    }
+}
+
 // The whole decode. No C++ object with a destructor is made between setjmp
 // and the jumps back to it: everything that lives on is in the request.
 void decode(Request &request)
@@ -428,11 +459,8 @@ void decode(Request &request)
         stopDecode(reinterpret_cast<j_common_ptr>(&cinfo), Stop::NoMemory);
     if (request.orientation != 1)
         request.strip.resize(size_t(cinfo.output_width) * 4 * stripRows);
-    // A picture buffer reused from the pool is resident already; its pages
-    // go back for the time the coefficients fill up, and come again as its
-    // rows are written.
-    if (severalScans(cinfo) && coefficientBytes(cinfo) >= releaseStep)
-        releasePixelPages(request.image);
+    if (severalScans(cinfo))
+        makeRoomForCoefficients(request, coefficientBytes(cinfo));
 
     jpeg_start_decompress(&cinfo);
     const qsizetype stripLine = qsizetype(cinfo.output_width) * 4;

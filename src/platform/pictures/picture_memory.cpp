@@ -173,15 +173,17 @@ QImage newPictureImage(int width, int height, QImage::Format format)
     return QImage(pixelsOf(*m, bytes), width, height, bytesPerLine, format, backToPool, m);
 }
 
-void releasePixelPages(QImage &image)
+void releasePixelPages(QImage &image, qsizetype from, qsizetype bytes)
 {
     if (image.isNull())
         return;
+    from = std::clamp<qsizetype>(from, 0, image.sizeInBytes());
+    bytes = std::clamp<qsizetype>(bytes, 0, image.sizeInBytes() - from);
     const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    uchar *bits = image.bits();
-    const auto start = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
-    const auto end
-        = (reinterpret_cast<uintptr_t>(bits) + size_t(image.sizeInBytes())) & ~(page - 1);
+    const auto first = reinterpret_cast<uintptr_t>(image.bits() + from);
+    // Whole pages inside the range only: the pixels around it stay.
+    const uintptr_t start = (first + page - 1) & ~(page - 1);
+    const uintptr_t end = (first + size_t(bytes)) & ~(page - 1);
     if (end > start)
         ::madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
 }

@@ -14,10 +14,11 @@ namespace pictures {
 // caller writes every one. A null image when the memory cannot be had.
 QImage newPictureImage(int width, int height, QImage::Format format);
 
-// Gives the whole pages under an image's pixels back to the system, for a
-// caller about to write every pixel that needs the memory meanwhile: they
-// read as zero, and come back one by one as they are written.
-void releasePixelPages(QImage &image);
+// Gives the whole pages under `bytes` bytes of an image's pixels from byte
+// `from` back to the system, for a caller about to write every one of them
+// that needs the memory meanwhile: they read as zero, and come back one by
+// one as they are written. The pixels around the range stay as they are.
+void releasePixelPages(QImage &image, qsizetype from, qsizetype bytes);
 
 // How many buffers and bytes the pool holds for reuse at the moment.
 struct PoolHolding {
