@@ -3,9 +3,10 @@
 // LibreOffice's own picture of the same file (made by regenerate.sh); for the
 // gradient page and the slide, of the document it was made from, as
 // LibreOffice's pictures of its own gradient metafiles carry speckles and
-// seams. (LibreOffice writes a shadow's and a transparency gradient's
-// translucency into neither format: transparency-lo shows them opaque in its
-// own picture of the file too.)
+// seams; for two EMF+ files of the project's own, Inkscape's picture of the
+// same drawing (see the table). (LibreOffice writes a shadow's and a
+// transparency gradient's translucency into neither format: transparency-lo
+// shows them opaque in its own picture of the file too.)
 
 #include "image_difference.h"
 
@@ -106,9 +107,16 @@ TEST_P(FixtureRender, RendersAtNaturalSizeCloseToTheReference)
 // into the metafile differ from its own smooth picture of the drawing (the
 // reference) by about 6 on average, so it is allowed 7; the speckle check
 // below is what watches its gradients. Of the EMF+ files the project makes
-// itself (emfplus/make-emfplus.py), the file of text alone and the dual file
-// are here: LibreOffice's picture of the other two lacks hatches, textures,
-// curves, images drawn by their corners and its transforms differ.
+// itself (emfplus/make-emfplus.py), objects.emf and state.emf are not here:
+// LibreOffice's picture of them lacks hatches, textures, curves and images
+// drawn by their corners, and its transforms differ. The references of
+// pathgradients.emf and brushes.emf are Inkscape's pictures of the same
+// drawings in SVG (mesh gradients, patterns), as LibreOffice draws path
+// gradients as circles of one colour and leaves hatches and textures out;
+// they come within 1.6 and 0.25 (0.03 % and 0 % strong), where LibreOffice's
+// own picture of them is 36 and 51 off. images.emf and pens.emf have
+// LibreOffice's: 0.47 and 0.43 (0.19 % and 0.06 % strong); pens.emf puts
+// pixel centres on whole coordinates, as LibreOffice draws EMF+ in any mode.
 INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
     ::testing::Values(FixtureCase { "shapes-lo.wmf", 298, 218 },
         FixtureCase { "shapes-lo.emf", 298, 218 }, FixtureCase { "shapes-ink.wmf", 320, 240 },
@@ -129,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "languages-lo.wmf", 340, 227 }, FixtureCase { "languages-lo.emf", 340, 227 },
         FixtureCase { "scripts-lo.wmf", 301, 141 }, FixtureCase { "scripts-lo.emf", 301, 141 },
         FixtureCase { "scripts-ink.wmf", 320, 160 }, FixtureCase { "scripts-ink.emf", 321, 162 },
-        FixtureCase { "emfplus/text.emf", 260, 180 }, FixtureCase { "emfplus/dual.emf", 120, 90 }),
+        FixtureCase { "emfplus/text.emf", 260, 180 }, FixtureCase { "emfplus/dual.emf", 120, 90 },
+        FixtureCase { "emfplus/pathgradients.emf", 330, 260 },
+        FixtureCase { "emfplus/brushes.emf", 240, 180 },
+        FixtureCase { "emfplus/images.emf", 240, 190 },
+        FixtureCase { "emfplus/pens.emf", 240, 210 }),
     [](const auto &info) {
         std::string name = info.param.file;
         for (char &ch : name)

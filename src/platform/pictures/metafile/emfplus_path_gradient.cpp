@@ -21,7 +21,7 @@ constexpr std::uint32_t kPresetColours = 0x04;
 constexpr std::uint32_t kBlendFactors = 0x08;
 constexpr std::uint32_t kFocusScales = 0x40;
 constexpr std::uint64_t kMaxBlendPositions = 4096;
-constexpr int kCurveSteps = 8; // straight pieces a Bezier segment of the boundary becomes
+constexpr int kCurveSteps = 32; // straight pieces a Bezier segment of the boundary becomes
 constexpr int kTableSize = 1024; // steps of the way from the boundary to the centre
 
 struct Rgba {
