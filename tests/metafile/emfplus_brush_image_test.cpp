@@ -26,7 +26,6 @@ constexpr std::uint16_t kObject = 0x4008;
 constexpr std::uint16_t kFillRects = 0x400A;
 constexpr std::uint16_t kSolid = 0x8000;
 constexpr std::uint16_t kBrushObject = 0x0100;
-constexpr std::uint16_t kPathObject = 0x0300;
 
 // Path-gradient brush data flags.
 constexpr std::uint32_t kBoundaryPath = 0x01;
