@@ -100,21 +100,17 @@ protected:
     }
 };
 
-TEST_P(ZonePlate, ShrunkShowsNoFalseRingsAndKeepsTheCentre)
+// The shrunk plate against ImageMagick's: no more false rings, and the
+// central rings kept.
+void expectNoFalseRings(const QImage &plate, const QImage &shrunk, const char *why)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
-        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps)";
-    const QSize window = GetParam().window;
-    const QSize plateSize = plate().size();
+    const QSize window = shrunk.size();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QImage reference = referenceResize(plate(), window, folder.path());
+    const QImage reference = referenceResize(plate, window, folder.path());
     ASSERT_EQ(reference.size(), window);
-
-    const QImage shrunk = pictures::resampled(plate(), window);
-    ASSERT_EQ(shrunk.size(), window);
-    const PlateDeviation ours = deviation(shrunk, plateSize);
-    const PlateDeviation theirs = deviation(reference, plateSize);
+    const PlateDeviation ours = deviation(shrunk, plate.size());
+    const PlateDeviation theirs = deviation(reference, plate.size());
     EXPECT_LE(ours.outside, 1.2 * theirs.outside)
         << "ours " << ours.outside << ", reference " << theirs.outside;
     // Beyond the limit both are a small fraction of one grey level (mostly
@@ -125,23 +121,51 @@ TEST_P(ZonePlate, ShrunkShowsNoFalseRingsAndKeepsTheCentre)
 
     // The measure tells a box average, which lets the rings fold back, from
     // a careful filter.
-    const QImage boxed = plate().scaled(window, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const PlateDeviation box = deviation(boxed, plateSize);
+    const QImage boxed = plate.scaled(window, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const PlateDeviation box = deviation(boxed, plate.size());
     EXPECT_GT(box.outside, 1.2 * theirs.outside);
     EXPECT_GT(box.beyond, 0.1);
     std::printf("zone plate, %s, mean distance from grey outside the centre / beyond the "
                 "limit / centre: ours %.3f / %.3f / %.2f, reference %.3f / %.3f / %.2f, box "
                 "%.3f / %.3f / %.2f\n",
-        GetParam().why, ours.outside, ours.beyond, ours.centre, theirs.outside, theirs.beyond,
-        theirs.centre, box.outside, box.beyond, box.centre);
+        why, ours.outside, ours.beyond, ours.centre, theirs.outside, theirs.beyond, theirs.centre,
+        box.outside, box.beyond, box.centre);
+}
+
+bool haveImageMagick()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty();
+}
+
+TEST_P(ZonePlate, ShrunkShowsNoFalseRingsAndKeepsTheCentre)
+{
+    if (!haveImageMagick())
+        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps)";
+    const QImage shrunk = pictures::resampled(plate(), GetParam().window);
+    ASSERT_EQ(shrunk.size(), GetParam().window);
+    expectNoFalseRings(plate(), shrunk, GetParam().why);
+}
+
+// The same through the resampler a view keeps, the second time, when it
+// takes zooms far out from its reduced copy of the picture.
+TEST_P(ZonePlate, ShrunkAgainThroughAViewsResamplerShowsNoFalseRings)
+{
+    if (!haveImageMagick())
+        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/install-deps)";
+    const QSize window = GetParam().window;
+    const QRectF all(QPointF(0, 0), QSizeF(plate().size()));
+    pictures::PartResampler resampler;
+    resampler.resampled(plate(), all, window);
+    const QImage shrunk = resampler.resampled(plate(), all, window);
+    ASSERT_EQ(shrunk.size(), window);
+    expectNoFalseRings(plate(), shrunk, GetParam().why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ZonePlate,
     ::testing::Values(PlateCase { QSize(397, 298), "the start window's height" },
-        PlateCase { QSize(1000, 750), "by four: the sinc alone" },
-        PlateCase { QSize(800, 600), "by five: halved first" },
-        PlateCase { QSize(444, 333), "by nine: halved first" },
-        PlateCase { QSize(290, 218), "by 13.8: quartered first" }));
+        PlateCase { QSize(1000, 750), "by four" }, PlateCase { QSize(800, 600), "by five" },
+        PlateCase { QSize(667, 500), "by six" }, PlateCase { QSize(444, 333), "by nine" },
+        PlateCase { QSize(290, 218), "by 13.8" }));
 
 struct FlatCase {
     QSize from, to;
@@ -250,6 +274,37 @@ TEST(ShrinkFilter, GrowingInterpolatesWithoutOvershoot)
     EXPECT_EQ(qGreen(out.pixel(7, 0)), 200);
     EXPECT_GT(qGreen(out.pixel(4, 0)), 60);
     EXPECT_LT(qGreen(out.pixel(3, 0)), 140);
+}
+
+// A view's resampler makes its reduced copy only when a picture is shrunk
+// far a second time (a single shrink to the window does not pay for it),
+// and lets it go for another picture or when told.
+TEST(PartResampler, KeepsAReducedCopyOnlyWhileAPictureIsShrunkFar)
+{
+    QImage picture(2000, 1200, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QRectF all(0, 0, 2000, 1200);
+    pictures::PartResampler resampler;
+    resampler.resampled(picture, all, QSize(1000, 600)); // to half: never from the copy
+    resampler.resampled(picture, all, QSize(1000, 600));
+    EXPECT_FALSE(resampler.holdsReducedCopy());
+    const QImage first = resampler.resampled(picture, all, QSize(400, 240)); // to a fifth
+    EXPECT_FALSE(resampler.holdsReducedCopy());
+    const QImage second = resampler.resampled(picture, all, QSize(200, 120)); // to a tenth
+    EXPECT_TRUE(resampler.holdsReducedCopy());
+    ASSERT_EQ(second.size(), QSize(200, 120));
+    EXPECT_EQ(second.pixel(0, 0), picture.pixel(0, 0));
+    EXPECT_EQ(second.pixel(199, 119), picture.pixel(0, 0));
+
+    QImage other(2000, 1200, QImage::Format_RGB32);
+    other.fill(qRgb(250, 0, 0));
+    const QImage fromOther = resampler.resampled(other, all, QSize(200, 120));
+    EXPECT_FALSE(resampler.holdsReducedCopy()) << "the copy of the first picture stayed";
+    EXPECT_EQ(fromOther.pixel(100, 60), other.pixel(0, 0));
+    resampler.resampled(other, all, QSize(400, 240));
+    EXPECT_TRUE(resampler.holdsReducedCopy());
+    resampler.forget();
+    EXPECT_FALSE(resampler.holdsReducedCopy());
 }
 
 TEST(ShrinkFilter, NothingToResampleGivesANullImage)

@@ -43,15 +43,26 @@ void PrintTo(const PartCase &c, std::ostream *os)
 
 class ScaledPart : public testing::TestWithParam<PartCase> { };
 
+void expectSamePixels(const QImage &part, const QImage &whole, const QRect &expected);
+
 // The part's pixels are those of the whole picture scaled, within what the
-// filter's different phase at the part's edge can change.
+// filter's different phase at the part's edge can change; the second time
+// too, when a zoom far out takes it from the picture's reduced copy.
 TEST_P(ScaledPart, MatchesTheSamePartOfTheWholePictureScaled)
 {
     const PartCase &c = GetParam();
     const QImage source = gradientPicture(c.source);
     const QImage whole = pictures::resampled(source, c.target);
-    const QImage part = qtui::scaledPart(source, c.target, c.part);
-    const QRect expected = c.part & QRect(QPoint(), c.target);
+    pictures::PartResampler resampler;
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time == 1 ? "the first time" : "the second time");
+        expectSamePixels(qtui::scaledPart(resampler, source, c.target, c.part), whole,
+            c.part & QRect(QPoint(), c.target));
+    }
+}
+
+void expectSamePixels(const QImage &part, const QImage &whole, const QRect &expected)
+{
     ASSERT_EQ(part.size(), expected.size());
     double total = 0;
     int worst = 0;
@@ -73,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ScaledPart,
     testing::Values(PartCase { { 1200, 800 }, { 960, 640 }, { 100, 50, 300, 200 } }, // 80 %
         PartCase { { 1200, 800 }, { 600, 400 }, { 0, 0, 200, 150 } }, // 50 %, a corner
         PartCase { { 1200, 800 }, { 240, 160 }, { 40, 30, 100, 80 } }, // 20 %
+        PartCase { { 2400, 1600 }, { 240, 160 }, { 40, 30, 100, 80 } }, // 10 %
         PartCase { { 300, 200 }, { 1200, 800 }, { 500, 300, 320, 240 } }, // 400 %
         PartCase { { 1200, 800 }, { 960, 640 }, { 800, 500, 400, 400 } }, // past the edge
         PartCase { { 1200, 800 }, { 960, 640 }, { 0, 0, 960, 640 } })); // all of it
@@ -80,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ScaledPart,
 TEST(ScaledPartOf, AnEmptyPartIsANullImage)
 {
     const QImage source = gradientPicture({ 40, 30 });
-    EXPECT_TRUE(qtui::scaledPart(source, { 20, 15 }, QRect(30, 30, 10, 10)).isNull());
-    EXPECT_TRUE(qtui::scaledPart(source, { 20, 15 }, QRect()).isNull());
+    pictures::PartResampler resampler;
+    EXPECT_TRUE(qtui::scaledPart(resampler, source, { 20, 15 }, QRect(30, 30, 10, 10)).isNull());
+    EXPECT_TRUE(qtui::scaledPart(resampler, source, { 20, 15 }, QRect()).isNull());
 }
 
 } // namespace

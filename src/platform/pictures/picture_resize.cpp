@@ -525,4 +525,50 @@ QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target)
     return resampledPixels(pixels, sourceRect, target);
 }
 
+namespace {
+
+// The scales left to the filter from the quarter copy at which it shows no
+// false rings (a zone plate through it deviates from grey beyond the limit
+// as little as shrunk directly): a zoom to a fifth or a tenth, a shrink by
+// eight and more. Between 1.3 and 1.9 a trace of the copy's finest detail
+// folds back, so those parts come from the picture itself.
+bool quarterServes(double left)
+{
+    return left >= 1.0 && (left <= 1.3 || left >= 1.9);
+}
+
+} // namespace
+
+QImage PartResampler::resampled(const QImage &source, const QRectF &sourceRect, QSize target)
+{
+    if (source.isNull() || target.isEmpty() || sourceRect.width() <= 0 || sourceRect.height() <= 0)
+        return QImage();
+    if (source.cacheKey() != key_) {
+        forget();
+        key_ = source.cacheKey();
+    }
+    const QSize quarterSize((source.width() + 3) / 4, (source.height() + 3) / 4);
+    const double fx = double(quarterSize.width()) / source.width();
+    const double fy = double(quarterSize.height()) / source.height();
+    const double sx = sourceRect.width() / target.width();
+    const double sy = sourceRect.height() / target.height();
+    if (sx < 4 || sy < 4 || !quarterServes(sx * fx) || !quarterServes(sy * fy))
+        return pictures::resampled(source, sourceRect, target);
+    if (quarter_.isNull() && ++largeReductions_ >= 2)
+        quarter_ = pictures::resampled(source, quarterSize);
+    if (quarter_.isNull())
+        return pictures::resampled(source, sourceRect, target);
+    return pictures::resampled(quarter_,
+        QRectF(sourceRect.x() * fx, sourceRect.y() * fy, sourceRect.width() * fx,
+            sourceRect.height() * fy),
+        target);
+}
+
+void PartResampler::forget()
+{
+    quarter_ = QImage();
+    key_ = 0;
+    largeReductions_ = 0;
+}
+
 } // namespace pictures

@@ -26,4 +26,24 @@ QImage resampled(const QImage &source, QSize target);
 // made from neighbouring parts join without seams.
 QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target);
 
+// Parts of one picture resampled again and again, as a view zooming and
+// panning a picture asks for them. A large reduction reads much of the
+// picture for every part; from the second one on, parts are taken from a
+// copy of the picture reduced to a quarter each way (a sixteenth of its
+// memory), made once with the same filter, wherever that leaves the filter
+// a scale at which the copy's finest detail cannot fold back. The parts are
+// those resampled() gives, or as good by the same measure.
+class PartResampler {
+public:
+    QImage resampled(const QImage &source, const QRectF &sourceRect, QSize target);
+    // Lets the reduced copy go.
+    void forget();
+    bool holdsReducedCopy() const { return !quarter_.isNull(); }
+
+private:
+    qint64 key_ = 0; // the picture the copy and the count are of
+    int largeReductions_ = 0;
+    QImage quarter_;
+};
+
 } // namespace pictures

@@ -77,8 +77,10 @@ PictureWidget::PictureWidget(forms::PictureBox &box, QWidget *parent)
 
 void PictureWidget::pictureChanged()
 {
-    if (cachedPicture_ != box_.Picture())
+    if (cachedPicture_ != box_.Picture()) {
         dropScaledCopy();
+        resampler_.forget();
+    }
     update();
 }
 
@@ -210,7 +212,7 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         // The old copy goes before the new one is made.
         dropScaledCopy();
         if (qint64(part.width()) * part.height() <= maxCachedPixels) {
-            cachedScaled_ = scaledPart(image, target, part);
+            cachedScaled_ = scaledPart(resampler_, image, target, part);
             cachedPicture_ = picture;
             cachedSize_ = target;
             cachedPart_ = part;
@@ -220,7 +222,7 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         painter.drawImage(exposed, cachedScaled_, exposed.translated(-cachedPart_.topLeft()));
         return;
     }
-    painter.drawImage(exposed.topLeft(), scaledPart(image, target, exposed));
+    painter.drawImage(exposed.topLeft(), scaledPart(resampler_, image, target, exposed));
 }
 
 // --- LabelWidget ------------------------------------------------------------

@@ -6,6 +6,7 @@
 // model which element lies under the pointer.
 
 #include "forms/forms.h"
+#include "pictures/picture_resize.h"
 
 #include <QImage>
 #include <QWidget>
@@ -72,6 +73,9 @@ private:
     QSize cachedSize_;
     QRect cachedPart_;
     QImage cachedScaled_;
+    // Kept for the parts of the picture shown (a reduced copy of it while
+    // it is zoomed far out).
+    pictures::PartResampler resampler_;
 };
 
 // A label: its caption in its font and fore colour, word-wrapped from the

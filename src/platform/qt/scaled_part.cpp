@@ -1,10 +1,9 @@
 #include "scaled_part.h"
 
-#include "pictures/picture_resize.h"
-
 namespace qtui {
 
-QImage scaledPart(const QImage &image, QSize target, const QRect &wanted)
+QImage scaledPart(
+    pictures::PartResampler &resampler, const QImage &image, QSize target, const QRect &wanted)
 {
     const QRect part = wanted & QRect(QPoint(0, 0), target);
     if (image.isNull() || part.isEmpty())
@@ -13,7 +12,7 @@ QImage scaledPart(const QImage &image, QSize target, const QRect &wanted)
     // part's pixels are exactly those of the whole picture scaled.
     const double sx = double(image.width()) / target.width();
     const double sy = double(image.height()) / target.height();
-    return pictures::resampled(image,
+    return resampler.resampled(image,
         QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy), part.size());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/picture_resize.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -10,7 +12,10 @@ namespace qtui {
 // `target` pixels: only that part is scaled, so a picture zoomed past the
 // window costs a window-sized copy, not a zoom-sized one. Source pixels
 // around the part feed the filter, so the part's own pixels are those of the
-// whole picture scaled. A null image for an empty part.
-QImage scaledPart(const QImage &image, QSize target, const QRect &part);
+// whole picture scaled. A null image for an empty part. The resampler keeps
+// what it needs between the parts of one picture (a reduced copy for zooms
+// far out).
+QImage scaledPart(
+    pictures::PartResampler &resampler, const QImage &image, QSize target, const QRect &part);
 
 } // namespace qtui
