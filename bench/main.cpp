@@ -364,7 +364,9 @@ void memoryFigures()
         "6d peak zooming 24 MP / decoded", 1.30, [&](Viewer &v) { v.openFolder(root); },
         [&](Viewer &v) {
             v.open(indexOf(v, bigName));
-            for (int entry : { 7, 6, 4, 3, 1, 2, 10, 8, 19, 9 })
+            // 20 % and then 10 % are two shrinks far out in a row, where
+            // the view makes its reduced copy of the picture.
+            for (int entry : { 7, 6, 4, 3, 1, 0, 2, 10, 8, 19, 9 })
                 v.zoomTo(entry);
         });
 }
