@@ -49,7 +49,7 @@ TEST_P(ScreenChange, ThePictureKeepsHowItWasSizedInTheNewScreensPixels)
     if (c.sizing == Sizing::Shrunk)
         form.ShrinkToScreen();
     const QString line = form.Label1.Caption();
-    const QImage &pixels = form.Image1.Picture()->image();
+    const QImage pixels = form.Image1.Picture()->image(); // shares the pixels
 
     s.windows.pixelRatio = c.to;
     form.Form_PixelRatioChange(c.to);
