@@ -259,6 +259,28 @@ TEST(PathGradient, BoundaryPathFollowsItsCurve)
     EXPECT_EQ(image.pixelColor(50, 60), QColor(Qt::white));
 }
 
+// A line drawn with a path gradient takes its colours from the fan too: along
+// the top of the square it runs from the red corner to the green one.
+TEST(PathGradient, PenDrawsWithTheFansColours)
+{
+    EmfPlusRecords plus;
+    plus.header(0);
+    PlusData pen;
+    pen.u32(kVersion).u32(0).u32(0).u32(0).f32(4); // world units, 4 wide
+    pen.bytes(pointGradient(0, kClamp, 0xFFFFFFFFu, { 50, 50 }, kCorners, kSquare));
+    plus.record(kObject, 0x0200 | 1, pen);
+    plus.record(0x400D, 1, PlusData().u32(2).f32(0).f32(2).f32(100).f32(2));
+
+    const QImage image = renderPlus(plus);
+
+    const QColor left = image.pixelColor(4, 2);
+    const QColor right = image.pixelColor(95, 2);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.green(), 70);
+    EXPECT_GT(right.green(), 200);
+    EXPECT_LT(right.red(), 70);
+}
+
 // A boundary of a quarter of a million points is thinned, not refused and
 // not drawn point by point.
 TEST(PathGradient, VeryLongBoundaryIsThinned)

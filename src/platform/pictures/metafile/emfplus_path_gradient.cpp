@@ -377,6 +377,57 @@ std::optional<PathGradient> readPathGradient(
     return g;
 }
 
+namespace {
+
+// The gradient's tile in brush space: the boundary's box (the tiling modes,
+// mirrored in the flipping ones) or, clamped, that box with a clear margin
+// of half its size all round; `perUnitX` and `perUnitY` pixels a unit, at
+// most `maxPixels` before mirroring.
+QBrush gradientTile(const PathGradient &g, double perUnitX, double perUnitY, std::int64_t maxPixels,
+    WorkBudget &budget)
+{
+    const bool clamp = g.wrap == 4;
+    const QRectF box = clamp ? g.bounds.adjusted(-g.bounds.width() / 2, -g.bounds.height() / 2,
+                           g.bounds.width() / 2, g.bounds.height() / 2)
+                             : g.bounds;
+    if (!(box.width() > 0) || !(box.height() > 0))
+        return QBrush();
+    double width = std::max(1.0, box.width() * perUnitX);
+    double height = std::max(1.0, box.height() * perUnitY);
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return QBrush();
+    if (width * height > double(maxPixels)) {
+        const double k = std::sqrt(double(maxPixels) / (width * height));
+        width = std::max(1.0, width * k);
+        height = std::max(1.0, height * k);
+    }
+    const QSize size(int(std::ceil(width)), int(std::ceil(height)));
+    const QTransform toTile = QTransform::fromTranslate(-box.left(), -box.top())
+        * QTransform::fromScale(size.width() / box.width(), size.height() / box.height());
+    QImage tile = rasterise(g, toTile, size, clamp ? 0.75 : 0.5, budget);
+    if (!clamp && !tile.isNull())
+        tile = flippedTile(tile, g.wrap == 1 || g.wrap == 3, g.wrap == 2 || g.wrap == 3);
+    if (tile.isNull())
+        return QBrush();
+    QBrush brush(tile);
+    brush.setTransform(
+        QTransform::fromScale(box.width() / size.width(), box.height() / size.height())
+        * QTransform::fromTranslate(box.left(), box.top()));
+    return brush;
+}
+
+} // namespace
+
+QBrush pathGradientBrush(const PathGradient &gradient, WorkBudget &budget)
+{
+    // Up to four pixels a unit, and 512 pixels on the longer side.
+    const double longer = std::max(gradient.bounds.width(), gradient.bounds.height()) * 2;
+    const double perUnit = longer > 0 ? std::min(4.0, 512 / longer) : 1;
+    QBrush brush = gradientTile(gradient, perUnit, perUnit, 512 * 512, budget);
+    brush.setTransform(brush.transform() * gradient.transform);
+    return brush;
+}
+
 void fillPathGradient(QPainter &painter, const QPainterPath &image, const PathGradient &g,
     const QTransform &brushToImage, const QRect &area, WorkBudget &budget)
 {
@@ -409,33 +460,14 @@ void fillPathGradient(QPainter &painter, const QPainterPath &image, const PathGr
     } else {
         // Tiled: the boundary's bounding box is the tile, mirrored every
         // other time in the flipping modes.
-        if (!(g.bounds.width() > 0) || !(g.bounds.height() > 0))
-            return;
         const QPointF origin = brushToImage.map(QPointF(0, 0));
         const QPointF ex = brushToImage.map(QPointF(1, 0)) - origin;
         const QPointF ey = brushToImage.map(QPointF(0, 1)) - origin;
-        double width = std::max(1.0, g.bounds.width() * std::hypot(ex.x(), ex.y()));
-        double height = std::max(1.0, g.bounds.height() * std::hypot(ey.x(), ey.y()));
-        const double quarter = double(kMaxGradientPixels) / 4;
-        if (width * height > quarter) {
-            const double k = std::sqrt(quarter / (width * height));
-            width = std::max(1.0, width * k);
-            height = std::max(1.0, height * k);
-        }
-        const QSize size(int(std::ceil(width)), int(std::ceil(height)));
-        const QTransform toTile = QTransform::fromTranslate(-g.bounds.left(), -g.bounds.top())
-            * QTransform::fromScale(
-                size.width() / g.bounds.width(), size.height() / g.bounds.height());
-        QImage tile = rasterise(g, toTile, size, 0.5, budget);
-        if (tile.isNull())
+        brush = gradientTile(g, std::hypot(ex.x(), ex.y()), std::hypot(ey.x(), ey.y()),
+            kMaxGradientPixels / 4, budget);
+        if (brush.style() == Qt::NoBrush)
             return;
-        tile = flippedTile(tile, g.wrap == 1 || g.wrap == 3, g.wrap == 2 || g.wrap == 3);
-        if (tile.isNull())
-            return;
-        brush = QBrush(tile);
-        brush.setTransform(QTransform::fromScale(
-                               g.bounds.width() / size.width(), g.bounds.height() / size.height())
-            * QTransform::fromTranslate(g.bounds.left(), g.bounds.top()) * brushToImage);
+        brush.setTransform(brush.transform() * brushToImage);
     }
     painter.fillPath(image, brush);
 }

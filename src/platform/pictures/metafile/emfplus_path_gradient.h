@@ -12,6 +12,7 @@
 // than the picture it lands on; a boundary of more than kMaxGradientEdges
 // edges is thinned to that many.
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
@@ -72,6 +73,12 @@ QImage flippedTile(const QImage &tile, bool acrossFlipped, bool downFlipped);
 // a boundary path's points.
 std::optional<PathGradient> readPathGradient(
     Reader &r, const std::function<std::optional<PathPoints>(const char *, std::size_t)> &readPath);
+
+// The gradient as an ordinary brush in world units, drawn once at a
+// resolution of its own (at most 512 pixels a side), for the lines and text
+// drawn with it; clamped, it repeats only past half its size beyond the
+// boundary.
+QBrush pathGradientBrush(const PathGradient &gradient, WorkBudget &budget);
 
 // Fills `image` (picture pixels) with the gradient, whose brush space lands
 // on the picture through `brushToImage`; `area` is the part of the picture

@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
-#include <QRadialGradient>
 #include <QRawFont>
 #include <QtEndian>
 #include <QtMath>
@@ -521,21 +520,8 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
             r, [this](const char *d, std::size_t n) { return parsePathPoints(d, n); });
         if (!gradient)
             return std::nullopt;
-        // For text and pens: a radial gradient from the centre to the bounds.
-        const QRectF bounds = gradient->bounds;
-        const QPointF centrePoint = gradient->centre;
-        const double radius
-            = std::max({ std::hypot(
-                             bounds.left() - centrePoint.x(), bounds.top() - centrePoint.y()),
-                  std::hypot(bounds.right() - centrePoint.x(), bounds.top() - centrePoint.y()),
-                  std::hypot(bounds.left() - centrePoint.x(), bounds.bottom() - centrePoint.y()),
-                  std::hypot(bounds.right() - centrePoint.x(), bounds.bottom() - centrePoint.y()) })
-            / std::sqrt(2.0);
-        QRadialGradient radial(centrePoint, std::max(radius, 1e-3));
-        radial.setColorAt(0, gradient->centreColour);
-        radial.setColorAt(1, gradient->colours.front().front());
-        b.brush = QBrush(radial);
-        b.brush.setTransform(gradient->transform);
+        // For lines and text: the gradient drawn once into a texture.
+        b.brush = pathGradientBrush(*gradient, dc_.budget());
         b.pathGradient = std::make_shared<const PathGradient>(std::move(*gradient));
         break;
     }

@@ -33,8 +33,9 @@ namespace pictures::metafile::emfplus {
 
 struct PlusBrush {
     QBrush brush; // in world units: its transform is applied before the picture's
-    // A path gradient, which QBrush cannot hold: fills paint it, while text
-    // and pens draw with `brush`, a radial gradient in its place.
+    // A path gradient, which QBrush cannot hold: fills paint it at the
+    // picture's resolution, while lines and text draw with `brush`, a
+    // texture of it.
     std::shared_ptr<const PathGradient> pathGradient;
     // A texture that is not repeated: nothing outside this, in brush space.
     std::optional<QRectF> clampTo;
