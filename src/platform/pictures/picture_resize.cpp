@@ -43,6 +43,11 @@ struct AxisFilter {
     // the first pair four times, then the second pair four times.
     std::vector<int32_t> quads;
     std::vector<int> quadOffset;
+    // Where every weight is a small whole multiple of 2^byteShift (the
+    // binomial kernels): the weights so divided, in pairs of signed bytes,
+    // for the vertical pass that multiplies bytes by bytes; -1 where not.
+    int byteShift = -1;
+    std::vector<uint16_t> bytePairs;
 
     int32_t weight(int target, int tap) const
     {
@@ -188,6 +193,37 @@ AxisFilter makeReducingFilter(int length, int factor, int from, int count)
     return axis;
 }
 
+// Finds the largest shift that leaves every weight of the axis a whole
+// signed byte whose sum over 255s stays within 16 bits, and lays the
+// weights out for verticalBytesAvx2; leaves byteShift at -1 where none does.
+void addBytePairs(AxisFilter &axis)
+{
+    for (int shift = weightBits - 1; shift >= weightBits - 7; --shift) {
+        bool fits = true;
+        for (size_t i = 0; fits && i < axis.count.size(); ++i) {
+            int reach = 0;
+            for (int k = 0; k < axis.count[i]; ++k) {
+                const int w = axis.weight(int(i), k);
+                fits = fits && w % (1 << shift) == 0 && std::abs(w >> shift) <= 127;
+                reach += std::abs(w >> shift);
+            }
+            fits = fits && reach * 255 <= 32767;
+        }
+        if (!fits)
+            continue;
+        axis.byteShift = shift;
+        for (size_t i = 0; i < axis.count.size(); ++i) {
+            for (int k = 0; k < axis.count[i]; k += 2) {
+                const int even = axis.weight(int(i), k) >> shift;
+                const int odd = k + 1 < axis.count[i] ? axis.weight(int(i), k + 1) >> shift : 0;
+                axis.bytePairs.push_back(
+                    uint16_t(uint8_t(int8_t(even)) | uint8_t(int8_t(odd)) << 8));
+            }
+        }
+        return;
+    }
+}
+
 inline __m128i roundAndPack(__m128i a, __m128i b, __m128i c, __m128i d)
 {
     const __m128i half = _mm_set1_epi32(weightOne / 2);
@@ -271,12 +307,44 @@ bool hasAvx2()
 
 // One target row of the vertical pass over the bytes [x, end) of the source
 // rows the filter names, counted from source byte `from`.
+// The vertical pass for weights that are whole bytes once shifted: the
+// bytes of two rows interleaved and multiplied by a pair of byte weights
+// give 16-bit sums in one instruction, twice the bytes a step of the
+// general pass. The sums are the general pass's divided by 2^shift, and
+// rounded the same way, so the result is the same.
+__attribute__((target("avx2"))) int verticalBytesAvx2(const uchar *source, qsizetype sourceStride,
+    int first, int count, const uint16_t *pairs, int shift, int from, int x, int end, uchar *out)
+{
+    const __m256i half = _mm256_set1_epi16(int16_t(1 << (weightBits - 1 - shift)));
+    const __m128i bits = _mm_cvtsi32_si128(weightBits - shift);
+    for (; x + 32 <= end; x += 32) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int k = 0; k < count; k += 2) {
+            const uchar *a = source + (first + k) * sourceStride + from + x;
+            const uchar *b = k + 1 < count ? a + sourceStride : a;
+            const __m256i w = _mm256_set1_epi16(int16_t(pairs[k / 2]));
+            const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a));
+            const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b));
+            lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(pa, pb), w));
+            hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(pa, pb), w));
+        }
+        lo = _mm256_sra_epi16(_mm256_add_epi16(lo, half), bits);
+        hi = _mm256_sra_epi16(_mm256_add_epi16(hi, half), bits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 void verticalRow(const uchar *source, qsizetype sourceStride, const AxisFilter &axis, int row,
     int from, int x, int end, uchar *out)
 {
     const int first = axis.first[size_t(row)];
     const int count = axis.count[size_t(row)];
     const int32_t *pairs = axis.pairs.data() + axis.pairOffset[size_t(row)];
+    if (hasAvx2() && axis.byteShift >= 0)
+        x = verticalBytesAvx2(source, sourceStride, first, count,
+            axis.bytePairs.data() + axis.pairOffset[size_t(row)], axis.byteShift, from, x, end,
+            out);
     if (hasAvx2())
         x = verticalAvx2(source, sourceStride, first, count, pairs, from, x, end, out);
     x = verticalSse2(source, sourceStride, first, count, pairs, from, x, end, out);
@@ -462,7 +530,8 @@ QImage filtered(const QImage &pixels, AxisFilter &columns, const AxisFilter &row
 QImage reducedPart(const QImage &pixels, int factor, const QRect &part)
 {
     AxisFilter columns = makeReducingFilter(pixels.width(), factor, part.x(), part.width());
-    const AxisFilter rows = makeReducingFilter(pixels.height(), factor, part.y(), part.height());
+    AxisFilter rows = makeReducingFilter(pixels.height(), factor, part.y(), part.height());
+    addBytePairs(rows);
     return filtered(pixels, columns, rows);
 }
 
