@@ -201,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Pens, PenShape,
         // Dashes of 20 px with round dash caps reaching into the gaps.
         PenCase { "round_dash_caps", 10, kLineStyle | kDashCap | kDashData,
             PlusData().u32(5).u32(kCapRound).u32(2).f32(2).f32(2), { { 43, 50 }, { 57, 50 } },
-            { { 50, 50 } } }),
+            { { 50, 50 } } },
+        // Triangles 5 px long: narrower than round caps away from the middle.
+        PenCase { "triangle_dash_caps", 10, kLineStyle | kDashCap | kDashData,
+            PlusData().u32(5).u32(kCapTriangle).u32(2).f32(2).f32(2),
+            { { 42, 50 }, { 57, 50 }, { 30, 46 } }, { { 43, 46 }, { 56, 54 }, { 50, 50 } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A translucent pen lays its ink once where its caps overlap its line.

@@ -20,6 +20,7 @@ namespace {
 constexpr std::int64_t kMaxLayerPixels = 4LL << 20;
 constexpr std::uint64_t kMaxCompoundPositions = 64;
 constexpr double kMaxCapScale = 1000; // a cap at most this many pen widths across
+constexpr std::size_t kMaxDashes = 20000; // in one band of a line
 
 CapKind capKind(std::uint32_t value)
 {
@@ -57,11 +58,16 @@ Qt::PenJoinStyle joinStyle(std::uint32_t value)
     }
 }
 
-// The caps of each dash: flat, round, or a triangle, drawn round (the
-// stroker has no triangle; both reach half the width past the dash).
-Qt::PenCapStyle dashCapStyle(std::uint32_t value)
+CapKind dashCapKind(std::uint32_t value)
 {
-    return value == 2 || value == 3 ? Qt::RoundCap : Qt::FlatCap;
+    switch (value) {
+    case 2:
+        return CapKind::Round;
+    case 3:
+        return CapKind::Triangle;
+    default:
+        return CapKind::Flat;
+    }
 }
 
 // Caps the stroker draws itself, the same at both ends of every figure.
@@ -223,6 +229,63 @@ QPainterPath pathOf(const std::vector<Figure> &figures)
     return path;
 }
 
+// The dashes along a polyline: the lengths of `pattern` on and off in turn,
+// the first `offset` into it. Past `kMaxDashes` the line is one dash.
+std::vector<QPolygonF> dashesOf(
+    const QPolygonF &p, bool closed, const QVector<qreal> &pattern, double offset)
+{
+    QPolygonF line = p;
+    if (closed && !p.isEmpty())
+        line.append(p.constFirst());
+    double period = 0;
+    for (qreal d : pattern)
+        period += d;
+    if (line.size() < 2 || !(period > 0))
+        return { line };
+    double phase = std::fmod(offset, period);
+    if (phase < 0)
+        phase += period;
+    qsizetype index = 0;
+    while (phase >= pattern[index]) { // at most once round the pattern
+        phase -= pattern[index];
+        index = (index + 1) % pattern.size();
+    }
+    double left = pattern[index] - phase;
+    bool on = index % 2 == 0;
+    std::vector<QPolygonF> dashes;
+    QPolygonF current;
+    if (on)
+        current << line[0];
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF a = line[i - 1];
+        const QPointF b = line[i];
+        const double segment = length(b - a);
+        double done = 0;
+        while (segment - done > left) {
+            done += left;
+            const QPointF at = a + (b - a) * (done / segment);
+            if (on) {
+                current << at;
+                dashes.push_back(current);
+                if (dashes.size() > kMaxDashes)
+                    return { line };
+                current.clear();
+            } else {
+                current = { at };
+            }
+            on = !on;
+            index = (index + 1) % pattern.size();
+            left = pattern[index];
+        }
+        left -= segment - done;
+        if (on)
+            current << b;
+    }
+    if (on && current.size() >= 2)
+        dashes.push_back(current);
+    return dashes;
+}
+
 // Cap coordinates (x across the line, y out of its end, in units of `unit`)
 // onto the pen's space at `end`, going out along the unit vector `out`.
 QTransform capPlacement(QPointF end, QPointF out, double unit)
@@ -320,7 +383,34 @@ void PenPieces::band(const std::vector<Figure> &figures, double from, double to)
     stroker.setWidth(bandWidth);
     stroker.setJoinStyle(pen.join);
     stroker.setMiterLimit(pen.miterLimit);
-    stroker.setCapStyle(dashed ? pen.dashCap : Qt::FlatCap);
+    stroker.setCapStyle(dashed && pen.dashCap == CapKind::Round ? Qt::RoundCap : Qt::FlatCap);
+    if (dashed && pen.dashCap == CapKind::Triangle) {
+        // The stroker has no triangles: the dashes are cut here, each with
+        // a triangle half the band's width long at both ends.
+        QVector<qreal> pattern = pen.dashes;
+        for (qreal &d : pattern)
+            d *= width;
+        QPainterPath lines;
+        QPainterPath triangles;
+        triangles.setFillRule(Qt::WindingFill); // all turn the same way: overlaps stay filled
+        for (const Figure &f : centre)
+            for (const QPolygonF &dash :
+                dashesOf(f.points, f.closed, pattern, pen.dashOffset * width)) {
+                lines.addPolygon(dash);
+                budget.spendPoints(dash.size() + 6);
+                for (const QPolygonF &end : { dash, reversed(dash) }) {
+                    const std::optional<QPointF> out = outwards(end);
+                    if (!out)
+                        continue;
+                    const QTransform place = capPlacement(end.constLast(), *out, bandWidth);
+                    triangles.addPolygon(
+                        place.map(QPolygonF({ { -0.5, 0 }, { 0.5, 0 }, { 0, 0.5 }, { -0.5, 0 } })));
+                }
+            }
+        pieces.push_back(stroker.createStroke(lines));
+        pieces.push_back(triangles);
+        return;
+    }
     if (dashed) {
         // The dashes are counted in the whole pen's widths, not the band's.
         QVector<qreal> pattern = pen.dashes;
@@ -425,7 +515,7 @@ std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t siz
     if (flags & 0x0020)
         style = r.i32();
     if (flags & 0x0040)
-        pen.dashCap = dashCapStyle(r.u32());
+        pen.dashCap = dashCapKind(r.u32());
     if (flags & 0x0080)
         pen.dashOffset = r.f32();
     QVector<qreal> custom;

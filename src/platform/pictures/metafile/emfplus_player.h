@@ -48,7 +48,7 @@ struct PlusPen {
     double width = 1; // world units; 0: one pixel
     PlusLineCap startCap;
     PlusLineCap endCap;
-    Qt::PenCapStyle dashCap = Qt::FlatCap; // both ends of every dash
+    CapKind dashCap = CapKind::Flat; // both ends of every dash: flat, round or triangle
     Qt::PenJoinStyle join = Qt::MiterJoin;
     double miterLimit = 10;
     QVector<qreal> dashes; // in widths; empty: solid
