@@ -1,7 +1,8 @@
 // A JPEG of several scans (progressive, or one scan a component) keeps its
 // coefficients in the decoder's own arrays, which give rows back while the
-// picture fills in: the picture comes out exactly as libjpeg's plain decode
-// of the same file makes it, at full and at reduced scale, in every
+// picture fills in and keep rows packed between scans where the arrays are
+// larger than the picture: the picture comes out exactly as libjpeg's plain
+// decode of the same file makes it, at full and at reduced scale, in every
 // orientation and sampling.
 
 #include "crafted_files.h"
@@ -83,6 +84,7 @@ struct MultiScanCase {
     bool arithmetic;
     int orientation;
     int eighths; // 8: full scale
+    QSize size = QSize(2400, 1400);
 };
 
 std::ostream &operator<<(std::ostream &out, const MultiScanCase &c)
@@ -97,8 +99,8 @@ TEST_P(MultiScanJpeg, DecodesAsLibjpegsOwnArraysDo)
     const MultiScanCase &c = GetParam();
     // Wide enough for each component's coefficient rows to be given back in
     // several stretches during the output pass.
-    const int w = 2400, h = 1400;
-    QByteArray file = crafted::libjpegJpeg(w, h, c.arithmetic, c.scans, c.chroma);
+    const int w = c.size.width(), h = c.size.height();
+    QByteArray file = crafted::libjpegJpeg(w, h, c.arithmetic, c.scans, c.chroma, true);
     if (c.orientation != 1)
         file = crafted::withOrientation(file, c.orientation);
     const QImage expected = upright(plainDecode(file, c.eighths), c.orientation);
@@ -127,7 +129,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MultiScanJpeg,
         MultiScanCase {
             "progressive_at_half_scale", Chroma::Quarter, Scans::Progressive, false, 1, 4 },
         MultiScanCase {
-            "progressive_turned_at_a_quarter", Chroma::Full, Scans::Progressive, false, 6, 2 }),
+            "progressive_turned_at_a_quarter", Chroma::Full, Scans::Progressive, false, 6, 2 },
+        // 4:4:4 files this large keep part of their rows packed between scans.
+        MultiScanCase { "large_progressive_4_4_4", Chroma::Full, Scans::Progressive, false, 1, 8,
+            QSize(4000, 3000) },
+        MultiScanCase { "large_progressive_4_4_4_turned_at_half_scale", Chroma::Full,
+            Scans::Progressive, false, 8, 4, QSize(4200, 3000) },
+        MultiScanCase { "large_arithmetic_4_4_4_of_one_scan_a_component", Chroma::Full,
+            Scans::OneAComponent, true, 1, 8, QSize(4000, 3200) }),
     [](const ::testing::TestParamInfo<MultiScanCase> &info) { return info.param.name; });
 
 } // namespace

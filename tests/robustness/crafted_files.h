@@ -64,10 +64,10 @@ enum class Chroma { Quarter, Half, Full, Grey }; // 4:2:0, 4:2:2, 4:4:4, one com
 enum class Scans { One, Progressive, OneAComponent };
 
 // libjpeg's own encoder, for what Qt's writer does not offer: arithmetic
-// coding, the chroma sampling, the scan layout, and a flat picture of any
-// size made one row at a time.
-inline Bytes libjpegJpeg(
-    int w, int h, bool arithmetic, Scans scans, Chroma chroma = Chroma::Quarter)
+// coding, the chroma sampling, the scan layout, and a flat or textured
+// picture of any size made one row at a time.
+inline Bytes libjpegJpeg(int w, int h, bool arithmetic, Scans scans,
+    Chroma chroma = Chroma::Quarter, bool textured = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -103,10 +103,13 @@ inline Bytes libjpegJpeg(
         const int y = int(cinfo.next_scanline);
         for (int x = 0; x < w; ++x) {
             JSAMPLE *pixel = row.data() + size_t(x) * size_t(components);
-            pixel[0] = JSAMPLE(x * 255 / w);
+            // A texture gives every block coefficients of all frequencies.
+            const int grain = textured ? ((x * 7 + y * 13) ^ (x * y)) & 63 : 0;
+            const int range = textured ? 191 : 255;
+            pixel[0] = JSAMPLE(x * range / w + grain);
             if (!grey) {
-                pixel[1] = JSAMPLE(y * 255 / h);
-                pixel[2] = 128;
+                pixel[1] = JSAMPLE(y * range / h + (grain ^ 21));
+                pixel[2] = JSAMPLE(128 + grain / 2);
             }
         }
         JSAMPROW pointer = row.data();

@@ -92,6 +92,10 @@ std::vector<Case> cases()
         { "progressive_jpeg_25_megapixels_4_4_4",
             [] { return libjpegJpeg(5000, 5000, false, Scans::Progressive, Chroma::Full); },
             { 5000, 5000 } },
+        // Beyond the picture's size, a 4:4:4 file's rows are kept packed.
+        { "progressive_jpeg_49_megapixels_4_4_4",
+            [] { return libjpegJpeg(7000, 7000, false, Scans::Progressive, Chroma::Full); },
+            { 7000, 7000 } },
         { "progressive_grey_jpeg_64_megapixels",
             [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
             { 8000, 8000 } },

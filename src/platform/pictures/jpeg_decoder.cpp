@@ -2,13 +2,11 @@
 
 #include "byte_reader.h"
 #include "decode_deadline.h"
+#include "jpeg_coefficients.h"
 #include "jpeg_scans.h"
 #include "picture_memory.h"
 
 #include <QPoint>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -106,7 +104,7 @@ struct ErrorManager {
 {
     auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, errors->text);
-    stopDecode(cinfo, Stop::Corrupt);
+    stopDecode(cinfo, cinfo->err->msg_code == JERR_OUT_OF_MEMORY ? Stop::NoMemory : Stop::Corrupt);
 }
 
 void onMessage(j_common_ptr cinfo, int level)
@@ -177,127 +175,6 @@ struct Placement {
     }
 };
 
-// A file of several scans (progressive, or one component a scan) keeps every
-// coefficient of the picture until its last scan is read: 128 bytes a block
-// of each component, 3 bytes a pixel at 4:2:0, 6 at 4:4:4. libjpeg's own
-// arrays stay whole until the decode ends, beside the whole picture. The
-// decoder's own arrays, mapped straight from the system, give back the rows
-// the output pass has finished with while the picture's rows fill in, so
-// that the two together stay near the larger of them. The output pass
-// reads the rows of each component in order, a few rows behind its current
-// one at most (block smoothing looks at two rows above and below).
-struct CoefficientArray {
-    JDIMENSION blocksPerRow = 0;
-    JDIMENSION rowCount = 0;
-    size_t rowBytes = 0;
-    JBLOCKROW *rows = nullptr; // from libjpeg's image pool
-    unsigned char *base = nullptr;
-    size_t length = 0;
-    size_t released = 0; // bytes from the start already given back
-};
-
-// Only gives back stretches of at least this much: fewer calls.
-constexpr size_t releaseStep = size_t(1) << 20;
-
-struct CoefficientStore {
-    CoefficientArray arrays[MAX_COMPONENTS];
-    int count = 0;
-    // libjpeg's own methods, for what is not ours.
-    decltype(jpeg_memory_mgr::request_virt_barray) request = nullptr;
-    decltype(jpeg_memory_mgr::realize_virt_arrays) realize = nullptr;
-    decltype(jpeg_memory_mgr::access_virt_barray) access = nullptr;
-
-    CoefficientStore() = default;
-    CoefficientStore(const CoefficientStore &) = delete;
-    CoefficientStore &operator=(const CoefficientStore &) = delete;
-    ~CoefficientStore() { unmapAll(); }
-
-    CoefficientArray *ours(jvirt_barray_ptr ptr)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (ptr == reinterpret_cast<jvirt_barray_ptr>(&arrays[i]))
-                return &arrays[i];
-        }
-        return nullptr;
-    }
-    void unmapAll()
-    {
-        for (int i = 0; i < count; ++i) {
-            if (arrays[i].base)
-                ::munmap(arrays[i].base, arrays[i].length);
-            arrays[i] = CoefficientArray();
-        }
-        count = 0;
-    }
-};
-
-CoefficientStore &storeOf(j_common_ptr cinfo)
-{
-    return *static_cast<CoefficientStore *>(cinfo->client_data);
-}
-
-jvirt_barray_ptr requestCoefficients(j_common_ptr cinfo, int pool, boolean preZero,
-    JDIMENSION blocksPerRow, JDIMENSION rowCount, JDIMENSION maxAccess)
-{
-    CoefficientStore &store = storeOf(cinfo);
-    if (pool != JPOOL_IMAGE || store.count == MAX_COMPONENTS || blocksPerRow == 0)
-        return store.request(cinfo, pool, preZero, blocksPerRow, rowCount, maxAccess);
-    CoefficientArray &array = store.arrays[store.count++];
-    array.blocksPerRow = blocksPerRow;
-    array.rowCount = rowCount;
-    array.rowBytes = size_t(blocksPerRow) * sizeof(JBLOCK);
-    return reinterpret_cast<jvirt_barray_ptr>(&array);
-}
-
-void realizeCoefficients(j_common_ptr cinfo)
-{
-    CoefficientStore &store = storeOf(cinfo);
-    store.realize(cinfo);
-    const auto page = size_t(::sysconf(_SC_PAGESIZE));
-    for (int i = 0; i < store.count; ++i) {
-        CoefficientArray &array = store.arrays[i];
-        if (array.base || array.rowCount == 0)
-            continue;
-        const size_t bytes = array.rowBytes * array.rowCount;
-        const size_t length = (bytes + page - 1) / page * page;
-        // A fresh mapping reads as zero, as the entropy decoder needs.
-        void *base
-            = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED)
-            stopDecode(cinfo, Stop::NoMemory);
-        array.base = static_cast<unsigned char *>(base);
-        array.length = length;
-        array.rows = static_cast<JBLOCKROW *>(
-            cinfo->mem->alloc_large(cinfo, JPOOL_IMAGE, sizeof(JBLOCKROW) * array.rowCount));
-        for (JDIMENSION r = 0; r < array.rowCount; ++r)
-            array.rows[r] = reinterpret_cast<JBLOCKROW>(array.base + r * array.rowBytes);
-    }
-}
-
-JBLOCKARRAY accessCoefficients(j_common_ptr cinfo, jvirt_barray_ptr ptr, JDIMENSION firstRow,
-    JDIMENSION rowCount, boolean writable)
-{
-    CoefficientStore &store = storeOf(cinfo);
-    CoefficientArray *array = store.ours(ptr);
-    if (!array)
-        return store.access(cinfo, ptr, firstRow, rowCount, writable);
-    if (!array->base || firstRow > array->rowCount || rowCount > array->rowCount - firstRow)
-        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
-    const size_t start = size_t(firstRow) * array->rowBytes;
-    if (start < array->released) // rows given back are never read again
-        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
-    if (!writable) {
-        // The output pass: the rows above firstRow are done with.
-        const auto page = size_t(::sysconf(_SC_PAGESIZE));
-        const size_t done = start / page * page;
-        if (done >= array->released + releaseStep) {
-            ::madvise(array->base + array->released, done - array->released, MADV_DONTNEED);
-            array->released = done;
-        }
-    }
-    return array->rows + firstRow;
-}
-
 // Rows are decoded into a strip this many rows high and then written into the
 // upright picture, so that a quarter turn writes a run of neighbouring pixels
 // of each upright row at a time.
@@ -317,7 +194,7 @@ struct Request {
     QSize fullSize; // upright
     JpegRefusal refusal;
     std::vector<uchar> strip;
-    CoefficientStore coefficients;
+    JpegCoefficients coefficients;
 };
 
 // Chooses the scale in eighths for the request; 8 is full scale, 0 means the
@@ -372,6 +249,9 @@ size_t coefficientBytes(const jpeg_decompress_struct &cinfo)
     return total;
 }
 
+// How much more than the picture the coefficients may take unpacked.
+constexpr size_t unpackedBeyondPicture = size_t(16) << 20;
+
 // What the coefficients may take beside a whole resident picture: part of
 // the memory a decode may take beyond its picture.
 constexpr size_t coefficientsBesidePicture = size_t(32) << 20;
@@ -416,21 +296,14 @@ void decode(Request &request)
     progress.progress_monitor = onProgress;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        request.coefficients.unmapAll();
+        request.coefficients.release();
         request.image = QImage();
         request.refusal.cause = causeOf(errors);
         return;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
-    CoefficientStore &store = request.coefficients;
-    cinfo.client_data = &store;
-    store.request = cinfo.mem->request_virt_barray;
-    store.realize = cinfo.mem->realize_virt_arrays;
-    store.access = cinfo.mem->access_virt_barray;
-    cinfo.mem->request_virt_barray = requestCoefficients;
-    cinfo.mem->realize_virt_arrays = realizeCoefficients;
-    cinfo.mem->access_virt_barray = accessCoefficients;
+    request.coefficients.install(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(request.data.constData()),
         static_cast<unsigned long>(request.data.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -459,8 +332,14 @@ void decode(Request &request)
         stopDecode(reinterpret_cast<j_common_ptr>(&cinfo), Stop::NoMemory);
     if (request.orientation != 1)
         request.strip.resize(size_t(cinfo.output_width) * 4 * stripRows);
-    if (severalScans(cinfo))
+    if (severalScans(cinfo)) {
+        // Beyond the size of the picture at full scale and a little more
+        // (which spares the packing to all but large 4:4:4 files), rows are
+        // kept packed.
+        request.coefficients.keepUnpackedAtMost(
+            size_t(stored.width()) * stored.height() * 4 + unpackedBeyondPicture);
         makeRoomForCoefficients(request, coefficientBytes(cinfo));
+    }
 
     jpeg_start_decompress(&cinfo);
     const qsizetype stripLine = qsizetype(cinfo.output_width) * 4;
@@ -479,7 +358,7 @@ void decode(Request &request)
     }
     // The rest of the file (up to its end marker) is not needed.
     jpeg_destroy_decompress(&cinfo);
-    request.coefficients.unmapAll();
+    request.coefficients.release();
     request.strip = {};
 }
 
