@@ -42,20 +42,12 @@ inline void appendLe32(QByteArray &out, quint32 v)
     out.append(b, 4);
 }
 
-// A JPEG of the patch with the profile in APP2 segments of at most `chunk`
-// bytes each, right after the start marker; `keepChunks` drops the later
-// ones to make an incomplete set.
-inline QByteArray jpegWith(const QByteArray &profile, int chunk = 65519, int keepChunks = 1 << 30,
-    QSize size = QSize(16, 16))
+// The JPEG with the profile in APP2 segments of at most `chunk` bytes each,
+// right after the start marker; `keepChunks` drops the later ones to make
+// an incomplete set.
+inline QByteArray withJpegProfile(
+    const QByteArray &jpeg, const QByteArray &profile, int chunk = 65519, int keepChunks = 1 << 30)
 {
-    QImage patch(size, QImage::Format_RGB32);
-    patch.fill(adobePatch);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(100);
-    writer.write(patch);
     if (profile.isEmpty())
         return jpeg;
     QByteArray segments;
@@ -72,9 +64,34 @@ inline QByteArray jpegWith(const QByteArray &profile, int chunk = 65519, int kee
     return jpeg.left(2) + segments + jpeg.mid(2);
 }
 
-// A 24-bit BMP of the patch (4 × 2 unless told) with a BITMAPV5HEADER and the profile embedded
-// after the pixels.
-inline QByteArray bmpWith(const QByteArray &profile, QSize size = QSize(4, 2))
+// A JPEG of the picture at the best quality (a grey picture makes a JPEG of
+// one grey channel).
+inline QByteArray jpegOf(const QImage &image)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(100);
+    writer.write(image);
+    return jpeg;
+}
+
+// A JPEG of the patch with the profile, as above.
+inline QByteArray jpegWith(const QByteArray &profile, int chunk = 65519, int keepChunks = 1 << 30,
+    QSize size = QSize(16, 16))
+{
+    QImage patch(size, QImage::Format_RGB32);
+    patch.fill(adobePatch);
+    return withJpegProfile(jpegOf(patch), profile, chunk, keepChunks);
+}
+
+// A 24-bit BMP of the patch (4 × 2 unless told) with a BITMAPV4HEADER (108
+// bytes) or BITMAPV5HEADER (124) whose colour space is `type` with its
+// endpoints and gammas (36 + 12 bytes, zero where empty), and a V5 header's
+// profile embedded after the pixels.
+inline QByteArray bmpWithSpace(quint32 headerSize, quint32 type,
+    const QByteArray &endpointsAndGammas, const QByteArray &profile, QSize size = QSize(4, 2))
 {
     const int width = size.width(), height = size.height();
     QByteArray pixels;
@@ -85,32 +102,41 @@ inline QByteArray bmpWith(const QByteArray &profile, QSize size = QSize(4, 2))
                 .append(char(qRed(adobePatch)));
         pixels.append((4 - width * 3 % 4) % 4, '\0'); // rows end on four bytes
     }
-    QByteArray v5;
-    appendLe32(v5, 124);
-    appendLe32(v5, width);
-    appendLe32(v5, height);
-    appendLe16(v5, 1);
-    appendLe16(v5, 24);
-    appendLe32(v5, 0); // BI_RGB
-    appendLe32(v5, quint32(pixels.size()));
-    appendLe32(v5, 2835);
-    appendLe32(v5, 2835);
-    appendLe32(v5, 0);
-    appendLe32(v5, 0);
+    QByteArray header;
+    appendLe32(header, headerSize);
+    appendLe32(header, width);
+    appendLe32(header, height);
+    appendLe16(header, 1);
+    appendLe16(header, 24);
+    appendLe32(header, 0); // BI_RGB
+    appendLe32(header, quint32(pixels.size()));
+    appendLe32(header, 2835);
+    appendLe32(header, 2835);
+    appendLe32(header, 0);
+    appendLe32(header, 0);
     for (int i = 0; i < 4; ++i) // no masks with BI_RGB
-        appendLe32(v5, 0);
-    appendLe32(v5, profile.isEmpty() ? 0x73524742 : 0x4D424544); // 'sRGB' or 'MBED'
-    v5.append(QByteArray(36 + 12, '\0')); // endpoints and gammas
-    appendLe32(v5, 4); // LCS_GM_IMAGES
-    appendLe32(v5, profile.isEmpty() ? 0 : quint32(124 + pixels.size()));
-    appendLe32(v5, quint32(profile.size()));
-    appendLe32(v5, 0);
-    EXPECT_EQ(v5.size(), 124);
+        appendLe32(header, 0);
+    appendLe32(header, type);
+    header.append(endpointsAndGammas.leftJustified(36 + 12, '\0', true));
+    if (headerSize >= 124) {
+        appendLe32(header, 4); // LCS_GM_IMAGES
+        appendLe32(header, profile.isEmpty() ? 0 : quint32(124 + pixels.size()));
+        appendLe32(header, quint32(profile.size()));
+        appendLe32(header, 0);
+    }
+    EXPECT_EQ(header.size(), qsizetype(headerSize));
     QByteArray file("BM");
-    appendLe32(file, quint32(14 + v5.size() + pixels.size() + profile.size()));
+    appendLe32(file, quint32(14 + header.size() + pixels.size() + profile.size()));
     appendLe32(file, 0);
-    appendLe32(file, 14 + 124);
-    return file + v5 + pixels + profile;
+    appendLe32(file, quint32(14 + header.size()));
+    return file + header + pixels + profile;
+}
+
+// A BMP of the patch with a V5 header: the profile embedded, or sRGB.
+inline QByteArray bmpWith(const QByteArray &profile, QSize size = QSize(4, 2))
+{
+    return bmpWithSpace(124, profile.isEmpty() ? 0x73524742 : 0x4D424544, // 'sRGB' or 'MBED'
+        QByteArray(), profile, size);
 }
 
 // A 1 × 1 GIF whose only colour is the patch, with the profile in an

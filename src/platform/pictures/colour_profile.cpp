@@ -66,19 +66,34 @@ QByteArray jpegProfile(const QByteArray &data)
     return profile;
 }
 
+// The profile of a BITMAPV4HEADER's or BITMAPV5HEADER's calibrated RGB
+// space (bV4CSType LCS_CALIBRATED_RGB): its endpoints are the XYZ colours of
+// full red, green and blue (2.30 fixed point), whose sum is the white, and
+// each channel has a gamma (16.16 fixed point). Empty where a value is
+// damaged (an endpoint without colour or negative, a gamma outside 0.2 to
+// 5, primaries that span no space) — many writers leave them all zero.
+QByteArray calibratedRgbProfile(const ByteReader &in, qsizetype header);
+
 // A BITMAPV5HEADER with bV5CSType PROFILE_EMBEDDED: bV5ProfileData is the
 // profile's offset from the start of that header, bV5ProfileSize its size.
 // PROFILE_LINKED names a file; a picture never makes the viewer open one.
+// A V4 or V5 header of a calibrated RGB space gives a profile made from it.
 QByteArray bmpProfile(const QByteArray &data)
 {
     constexpr qsizetype header = 14;
+    constexpr quint32 v4HeaderSize = 108;
     constexpr quint32 v5HeaderSize = 124;
     constexpr quint32 profileEmbedded = 0x4D424544; // 'MBED'
+    constexpr quint32 calibratedRgb = 0; // LCS_CALIBRATED_RGB
     const ByteReader in(data);
     const auto size = in.u32le(header);
-    if (!size || *size < v5HeaderSize)
+    if (!size || *size < v4HeaderSize)
         return {};
     const auto type = in.u32le(header + 56);
+    if (type && *type == calibratedRgb)
+        return calibratedRgbProfile(in, header);
+    if (*size < v5HeaderSize)
+        return {};
     const auto offset = in.u32le(header + 112);
     const auto length = in.u32le(header + 116);
     if (!type || *type != profileEmbedded || !offset || !length || *length == 0
@@ -190,6 +205,51 @@ struct CurveFreer {
     void operator()(cmsToneCurve *curve) const { cmsFreeToneCurve(curve); }
 };
 using Curve = std::unique_ptr<cmsToneCurve, CurveFreer>;
+
+// The calibrated RGB space of a bitmap header (declared above).
+QByteArray calibratedRgbProfile(const ByteReader &in, qsizetype header)
+{
+    constexpr double endpointUnit = 1 << 30;
+    constexpr double gammaUnit = 1 << 16;
+    cmsCIExyY primaries[3];
+    double white[3] = { 0, 0, 0 };
+    for (int c = 0; c < 3; ++c) {
+        double xyz[3];
+        for (int k = 0; k < 3; ++k) {
+            const auto value = in.s32le(header + 60 + (c * 3 + k) * 4);
+            if (!value || *value < 0)
+                return {};
+            xyz[k] = *value / endpointUnit;
+            white[k] += xyz[k];
+        }
+        const double sum = xyz[0] + xyz[1] + xyz[2];
+        if (!(sum > 1e-6) || !(xyz[1] > 0))
+            return {};
+        primaries[c] = { xyz[0] / sum, xyz[1] / sum, 1.0 };
+    }
+    const double whiteSum = white[0] + white[1] + white[2];
+    const cmsCIExyY whitePoint { white[0] / whiteSum, white[1] / whiteSum, 1.0 };
+    Curve curves[3];
+    for (int c = 0; c < 3; ++c) {
+        const auto value = in.u32le(header + 96 + c * 4);
+        const double gamma = value ? *value / gammaUnit : 0;
+        if (!(gamma >= 0.2 && gamma <= 5))
+            return {};
+        curves[c].reset(cmsBuildGamma(nullptr, gamma));
+        if (!curves[c])
+            return {};
+    }
+    const cmsCIExyYTRIPLE triple { primaries[0], primaries[1], primaries[2] };
+    cmsToneCurve *const transfer[3] = { curves[0].get(), curves[1].get(), curves[2].get() };
+    const Profile profile(cmsCreateRGBProfile(&whitePoint, &triple, transfer));
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(qsizetype(size), '\0');
+    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size))
+        return {};
+    return bytes;
+}
 
 Profile openProfile(const QByteArray &icc)
 {
@@ -379,6 +439,76 @@ template <typename Apply> bool changesColours(const Apply &apply)
     return false;
 }
 
+// Unpremultiplies a transparent picture for the time its colours change.
+template <typename Change> void changeUnpremultiplied(QImage &image, const Change &change)
+{
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (premultiplied)
+        image.convertTo(QImage::Format_ARGB32);
+    change();
+    if (premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Whether every pixel's three colour bytes are alike: a grey picture.
+bool isGreyPicture(const QImage &image)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = line[x];
+            if (((p >> 16) & 0xff) != (p & 0xff) || ((p >> 8) & 0xff) != (p & 0xff))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A grey profile describes the one channel of a grey picture (decoded with
+// its three colour bytes alike): each of the 256 levels converts once, and
+// every pixel takes its level's colour. A grey profile on a colour picture
+// does not fit it and is ignored, as is one whose levels come out as they
+// are (an sRGB-tone grey on an sRGB display).
+bool convertGreyPicture(QImage &image, void *source)
+{
+    const Profile target = displayProfile();
+    if (!target)
+        return false;
+    const Transform transform(cmsCreateTransform(
+        source, TYPE_GRAY_8, target.get(), TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+    if (!transform)
+        return false;
+    std::array<uchar, 256> levels;
+    for (int v = 0; v < 256; ++v)
+        levels[size_t(v)] = uchar(v);
+    std::array<std::array<uchar, 4>, 256> colours {};
+    cmsDoTransform(transform.get(), levels.data(), colours.data(), 256);
+    bool changes = false;
+    std::array<QRgb, 256> table;
+    for (int v = 0; v < 256; ++v) {
+        const auto &c = colours[size_t(v)];
+        for (int channel = 0; channel < 3; ++channel)
+            changes = changes || std::abs(int(c[size_t(channel)]) - v) > 1;
+        table[size_t(v)] = qRgb(c[2], c[1], c[0]);
+    }
+    if (!changes || !isGreyPicture(image))
+        return false;
+    changeUnpremultiplied(image, [&] {
+        uchar *bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        const int width = image.width();
+        forRows(image.height(), double(width) * image.height() * 2, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = 0; x < width; ++x)
+                    line[x] = (line[x] & 0xff000000u) | (table[line[x] & 0xff] & 0x00ffffffu);
+            }
+        });
+    });
+    return true;
+}
+
 } // namespace
 
 void setDisplayColourProfile(const QByteArray &icc)
@@ -396,6 +526,8 @@ bool convertToDisplayColours(QImage &image, const QByteArray &profile)
         && format != QImage::Format_ARGB32)
         return false;
     const Profile source = openProfile(profile);
+    if (source && cmsGetColorSpace(source.get()) == cmsSigGrayData)
+        return convertGreyPicture(image, source.get());
     if (!source || cmsGetColorSpace(source.get()) != cmsSigRgbData)
         return false;
     const Profile target = displayProfile();

@@ -20,10 +20,12 @@ QByteArray embeddedColourProfile(const QByteArray &data, const QByteArray &kind)
 void setDisplayColourProfile(const QByteArray &icc);
 
 // Converts an RGB32 or premultiplied ARGB32 picture whose pixels are in the
-// colours of `profile` to the display's colours, in place. Nothing happens,
-// at no cost, for an empty profile, one that cannot be read or is not an RGB
-// profile, or one that gives the display's colours already. Returns whether
-// the pixels changed.
+// colours of `profile` to the display's colours, in place. A grey profile
+// converts a grey picture (its three colour bytes alike, as a grey file
+// decodes) through its one channel. Nothing happens, at no cost, for an
+// empty profile, one that cannot be read, is neither RGB nor grey or does
+// not fit the picture (grey on colours), or one that gives the display's
+// colours already. Returns whether the pixels changed.
 bool convertToDisplayColours(QImage &image, const QByteArray &profile);
 
 } // namespace pictures
