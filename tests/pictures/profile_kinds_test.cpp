@@ -6,13 +6,22 @@
 #include "../support/profile_pictures.h"
 
 #include "pictures/colour_profile.h"
+#include "pictures/jpeg_decoder.h"
 #include "pictures/picture_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -255,5 +264,241 @@ INSTANTIATE_TEST_SUITE_P(Spaces, DamagedCalibratedBitmap,
             { 0.5767309, 0.2973769, 0.0270343, 0.1855540, 0.6273491, 0.0706872, 0.1881852,
                 0.0752741, 0.9911085 },
             { gamma22, gamma22, 1000u << 16 } }));
+
+// --- CMYK JPEGs -------------------------------------------------------------------
+
+// A made-up press: each ink takes away part of the light of each sRGB
+// channel (linear), the inks multiply, and black takes all of it. Far from
+// the plain "255 − ink" of a picture without a profile.
+constexpr double absorbed[4][3] = {
+    { 0.85, 0.25, 0.05 }, // cyan
+    { 0.1, 0.8, 0.25 }, // magenta
+    { 0.02, 0.08, 0.9 }, // yellow
+    { 1, 1, 1 }, // black
+};
+
+// The linear sRGB reflectance of inks (0..1 each) on that press.
+std::array<double, 3> pressReflectance(const double (&ink)[4])
+{
+    std::array<double, 3> light { 1, 1, 1 };
+    for (int i = 0; i < 4; ++i)
+        for (int channel = 0; channel < 3; ++channel)
+            light[size_t(channel)] *= 1 - ink[i] * absorbed[i][channel];
+    return light;
+}
+
+// The press as a CMYK input profile: a grid of 16 points an ink (so every
+// multiple of 17 is a grid point) towards Lab.
+QByteArray makePressProfile()
+{
+    const cmsCIExyY d65 { 0.3127, 0.3290, 1 };
+    const cmsCIExyYTRIPLE srgbPrimaries { { 0.64, 0.33, 1 }, { 0.30, 0.60, 1 }, { 0.15, 0.06, 1 } };
+    cmsToneCurve *linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve *curves[3] = { linear, linear, linear };
+    cmsHPROFILE linearSrgb = cmsCreateRGBProfile(&d65, &srgbPrimaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(linearSrgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHPROFILE press = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(press, 4.3);
+    cmsSetDeviceClass(press, cmsSigOutputClass);
+    cmsSetColorSpace(press, cmsSigCmykData);
+    cmsSetPCS(press, cmsSigLabData);
+    cmsWriteTag(press, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 16, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        grid,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void *transform) -> cmsInt32Number {
+            double ink[4];
+            for (int i = 0; i < 4; ++i)
+                ink[i] = in[i] / 65535.0;
+            const std::array<double, 3> light = pressReflectance(ink);
+            cmsCIELab colour;
+            cmsDoTransform(transform, light.data(), &colour, 1);
+            cmsFloat2LabEncoded(out, &colour);
+            return TRUE;
+        },
+        toLab, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(press, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(linearSrgb);
+    return savedProfile(press);
+}
+
+const QByteArray &pressProfile()
+{
+    static const QByteArray profile = makePressProfile();
+    return profile;
+}
+
+// How the four inks are stored: as CMYK or YCCK, with Adobe's APP14 marker
+// or without it; the samples inverted (255 is no ink) as Adobe's are.
+struct CmykStorage {
+    const char *name;
+    bool ycck;
+    bool adobeMarker;
+};
+
+void PrintTo(const CmykStorage &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A CMYK JPEG (libjpeg's encoder; Qt's writes none) of one patch of inks
+// (0..255 each).
+QByteArray cmykJpeg(const int (&ink)[4], const CmykStorage &storage, QSize size = QSize(16, 16))
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long bytes = 0;
+    jpeg_mem_dest(&cinfo, &out, &bytes);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, storage.ycck ? JCS_YCCK : JCS_CMYK);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.write_Adobe_marker = storage.adobeMarker ? TRUE : FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()) * 4);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = JSAMPLE(255 - ink[i % 4]);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray file(reinterpret_cast<const char *>(out), qsizetype(bytes));
+    std::free(out);
+    return file;
+}
+
+// Whether two RGB32 pictures have the same pixels (whatever colour space
+// either is tagged with).
+bool samePixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+// What Qt's own reader shows of a file.
+QImage qtDecoded(QByteArray file)
+{
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+struct InkPatch {
+    int ink[4];
+};
+
+const InkPatch inkPatches[] = {
+    { { 0, 0, 0, 0 } }, // paper
+    { { 255, 0, 0, 0 } }, // cyan
+    { { 0, 255, 255, 0 } }, // red
+    { { 102, 51, 204, 34 } }, // a brown
+    { { 0, 0, 0, 255 } }, // black
+};
+
+class CmykProfile : public ::testing::TestWithParam<CmykStorage> { };
+
+// Each patch shows the sRGB colour of its inks on the press, computed here
+// from the press's own formula.
+TEST_P(CmykProfile, APatchShowsThePressColourOfItsInks)
+{
+    const QByteArray profile = pressProfile();
+    for (const InkPatch &patch : inkPatches) {
+        const QImage shown
+            = decoded(withJpegProfile(cmykJpeg(patch.ink, GetParam()), profile), "cmyk.jpg");
+        ASSERT_EQ(shown.format(), QImage::Format_RGB32);
+        const QRgb pixel = shown.pixel(8, 8);
+        EXPECT_EQ(qAlpha(reinterpret_cast<const QRgb *>(shown.constScanLine(8))[8]), 255);
+        double ink[4];
+        for (int i = 0; i < 4; ++i)
+            ink[i] = patch.ink[i] / 255.0;
+        const std::array<double, 3> light = pressReflectance(ink);
+        const int at[4] = { patch.ink[0], patch.ink[1], patch.ink[2], patch.ink[3] };
+        EXPECT_NEAR(qRed(pixel), srgbLevel(light[0]), 4)
+            << at[0] << " " << at[1] << " " << at[2] << " " << at[3];
+        EXPECT_NEAR(qGreen(pixel), srgbLevel(light[1]), 4) << at[0] << " " << at[1];
+        EXPECT_NEAR(qBlue(pixel), srgbLevel(light[2]), 4) << at[0] << " " << at[1];
+    }
+}
+
+// Without a profile a CMYK JPEG shows exactly as Qt's reader shows it.
+TEST_P(CmykProfile, WithoutAProfileThePictureShowsAsBefore)
+{
+    for (const InkPatch &patch : inkPatches) {
+        const QByteArray file = cmykJpeg(patch.ink, GetParam());
+        EXPECT_TRUE(samePixels(decoded(file, "cmyk.jpg"), qtDecoded(file)));
+        // Nor does a profile of another kind describe CMYK samples.
+        for (const QByteArray &other : { greyProfile(1.0), adobeProfile() })
+            EXPECT_TRUE(
+                samePixels(decoded(withJpegProfile(file, other), "cmyk.jpg"), qtDecoded(file)));
+    }
+}
+
+// Where the profile cannot convert the samples, they become RGB as Qt's
+// reader makes them.
+TEST_P(CmykProfile, SamplesWithoutAUsableProfileBecomeWhatQtMakesOfThem)
+{
+    for (const InkPatch &patch : inkPatches) {
+        const QByteArray file = cmykJpeg(patch.ink, GetParam());
+        pictures::JpegCmykSamples cmyk;
+        QImage samples = pictures::decodeJpegUpright(file, nullptr, &cmyk);
+        ASSERT_TRUE(cmyk.given);
+        pictures::convertCmykToDisplayColours(samples, greyProfile(1.0));
+        EXPECT_TRUE(samePixels(samples, qtDecoded(file)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, CmykProfile,
+    ::testing::Values(CmykStorage { "cmykAdobe", false, true },
+        CmykStorage { "ycckAdobe", true, true }, CmykStorage { "cmykPlain", false, false }));
+
+// A CMYK profile in an ordinary colour JPEG does not describe it.
+TEST(CmykProfileMisplaced, AColourPictureKeepsItsColours)
+{
+    EXPECT_EQ(decoded(jpegWith(pressProfile()), "colour.jpg"),
+        decoded(jpegWith(QByteArray()), "colour.jpg"));
+}
+
+// Fit mode decodes a large CMYK JPEG reduced first and in full later: both
+// go through the profile.
+TEST(CmykProfileReduced, TheReducedAndTheFullDecodeBothConvert)
+{
+    const int brown[4] = { 102, 51, 204, 34 };
+    const QByteArray jpeg = withJpegProfile(
+        cmykJpeg(brown, { "cmykAdobe", false, true }, QSize(1600, 1200)), pressProfile());
+    const forms::PicturePtr picture
+        = pictures::decodePicture(jpeg, QStringLiteral("big.jpg"), QSize(200, 150));
+    ASSERT_TRUE(picture->reduced());
+    const double ink[4] = { 0.4, 0.2, 0.8, 34 / 255.0 };
+    const std::array<double, 3> light = pressReflectance(ink);
+    for (const QImage &image : { picture->image(), picture->fullImage() }) {
+        const QRgb pixel = image.pixel(10, 10);
+        EXPECT_NEAR(qRed(pixel), srgbLevel(light[0]), 4);
+        EXPECT_NEAR(qGreen(pixel), srgbLevel(light[1]), 4);
+        EXPECT_NEAR(qBlue(pixel), srgbLevel(light[2]), 4);
+    }
+}
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace pictures {
 
@@ -571,6 +572,61 @@ bool convertToDisplayColours(QImage &image, const QByteArray &profile)
     if (premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return true;
+}
+
+namespace {
+
+Transform cmykTransform(const QByteArray &profile)
+{
+    if (profile.isEmpty())
+        return nullptr;
+    const Profile source = openProfile(profile);
+    if (!source || cmsGetColorSpace(source.get()) != cmsSigCmykData)
+        return nullptr;
+    const Profile target = displayProfile();
+    if (!target)
+        return nullptr;
+    return Transform(cmsCreateTransform(source.get(), TYPE_CMYK_8_REV, target.get(), TYPE_BGRA_8,
+        INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+}
+
+} // namespace
+
+bool isCmykColourProfile(const QByteArray &profile)
+{
+    if (profile.isEmpty())
+        return false;
+    const Profile source = openProfile(profile);
+    return source && cmsGetColorSpace(source.get()) == cmsSigCmykData
+        && cmsIsIntentSupported(source.get(), INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
+}
+
+void convertCmykToDisplayColours(QImage &image, const QByteArray &profile)
+{
+    if (image.isNull() || image.depth() != 32)
+        return;
+    const Transform transform = cmykTransform(profile);
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    forRows(image.height(), double(width) * image.height() * 40, [&](int begin, int end) {
+        std::vector<uint32_t> converted(size_t(width), 0xff000000u);
+        for (int y = begin; y < end; ++y) {
+            uchar *line = bits + y * stride;
+            if (transform) {
+                // The colour engine leaves the fourth byte of its output alone.
+                cmsDoTransform(transform.get(), line, converted.data(), cmsUInt32Number(width));
+                std::memcpy(line, converted.data(), size_t(width) * 4);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                uchar *p = line + x * 4;
+                const int k = p[3];
+                const QRgb rgb = qRgb(k * p[0] / 255, k * p[1] / 255, k * p[2] / 255);
+                std::memcpy(p, &rgb, 4);
+            }
+        }
+    });
 }
 
 } // namespace pictures

@@ -28,4 +28,16 @@ void setDisplayColourProfile(const QByteArray &icc);
 // colours already. Returns whether the pixels changed.
 bool convertToDisplayColours(QImage &image, const QByteArray &profile);
 
+// Whether `profile` is a CMYK profile that a CMYK picture can be shown
+// through.
+bool isCmykColourProfile(const QByteArray &profile);
+
+// Turns a picture whose 4-byte pixels hold a CMYK JPEG's samples C, M, Y, K
+// into an RGB32 picture in the display's colours, in place, through the
+// picture's CMYK profile. The samples are taken as inverted (255 is no
+// ink), as Adobe's files keep them and as Qt's JPEG reader takes every CMYK
+// JPEG. Where the profile cannot convert them, each channel becomes
+// K × C / 255 (and so on), as Qt's reader makes it without a profile.
+void convertCmykToDisplayColours(QImage &image, const QByteArray &profile);
+
 } // namespace pictures

@@ -189,6 +189,7 @@ struct Request {
     const QByteArray &data;
     QSize view; // reduced decode for this view; invalid for full scale
     int orientation = 1;
+    JpegCmykSamples *cmyk = nullptr; // where given, a CMYK picture is decoded as its samples
     // Results:
     QImage image;
     QSize fullSize; // upright
@@ -307,11 +308,14 @@ void decode(Request &request)
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(request.data.constData()),
         static_cast<unsigned long>(request.data.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (cmyk && !request.cmyk) {
         jpeg_destroy_decompress(&cinfo);
         request.refusal.unsupported = true;
         return;
     }
+    if (request.cmyk)
+        request.cmyk->given = cmyk;
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     request.fullSize = turnsAQuarter(request.orientation) ? stored.transposed() : stored;
     const int eighths = eighthsFor(request, request.fullSize);
@@ -319,7 +323,8 @@ void decode(Request &request)
         jpeg_destroy_decompress(&cinfo);
         return;
     }
-    cinfo.out_color_space = JCS_EXT_BGRX; // a little-endian RGB32 pixel: B, G, R, 0xFF
+    // A little-endian RGB32 pixel: B, G, R, 0xFF; or the four samples.
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     cinfo.scale_num = unsigned(eighths);
     cinfo.scale_denom = 8;
     cinfo.dct_method = JDCT_ISLOW;
@@ -371,19 +376,22 @@ QImage finish(Request &request, JpegRefusal *refusal)
 
 } // namespace
 
-ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal)
+ReducedJpeg decodeJpegReduced(
+    const QByteArray &data, QSize view, JpegRefusal *refusal, JpegCmykSamples *cmyk)
 {
     Request request(data, view.isValid() ? view : QSize(0, 0));
     request.orientation = jpegExifOrientation(data);
+    request.cmyk = cmyk;
     decode(request);
     const QSize full = request.fullSize;
     return { finish(request, refusal), full };
 }
 
-QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal)
+QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal, JpegCmykSamples *cmyk)
 {
     Request request(data, QSize());
     request.orientation = jpegExifOrientation(data);
+    request.cmyk = cmyk;
     decode(request);
     return finish(request, refusal);
 }

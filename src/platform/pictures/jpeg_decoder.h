@@ -23,9 +23,18 @@ struct JpegRefusal {
     QString cause;
 };
 
+// Where a caller converts CMYK itself (through the picture's CMYK profile),
+// it passes one of these: a CMYK or YCCK picture is then decoded too, each
+// 4-byte pixel of the image holding its samples C, M, Y, K as libjpeg gives
+// them (an Adobe file's inverted), and `given` says so.
+struct JpegCmykSamples {
+    bool given = false;
+};
+
 // Decodes at full scale, upright. A null image when the file is refused;
 // `refusal`, where given, then says why.
-QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal = nullptr);
+QImage decodeJpegUpright(
+    const QByteArray &data, JpegRefusal *refusal = nullptr, JpegCmykSamples *cmyk = nullptr);
 
 // A JPEG decoded at a reduced DCT scale (1/2, 1/4 or 1/8 …), upright.
 struct ReducedJpeg {
@@ -36,7 +45,8 @@ struct ReducedJpeg {
 // Decodes at the smallest scale whose upright picture still covers what a
 // view shrinking it to fit within `view` pixels shows; a null image when the
 // full scale is needed, or where decodeJpegUpright would give none.
-ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal = nullptr);
+ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal = nullptr,
+    JpegCmykSamples *cmyk = nullptr);
 
 // The EXIF orientation (1 to 8; 1 when the file says nothing).
 int jpegExifOrientation(const QByteArray &data);

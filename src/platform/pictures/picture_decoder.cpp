@@ -88,10 +88,21 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
     return iconIsComplete(data); // ico and cur
 }
 
+// A decoded JPEG in the display's colours: a CMYK picture's samples through
+// its CMYK profile, any other through its profile.
+void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSamples &cmyk)
+{
+    if (cmyk.given)
+        convertCmykToDisplayColours(image, profile);
+    else
+        convertToDisplayColours(image, profile);
+}
+
 // A JPEG straight into the paint format, upright; shown shrunk, at the
 // smallest DCT scale that still covers the view. Null only for a colour space
-// the JPEG decoder does not turn into RGB (CMYK), which Qt's reader then
-// decodes; a file the JPEG decoder refused is never decoded a second time.
+// the JPEG decoder does not turn into RGB (CMYK without a CMYK profile), which
+// Qt's reader then decodes; a file the JPEG decoder refused is never decoded
+// a second time.
 forms::PicturePtr decodeJpeg(
     const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
 {
@@ -99,26 +110,33 @@ forms::PicturePtr decodeJpeg(
         throw pictureError(displayName, problem);
     JpegRefusal refusal;
     const QByteArray profile = embeddedColourProfile(data, "jpeg");
+    // A CMYK picture with a CMYK profile is decoded as its samples.
+    const bool takesCmyk = isCmykColourProfile(profile);
+    JpegCmykSamples cmyk;
     if (shownWithin.isValid()) {
-        ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal);
+        ReducedJpeg reduced
+            = decodeJpegReduced(data, shownWithin, &refusal, takesCmyk ? &cmyk : nullptr);
         if (!reduced.image.isNull()) {
-            convertToDisplayColours(reduced.image, profile);
+            toDisplayColours(reduced.image, profile, cmyk);
             // The full decode reads the file again where it can, so that
             // no bytes of it are kept meanwhile.
             Reread source = reread ? reread : Reread([data] { return data; });
             return std::make_shared<const forms::Picture>(
-                std::move(reduced.image), reduced.fullSize, [source, profile] {
+                std::move(reduced.image), reduced.fullSize, [source, profile, takesCmyk] {
                     const QByteArray bytes = source();
-                    QImage full = bytes.isEmpty() ? QImage() : decodeJpegUpright(bytes);
-                    convertToDisplayColours(full, profile);
+                    JpegCmykSamples fullCmyk;
+                    QImage full = bytes.isEmpty()
+                        ? QImage()
+                        : decodeJpegUpright(bytes, nullptr, takesCmyk ? &fullCmyk : nullptr);
+                    toDisplayColours(full, profile, fullCmyk);
                     return full;
                 });
         }
     }
     if (refusal.cause.isEmpty() && !refusal.unsupported) {
-        QImage image = decodeJpegUpright(data, &refusal);
+        QImage image = decodeJpegUpright(data, &refusal, takesCmyk ? &cmyk : nullptr);
         if (!image.isNull()) {
-            convertToDisplayColours(image, profile);
+            toDisplayColours(image, profile, cmyk);
             const QSize size = image.size();
             return std::make_shared<const forms::Picture>(std::move(image), size);
         }
@@ -182,10 +200,13 @@ forms::PicturePtr decodeRaster(
     if (failed || (image.isNull() && (!reader.read(&image) || image.isNull())))
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
     // An icon's PNG image brings its profile through Qt's reader; the other
-    // kinds' profiles are read from the file.
-    const QByteArray profile = kind == "ico" || kind == "cur"
-        ? (image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray())
-        : embeddedColourProfile(data, kind);
+    // kinds' profiles are read from the file. A JPEG that comes here is CMYK
+    // without a CMYK profile: a profile of another kind does not describe it.
+    QByteArray profile;
+    if (kind == "ico" || kind == "cur")
+        profile = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    else if (kind != "jpeg")
+        profile = embeddedColourProfile(data, kind);
     image = toPaintFormat(std::move(image));
     convertToDisplayColours(image, profile);
     const QSize naturalSize = image.size();
