@@ -9,6 +9,8 @@
 
 #include <random>
 
+#include <turbojpeg.h>
+
 namespace {
 
 // A photo-like picture: a sky gradient, hills, a sun and fine noise, so that
@@ -57,6 +59,24 @@ void writeJpeg(const QImage &image, const QString &path, bool progressive = fals
     writer.write(image);
 }
 
+// A progressive JPEG at full chroma resolution (4:4:4), which Qt's writer
+// does not make.
+void writeProgressive444Jpeg(const QImage &image, const QString &path)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    tjhandle handle = tjInitCompress();
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    const int done = tjCompress2(handle, pixels.constBits(), pixels.width(),
+        int(pixels.bytesPerLine()), pixels.height(), TJPF_BGRX, &out, &size, TJSAMP_444, 90,
+        TJFLAG_PROGRESSIVE | TJFLAG_ACCURATEDCT);
+    QFile file(path);
+    if (done == 0 && file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char *>(out), qint64(size));
+    tjFree(out);
+    tjDestroy(handle);
+}
+
 } // namespace
 
 BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
@@ -72,6 +92,10 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     dir.mkdir(QStringLiteral("progressive"));
     f.bigProgressiveJpeg = dir.filePath(QStringLiteral("progressive/big.jpg"));
     writeJpeg(big, f.bigProgressiveJpeg, true);
+    f.bigProgressive444Jpeg = dir.filePath(QStringLiteral("progressive/big-444.jpg"));
+    // 36 MP: at 4:4:4 its coefficients are larger than the picture by more
+    // than the decoder lets them be unpacked.
+    writeProgressive444Jpeg(photoLike(f.bigWidth, f.bigWidth, 5), f.bigProgressive444Jpeg);
     f.smallJpeg = dir.filePath(QStringLiteral("small.jpg"));
     writeJpeg(photoLike(640, 480, 2), f.smallJpeg);
 

@@ -8,6 +8,7 @@ struct BenchFixtures {
     QString root;
     QString bigJpeg; // 6000 × 4000, quality 90, photo-like
     QString bigProgressiveJpeg; // the same picture as a progressive JPEG
+    QString bigProgressive444Jpeg; // 6000 × 6000, progressive, no chroma subsampling
     QString smallJpeg; // 640 × 480 (0.3 megapixels)
     QString stepFolder; // 100 two-megapixel JPEGs
     QString bigStepFolder; // three copies of bigJpeg

@@ -177,13 +177,21 @@ void openFigures()
 
     // A progressive file's coefficients in the decoder's own arrays, which
     // give rows back during the output pass, against libjpeg's own arrays
-    // (through TurboJPEG): the same decode, the file read on both sides.
-    pairs("1c decode progressive 24 MP / TurboJPEG", timed([] {
-        QFile file(fixtures.bigProgressiveJpeg);
-        file.open(QIODevice::ReadOnly);
-        const QImage image = pictures::decodeJpegUpright(file.readAll());
-    }),
+    // (through TurboJPEG): the same decode, the file read on both sides. At
+    // 4:4:4 the arrays are larger than the picture, and the rows beyond it
+    // are kept packed between scans.
+    const auto ownDecode = [](const QString &path) {
+        return timed([path] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QImage image = pictures::decodeJpegUpright(file.readAll());
+        });
+    };
+    pairs("1c decode progressive 24 MP / TurboJPEG", ownDecode(fixtures.bigProgressiveJpeg),
         timed([] { turboJpegDecode(fixtures.bigProgressiveJpeg); }), 1.05);
+    pairs("1d decode progressive 4:4:4 36 MP / TurboJPEG",
+        ownDecode(fixtures.bigProgressive444Jpeg),
+        timed([] { turboJpegDecode(fixtures.bigProgressive444Jpeg); }), 0);
 
     auto fit = std::make_unique<Viewer>();
     fit->openFolder(QFileInfo(fixtures.bigJpeg).absolutePath());

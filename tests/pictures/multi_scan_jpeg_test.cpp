@@ -130,13 +130,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MultiScanJpeg,
             "progressive_at_half_scale", Chroma::Quarter, Scans::Progressive, false, 1, 4 },
         MultiScanCase {
             "progressive_turned_at_a_quarter", Chroma::Full, Scans::Progressive, false, 6, 2 },
-        // 4:4:4 files this large keep part of their rows packed between scans.
+        // 4:4:4 files this large (the coefficients 53 MB more than the
+        // picture) keep part of their rows packed between scans.
         MultiScanCase { "large_progressive_4_4_4", Chroma::Full, Scans::Progressive, false, 1, 8,
-            QSize(4000, 3000) },
+            QSize(6000, 4400) },
         MultiScanCase { "large_progressive_4_4_4_turned_at_half_scale", Chroma::Full,
-            Scans::Progressive, false, 8, 4, QSize(4200, 3000) },
+            Scans::Progressive, false, 8, 4, QSize(6000, 4400) },
         MultiScanCase { "large_arithmetic_4_4_4_of_one_scan_a_component", Chroma::Full,
-            Scans::OneAComponent, true, 1, 8, QSize(4000, 3200) }),
+            Scans::OneAComponent, true, 1, 8, QSize(6000, 4400) }),
     [](const ::testing::TestParamInfo<MultiScanCase> &info) { return info.param.name; });
 
 } // namespace

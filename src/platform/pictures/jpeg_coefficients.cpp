@@ -139,7 +139,8 @@ void JpegCoefficients::realize(j_common_ptr cinfo)
     std::size_t total = 0;
     for (int i = 0; i < self.count_; ++i)
         total += self.arrays_[i].rowBytes * self.arrays_[i].rowCount;
-    const bool packing = self.unpackedBound_ > 0 && total > self.unpackedBound_;
+    const bool packing
+        = self.packingFrom_ > 0 && total > self.packingFrom_ && total > self.unpackedBound_;
     for (int i = 0; i < self.count_; ++i) {
         Array &array = self.arrays_[i];
         if (array.base || array.rowCount == 0)

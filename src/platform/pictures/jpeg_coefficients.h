@@ -32,9 +32,14 @@ public:
     // Takes the place of libjpeg's arrays in the decode of cinfo, whose
     // client_data then points here. Before jpeg_start_decompress.
     void install(j_decompress_ptr cinfo);
-    // Rows beyond this many bytes of coefficients are kept packed while no
-    // scan is at them. Before jpeg_start_decompress.
-    void keepUnpackedAtMost(std::size_t bytes) { unpackedBound_ = bytes; }
+    // Where the arrays take more than `whenMore` bytes, the rows beyond
+    // `bytes` of them are kept packed while no scan is at them. Before
+    // jpeg_start_decompress.
+    void keepUnpackedAtMost(std::size_t bytes, std::size_t whenMore)
+    {
+        unpackedBound_ = bytes;
+        packingFrom_ = whenMore;
+    }
     // Gives every array back; after jpeg_destroy_decompress, also after a
     // jump out of libjpeg.
     void release();
@@ -69,7 +74,8 @@ private:
 
     Array arrays_[MAX_COMPONENTS];
     int count_ = 0;
-    std::size_t unpackedBound_ = 0; // 0: no bound
+    std::size_t unpackedBound_ = 0;
+    std::size_t packingFrom_ = 0; // 0: never packed
     std::size_t packedTotal_ = 0;
     unsigned char *scratch_ = nullptr; // one row packed, before it is kept
     std::size_t scratchBytes_ = 0;

@@ -250,7 +250,10 @@ size_t coefficientBytes(const jpeg_decompress_struct &cinfo)
     return total;
 }
 
-// How much more than the picture the coefficients may take unpacked.
+// How much more than the picture the coefficients may take before some of
+// their rows are kept packed, and how much they may take unpacked then,
+// leaving room for the packed rows.
+constexpr size_t packedBeyondPicture = size_t(48) << 20;
 constexpr size_t unpackedBeyondPicture = size_t(16) << 20;
 
 // What the coefficients may take beside a whole resident picture: part of
@@ -338,11 +341,12 @@ void decode(Request &request)
     if (request.orientation != 1)
         request.strip.resize(size_t(cinfo.output_width) * 4 * stripRows);
     if (severalScans(cinfo)) {
-        // Beyond the size of the picture at full scale and a little more
-        // (which spares the packing to all but large 4:4:4 files), rows are
-        // kept packed.
+        // Where the coefficients would take more than the slack beside the
+        // picture at full scale (large 4:4:4 files), all but a little more
+        // than the picture's size of them is kept packed between scans.
+        const size_t picture = size_t(stored.width()) * stored.height() * 4;
         request.coefficients.keepUnpackedAtMost(
-            size_t(stored.width()) * stored.height() * 4 + unpackedBeyondPicture);
+            picture + unpackedBeyondPicture, picture + packedBeyondPicture);
         makeRoomForCoefficients(request, coefficientBytes(cinfo));
     }
 
