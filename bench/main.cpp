@@ -269,22 +269,28 @@ void zoomFigures()
     // a new scaled copy. Entry i of the zoom list is (i + 1) × 10 %.
     struct Zoom {
         const char *name;
-        int first, second;
+        int first, second; // the 24 MP picture's entries
+        int floorFirst, floorSecond; // the 0.3 MP picture's
     };
     const Zoom zooms[] = {
-        { "3a zoom 80 % 24 MP / 0.3 MP", 7, 6 },
-        { "3b zoom 50 % 24 MP / 0.3 MP", 4, 3 },
-        { "3c zoom 20 % 24 MP / 0.3 MP", 1, 2 },
-        { "3d zoom 110 % 24 MP / 0.3 MP", 10, 8 },
+        { "3a zoom 80 % 24 MP / 0.3 MP", 7, 6, 7, 6 },
+        { "3b zoom 50 % 24 MP / 0.3 MP", 4, 3, 4, 3 },
+        { "3c zoom 20 % 24 MP / 0.3 MP", 1, 2, 1, 2 },
+        { "3d zoom 110 % 24 MP / 0.3 MP", 10, 8, 10, 8 },
+        // At 20 % the small picture covers 128 × 96 pixels of the 531 × 290
+        // window, the large one all of it: this floor shows the same area
+        // (the small picture at 80 and 90 % is larger than the window).
+        { "3e zoom 20 % 24 MP / 0.3 MP at 80 %", 1, 2, 7, 8 },
     };
     for (const Zoom &z : zooms) {
-        auto zoomer = [&z](Viewer &viewer) {
-            return timed([&viewer, &z, flip = false]() mutable {
-                viewer.zoomTo(flip ? z.second : z.first);
+        auto zoomer = [](Viewer &viewer, int first, int second) {
+            return timed([&viewer, first, second, flip = false]() mutable {
+                viewer.zoomTo(flip ? second : first);
                 flip = !flip;
             });
         };
-        pairs(z.name, zoomer(*big), zoomer(*small), 2.00);
+        pairs(z.name, zoomer(*big, z.first, z.second), zoomer(*small, z.floorFirst, z.floorSecond),
+            2.00);
     }
 }
 
