@@ -122,6 +122,73 @@ INSTANTIATE_TEST_SUITE_P(Tones, GreyProfile,
     ::testing::Values(GreyCase { "linear", 1.0 }, GreyCase { "gamma22", 2.2 },
         GreyCase { "gamma18", 1.8 }, GreyCase { "srgbTone", 0 }));
 
+// The CRC of a PNG chunk (over its type and data).
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (crc & 1 ? 0xedb88320u : 0);
+    }
+    return ~crc;
+}
+
+// An icon whose one image is a PNG of the grey bands with the profile in an
+// "iCCP" chunk right after the header chunk (Qt's writer cannot write a grey
+// profile).
+QByteArray greyIconWith(const QByteArray &profile)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    greyBands().save(&buffer, "PNG");
+    const QByteArray body = QByteArray("iCCP") + QByteArray("grey\0\0", 6)
+        + qCompress(profile).mid(4); // without Qt's length in front: the zlib stream
+    QByteArray chunk;
+    const quint32 length = quint32(body.size() - 4);
+    chunk.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8));
+    chunk.append(char(length)).append(body);
+    const quint32 crc = pngCrc(body);
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    png.insert(8 + 25, chunk); // after the signature and IHDR
+    QByteArray ico;
+    appendLe16(ico, 0);
+    appendLe16(ico, 1);
+    appendLe16(ico, 1);
+    ico.append(char(greyBands().width())).append(char(greyBands().height()));
+    ico.append('\0').append('\0');
+    appendLe16(ico, 1);
+    appendLe16(ico, 8);
+    appendLe32(ico, quint32(png.size()));
+    appendLe32(ico, 22);
+    return ico + png;
+}
+
+// An icon's grey PNG with a grey profile (which Qt's PNG reader brings)
+// shows its tones in sRGB too.
+TEST_P(GreyProfile, AGreyIconImageShowsItsTonesInSrgb)
+{
+    const double gamma = GetParam().gamma;
+    const QImage without = decoded(greyIconWith(QByteArray()), "plain.ico");
+    const QByteArray icon = greyIconWith(greyProfile(gamma));
+    const QImage shown = decoded(icon, "grey.ico");
+    ASSERT_EQ(shown.size(), without.size());
+    for (size_t band = 0; band < std::size(greyLevels); ++band) {
+        const int x = int(band) * 8 + 4;
+        const QRgb raw = without.pixel(x, 4);
+        ASSERT_EQ(qGreen(raw), greyLevels[band]);
+        const QRgb pixel = shown.pixel(x, 4);
+        if (gamma == 0) {
+            EXPECT_EQ(pixel, raw) << "an sRGB-tone grey is left alone";
+            continue;
+        }
+        const double expected = srgbLevel(std::pow(greyLevels[band] / 255.0, gamma));
+        EXPECT_EQ(qRed(pixel), qGreen(pixel));
+        EXPECT_NEAR(qGreen(pixel), expected, 4) << "level " << greyLevels[band];
+    }
+}
+
 // A grey profile in a colour JPEG does not describe it: its colours stay.
 TEST(GreyProfileMisplaced, AColourPictureKeepsItsColours)
 {
