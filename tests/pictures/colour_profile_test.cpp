@@ -4,6 +4,7 @@
 // profile, or with a damaged one, keep their pixels exactly.
 
 #include "../support/profile_pictures.h"
+#include "lab_table_profile.h"
 
 #include "pictures/colour_profile.h"
 #include "pictures/picture_decoder.h"
@@ -187,32 +188,13 @@ QByteArray adobeRgbAsALookupTable()
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab = cmsCreateTransform(
         matrix, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    cmsHPROFILE table = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(table, 4.3);
-    cmsSetDeviceClass(table, cmsSigInputClass);
-    cmsSetColorSpace(table, cmsSigRgbData);
-    cmsSetPCS(table, cmsSigLabData);
-    cmsWriteTag(table, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        grid,
+    const QByteArray bytes = labTableProfile(
+        cmsSigInputClass, cmsSigRgbData, 3, 17,
         [](const cmsUInt16Number in[], cmsUInt16Number out[], void *transform) -> cmsInt32Number {
             cmsDoTransform(transform, in, out, 1);
             return TRUE;
         },
-        toLab, 0);
-    // The stored form wants curves on both sides of the grid: identity ones.
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(table, cmsSigAToB0Tag, pipeline);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(table, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(table, bytes.data(), &size);
-    cmsPipelineFree(pipeline);
-    cmsCloseProfile(table);
+        toLab);
     cmsDeleteTransform(toLab);
     cmsCloseProfile(lab);
     cmsCloseProfile(matrix);

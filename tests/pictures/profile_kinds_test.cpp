@@ -4,6 +4,7 @@
 // it as it is without them.
 
 #include "../support/profile_pictures.h"
+#include "lab_table_profile.h"
 
 #include "pictures/colour_profile.h"
 #include "pictures/jpeg_decoder.h"
@@ -39,16 +40,6 @@ double srgbLevel(double linear)
     const double encoded
         = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
     return encoded * 255;
-}
-
-QByteArray savedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(qsizetype(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 // --- grey ---------------------------------------------------------------------
@@ -367,16 +358,8 @@ QByteArray makePressProfile()
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM toLab = cmsCreateTransform(linearSrgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    cmsHPROFILE press = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(press, 4.3);
-    cmsSetDeviceClass(press, cmsSigOutputClass);
-    cmsSetColorSpace(press, cmsSigCmykData);
-    cmsSetPCS(press, cmsSigLabData);
-    cmsWriteTag(press, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage *grid = cmsStageAllocCLut16bit(nullptr, 16, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        grid,
+    const QByteArray press = labTableProfile(
+        cmsSigOutputClass, cmsSigCmykData, 4, 16,
         [](const cmsUInt16Number in[], cmsUInt16Number out[], void *transform) -> cmsInt32Number {
             double ink[4];
             for (int i = 0; i < 4; ++i)
@@ -387,16 +370,11 @@ QByteArray makePressProfile()
             cmsFloat2LabEncoded(out, &colour);
             return TRUE;
         },
-        toLab, 0);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(press, cmsSigAToB0Tag, pipeline);
-    cmsPipelineFree(pipeline);
+        toLab);
     cmsDeleteTransform(toLab);
     cmsCloseProfile(lab);
     cmsCloseProfile(linearSrgb);
-    return savedProfile(press);
+    return press;
 }
 
 const QByteArray &pressProfile()
