@@ -218,8 +218,13 @@ QImage rasterise(const PathGradient &g, const QTransform &toRaster, QSize size, 
             const Rgba colourD = rgba(g.colours[fi][std::size_t((j + 1) % n)]);
             const double top = std::min({ c.y(), b.y(), d.y() }) - dilate - 1;
             const double bottom = std::max({ c.y(), b.y(), d.y() }) + dilate + 1;
-            const int y0 = std::max(0, int(std::floor(top)));
-            const int y1 = std::min(size.height() - 1, int(std::ceil(bottom)));
+            if (std::isnan(top) || std::isnan(bottom))
+                continue;
+            // Far outside the picture: cut to it before counting rows in ints.
+            const double rows = size.height();
+            const int y0 = std::max(0, int(std::floor(std::clamp(top, -1.0, rows))));
+            const int y1
+                = std::min(size.height() - 1, int(std::ceil(std::clamp(bottom, -1.0, rows))));
             for (int y = y0; y <= y1; ++y) {
                 const double py = y + 0.5;
                 double lo = -1e18, hi = 1e18;

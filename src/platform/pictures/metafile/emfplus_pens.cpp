@@ -240,7 +240,9 @@ std::vector<QPolygonF> dashesOf(
     double period = 0;
     for (qreal d : pattern)
         period += d;
-    if (line.size() < 2 || !(period > 0))
+    if (line.size() < 2)
+        return {};
+    if (!(period > 0))
         return { line };
     double phase = std::fmod(offset, period);
     if (phase < 0)
@@ -298,6 +300,8 @@ QTransform capPlacement(QPointF end, QPointF out, double unit)
 // The way out of a polyline's last point, from the last point apart from it.
 std::optional<QPointF> outwards(const QPolygonF &p)
 {
+    if (p.size() < 2)
+        return std::nullopt;
     const QPointF end = p.constLast();
     for (qsizetype i = p.size() - 1; i-- > 0;) {
         const QPointF v = end - p[i];
