@@ -384,11 +384,14 @@ const QByteArray &pressProfile()
 }
 
 // How the four inks are stored: as CMYK or YCCK, with Adobe's APP14 marker
-// or without it; the samples inverted (255 is no ink) as Adobe's are.
+// or without it, in one scan or progressive (the decoder then keeps the
+// coefficients of all four); the samples inverted (255 is no ink) as
+// Adobe's are.
 struct CmykStorage {
     const char *name;
     bool ycck;
     bool adobeMarker;
+    bool progressive = false;
 };
 
 void PrintTo(const CmykStorage &c, std::ostream *os)
@@ -415,6 +418,8 @@ QByteArray cmykJpeg(const int (&ink)[4], const CmykStorage &storage, QSize size 
     jpeg_set_colorspace(&cinfo, storage.ycck ? JCS_YCCK : JCS_CMYK);
     jpeg_set_quality(&cinfo, 100, TRUE);
     cinfo.write_Adobe_marker = storage.adobeMarker ? TRUE : FALSE;
+    if (storage.progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(size_t(size.width()) * 4);
     for (size_t i = 0; i < row.size(); ++i)
@@ -517,7 +522,8 @@ TEST_P(CmykProfile, SamplesWithoutAUsableProfileBecomeWhatQtMakesOfThem)
 
 INSTANTIATE_TEST_SUITE_P(Storage, CmykProfile,
     ::testing::Values(CmykStorage { "cmykAdobe", false, true },
-        CmykStorage { "ycckAdobe", true, true }, CmykStorage { "cmykPlain", false, false }));
+        CmykStorage { "ycckAdobe", true, true }, CmykStorage { "cmykPlain", false, false },
+        CmykStorage { "ycckProgressive", true, true, true }));
 
 // A CMYK profile in an ordinary colour JPEG does not describe it.
 TEST(CmykProfileMisplaced, AColourPictureKeepsItsColours)
@@ -526,13 +532,14 @@ TEST(CmykProfileMisplaced, AColourPictureKeepsItsColours)
         decoded(jpegWith(QByteArray()), "colour.jpg"));
 }
 
-// Fit mode decodes a large CMYK JPEG reduced first and in full later: both
-// go through the profile.
+// Fit mode decodes a large CMYK JPEG (progressive) reduced first and in
+// full later: both go through the profile.
 TEST(CmykProfileReduced, TheReducedAndTheFullDecodeBothConvert)
 {
     const int brown[4] = { 102, 51, 204, 34 };
     const QByteArray jpeg = withJpegProfile(
-        cmykJpeg(brown, { "cmykAdobe", false, true }, QSize(1600, 1200)), pressProfile());
+        cmykJpeg(brown, { "ycckProgressive", true, true, true }, QSize(1600, 1200)),
+        pressProfile());
     const forms::PicturePtr picture
         = pictures::decodePicture(jpeg, QStringLiteral("big.jpg"), QSize(200, 150));
     ASSERT_TRUE(picture->reduced());
