@@ -243,9 +243,12 @@ QImage rasterise(const PathGradient &g, const QTransform &toRaster, QSize size, 
                 bound(dx, dy * py + dz, edge);
                 if (empty || lo > hi)
                     continue;
-                const int x0 = std::max(0, int(std::ceil(std::max(lo, -1.0) - 0.5)));
+                if (std::isnan(lo) || std::isnan(hi))
+                    continue;
+                const double columns = size.width();
+                const int x0 = std::max(0, int(std::ceil(std::clamp(lo, -1.0, columns) - 0.5)));
                 const int x1 = std::min(
-                    size.width() - 1, int(std::floor(std::min(hi, double(size.width())) - 0.5)));
+                    size.width() - 1, int(std::floor(std::clamp(hi, -1.0, columns) - 0.5)));
                 auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
                 for (int x = x0; x <= x1; ++x) {
                     const double px = x + 0.5;
