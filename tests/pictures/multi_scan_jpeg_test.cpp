@@ -137,7 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MultiScanJpeg,
         MultiScanCase { "large_progressive_4_4_4_turned_at_half_scale", Chroma::Full,
             Scans::Progressive, false, 8, 4, QSize(6000, 4400) },
         MultiScanCase { "large_arithmetic_4_4_4_of_one_scan_a_component", Chroma::Full,
-            Scans::OneAComponent, true, 1, 8, QSize(6000, 4400) }),
+            Scans::OneAComponent, true, 1, 8, QSize(6000, 4400) },
+        // Larger ones pack more rows as the packed rows grow during the
+        // scans, and more again where a quarter turn makes the picture's
+        // pages resident early.
+        MultiScanCase { "larger_progressive_4_4_4_packing_more_rows", Chroma::Full,
+            Scans::Progressive, false, 1, 8, QSize(7000, 5000) },
+        MultiScanCase { "larger_progressive_4_4_4_turned", Chroma::Full, Scans::Progressive, false,
+            6, 8, QSize(7000, 5000) }),
     [](const ::testing::TestParamInfo<MultiScanCase> &info) { return info.param.name; });
 
 } // namespace

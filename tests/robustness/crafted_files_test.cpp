@@ -96,6 +96,19 @@ std::vector<Case> cases()
         { "progressive_jpeg_49_megapixels_4_4_4",
             [] { return libjpegJpeg(7000, 7000, false, Scans::Progressive, Chroma::Full); },
             { 7000, 7000 } },
+        // A texture's coefficients pack poorly: more rows are packed as
+        // the packed ones grow.
+        { "progressive_jpeg_81_megapixels_4_4_4_textured",
+            [] { return libjpegJpeg(9000, 9000, false, Scans::Progressive, Chroma::Full, true); },
+            { 9000, 9000 } },
+        // A quarter turn writes a column of every row at a time, whose pages
+        // are resident early.
+        { "progressive_jpeg_81_megapixels_4_4_4_turned",
+            [] {
+                return withOrientation(
+                    libjpegJpeg(9000, 9000, false, Scans::Progressive, Chroma::Full), 8);
+            },
+            { 9000, 9000 } },
         { "progressive_grey_jpeg_64_megapixels",
             [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
             { 8000, 8000 } },

@@ -94,8 +94,10 @@ void JpegCoefficients::release()
     for (int i = 0; i < count_; ++i) {
         Array &array = arrays_[i];
         if (array.packed) {
-            for (JDIMENSION r = 0; r < array.rowCount; ++r)
-                std::free(array.packed[r]);
+            for (JDIMENSION r = 0; r < array.rowCount; ++r) {
+                if (array.packed[r])
+                    ::munmap(array.packed[r], array.packedBytes[r]);
+            }
         }
         std::free(array.packed);
         std::free(array.packedBytes);
@@ -105,6 +107,7 @@ void JpegCoefficients::release()
     }
     count_ = 0;
     packedTotal_ = 0;
+    unpackedRowBytes_ = 0;
     std::free(scratch_);
     scratch_ = nullptr;
     scratchBytes_ = 0;
@@ -154,6 +157,8 @@ void JpegCoefficients::realize(j_common_ptr cinfo)
         array.packFrom = array.rowCount - packedRows;
         // A packed row gives back whole pages of its own.
         array.stride = packing ? roundUp(array.rowBytes, pageSize()) : array.rowBytes;
+        if (packing)
+            self.unpackedRowBytes_ += array.stride * array.packFrom;
         array.length = roundUp(array.stride * array.rowCount, pageSize());
         // A fresh mapping reads as zero, as the entropy decoder needs.
         void *base = ::mmap(
@@ -191,13 +196,19 @@ void JpegCoefficients::pack(Array &array, JDIMENSION row)
     const std::size_t bytes = packRow(array.rows[row], array.blocksPerRow, scratch_);
     if (bytes >= array.rowBytes)
         return; // nothing to gain: it stays as it is
-    auto *kept = static_cast<unsigned char *>(std::malloc(bytes));
-    if (!kept)
+    // Mapped of its own, so that unpacking it gives its pages back (freed
+    // heap blocks would stay resident while the picture fills in).
+    const std::size_t length = roundUp(bytes, pageSize());
+    if (length >= array.stride)
+        return;
+    void *kept
+        = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (kept == MAP_FAILED)
         return;
     std::memcpy(kept, scratch_, bytes);
-    array.packed[row] = kept;
-    array.packedBytes[row] = bytes;
-    packedTotal_ += bytes;
+    array.packed[row] = static_cast<unsigned char *>(kept);
+    array.packedBytes[row] = length;
+    packedTotal_ += length;
     ::madvise(array.rows[row], array.stride, MADV_DONTNEED);
 }
 
@@ -207,10 +218,32 @@ void JpegCoefficients::unpack(Array &array, JDIMENSION row)
     if (!kept)
         return;
     unpackRow(kept, array.rows[row], array.blocksPerRow); // its pages read as zero
-    std::free(kept);
+    ::munmap(kept, array.packedBytes[row]);
     array.packed[row] = nullptr;
     packedTotal_ -= array.packedBytes[row];
     array.packedBytes[row] = 0;
+}
+
+// Moves the packing start of the array with the most unpacked rows back a
+// row at a time, packing the row unless a scan is at it, until the unpacked
+// and packed rows together are within the bound (or nothing is left to pack).
+void JpegCoefficients::packMoreRowsWhileAbove(std::size_t bound)
+{
+    while (unpackedRowBytes_ + packedTotal_ > bound) {
+        Array *most = nullptr;
+        for (int i = 0; i < count_; ++i) {
+            Array &array = arrays_[i];
+            if (array.packed && array.packFrom > 0
+                && (!most || array.stride * array.packFrom > most->stride * most->packFrom))
+                most = &array;
+        }
+        if (!most)
+            return;
+        const JDIMENSION row = --most->packFrom;
+        unpackedRowBytes_ -= most->stride;
+        if (row < most->windowFirst || row >= most->windowEnd)
+            pack(*most, row);
+    }
 }
 
 JBLOCKARRAY JpegCoefficients::access(j_common_ptr cinfo, jvirt_barray_ptr ptr, JDIMENSION firstRow,
@@ -239,6 +272,9 @@ JBLOCKARRAY JpegCoefficients::access(j_common_ptr cinfo, jvirt_barray_ptr ptr, J
             self.unpack(*array, r);
         array->windowFirst = firstRow;
         array->windowEnd = end;
+        // During the scans; the output pass only gives rows back.
+        if (writable)
+            self.packMoreRowsWhileAbove(self.wholeBound_);
     }
     if (!writable) {
         // The output pass: the rows above firstRow are done with.

@@ -10,7 +10,10 @@
 //   picture's rows fill in, so that the two together stay near the larger;
 // - where the arrays are larger than a bound (the picture's size, at 4:4:4),
 //   keep the rows beyond it packed while no scan is at them: only their
-//   nonzero coefficients, most of a block's in a real picture being zero.
+//   nonzero coefficients, most of a block's in a real picture being zero;
+//   and where the packed rows grow (a texture's coefficients pack poorly),
+//   pack more rows, so that unpacked and packed together stay within a
+//   second bound.
 // The decode reads and writes each array's rows in order, scan after scan,
 // the output pass at most two rows above and below the current one (block
 // smoothing).
@@ -33,11 +36,14 @@ public:
     // client_data then points here. Before jpeg_start_decompress.
     void install(j_decompress_ptr cinfo);
     // Where the arrays take more than `whenMore` bytes, the rows beyond
-    // `bytes` of them are kept packed while no scan is at them. Before
+    // `unpacked` bytes of them are kept packed while no scan is at them, and
+    // more of them as the packed rows grow, the unpacked and packed rows
+    // together taking at most `whole` bytes where packing allows. Before
     // jpeg_start_decompress.
-    void keepUnpackedAtMost(std::size_t bytes, std::size_t whenMore)
+    void keepAtMost(std::size_t unpacked, std::size_t whole, std::size_t whenMore)
     {
-        unpackedBound_ = bytes;
+        unpackedBound_ = unpacked;
+        wholeBound_ = whole;
         packingFrom_ = whenMore;
     }
     // Gives every array back; after jpeg_destroy_decompress, also after a
@@ -71,12 +77,15 @@ private:
     Array *ours(jvirt_barray_ptr ptr);
     void pack(Array &array, JDIMENSION row);
     void unpack(Array &array, JDIMENSION row);
+    void packMoreRowsWhileAbove(std::size_t bound);
 
     Array arrays_[MAX_COMPONENTS];
     int count_ = 0;
     std::size_t unpackedBound_ = 0;
     std::size_t packingFrom_ = 0; // 0: never packed
+    std::size_t wholeBound_ = 0;
     std::size_t packedTotal_ = 0;
+    std::size_t unpackedRowBytes_ = 0; // of the rows before each array's packFrom
     unsigned char *scratch_ = nullptr; // one row packed, before it is kept
     std::size_t scratchBytes_ = 0;
     // libjpeg's own methods, for what is not ours.

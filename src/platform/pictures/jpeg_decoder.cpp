@@ -16,6 +16,7 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+#include <unistd.h>
 
 namespace pictures {
 
@@ -251,10 +252,23 @@ size_t coefficientBytes(const jpeg_decompress_struct &cinfo)
 }
 
 // How much more than the picture the coefficients may take before some of
-// their rows are kept packed, and how much they may take unpacked then,
-// leaving room for the packed rows.
+// their rows are kept packed, how much they may take unpacked then, leaving
+// room for the packed rows, and how much unpacked and packed together.
 constexpr size_t packedBeyondPicture = size_t(48) << 20;
 constexpr size_t unpackedBeyondPicture = size_t(16) << 20;
+// The file's bytes, held during the decode, come out of the last.
+constexpr size_t wholeBeyondPicture = size_t(40) << 20;
+constexpr size_t wholeBeyondPictureAtLeast = size_t(8) << 20;
+
+// The picture's memory resident ahead of its rows done: a quarter turn
+// writes a few columns of every row at a time, a page of each row then.
+size_t residentAhead(const Request &request)
+{
+    if (!turnsAQuarter(request.orientation))
+        return 0;
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    return std::min(size_t(request.image.height()) * page, size_t(request.image.sizeInBytes()));
+}
 
 // What the coefficients may take beside a whole resident picture: part of
 // the memory a decode may take beyond its picture.
@@ -343,10 +357,16 @@ void decode(Request &request)
     if (severalScans(cinfo)) {
         // Where the coefficients would take more than the slack beside the
         // picture at full scale (large 4:4:4 files), all but a little more
-        // than the picture's size of them is kept packed between scans.
+        // than the picture's size of them is kept packed between scans, and
+        // less where the picture's pages are resident early.
         const size_t picture = size_t(stored.width()) * stored.height() * 4;
-        request.coefficients.keepUnpackedAtMost(
-            picture + unpackedBeyondPicture, picture + packedBeyondPicture);
+        const size_t room = picture - std::min(picture, residentAhead(request));
+        const size_t file = size_t(request.data.size());
+        const size_t whole = room
+            + std::max(
+                wholeBeyondPicture - std::min(file, wholeBeyondPicture), wholeBeyondPictureAtLeast);
+        request.coefficients.keepAtMost(
+            std::min(room + unpackedBeyondPicture, whole), whole, picture + packedBeyondPicture);
         makeRoomForCoefficients(request, coefficientBytes(cinfo));
     }
 
