@@ -103,12 +103,12 @@ std::vector<Case> cases()
             { 9000, 9000 } },
         // A quarter turn writes a column of every row at a time, whose pages
         // are resident early.
-        { "progressive_jpeg_81_megapixels_4_4_4_turned",
+        { "progressive_jpeg_56_megapixels_4_4_4_turned",
             [] {
                 return withOrientation(
-                    libjpegJpeg(9000, 9000, false, Scans::Progressive, Chroma::Full), 8);
+                    libjpegJpeg(16000, 3500, false, Scans::Progressive, Chroma::Full), 8);
             },
-            { 9000, 9000 } },
+            { 3500, 16000 } },
         { "progressive_grey_jpeg_64_megapixels",
             [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
             { 8000, 8000 } },
