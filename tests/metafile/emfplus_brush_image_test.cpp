@@ -281,6 +281,24 @@ TEST(PathGradient, PenDrawsWithTheFansColours)
     EXPECT_LT(right.red(), 70);
 }
 
+// A tiled path gradient seen through a world that stretches one way a
+// million times and squeezes the other as much: its tile, a sliver in
+// pixels, keeps within the pixel budget along the long side too.
+TEST(PathGradient, SliverTileStaysWithinItsPixels)
+{
+    const std::vector<QPointF> sliver { { 0, 0 }, { 1e9, 0 }, { 1e9, 1 }, { 0, 1 } };
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, kBrushObject | 1,
+        pointGradient(0, kTile, 0xFF0000FFu, { 5e8, 0.5 }, { 0xFFFF0000u }, sliver));
+    plus.record(0x402A, 0, PlusData().f32(1e6).f32(0).f32(0).f32(1e-6).f32(0).f32(0));
+    plus.record(kFillRects, 0, fillWithBrush(1, 0, 0, 1e-4f, 1e8f));
+
+    const QImage image = renderPlus(plus);
+
+    ASSERT_FALSE(image.isNull());
+}
+
 // A boundary of a quarter of a million points is thinned, not refused and
 // not drawn point by point.
 TEST(PathGradient, VeryLongBoundaryIsThinned)

@@ -408,6 +408,9 @@ QBrush gradientTile(const PathGradient &g, double perUnitX, double perUnitY, std
         const double k = std::sqrt(double(maxPixels) / (width * height));
         width = std::max(1.0, width * k);
         height = std::max(1.0, height * k);
+        // A side raised to one pixel leaves the budget to the other.
+        width = std::min(width, double(maxPixels) / height);
+        height = std::min(height, double(maxPixels) / width);
     }
     const QSize size(int(std::ceil(width)), int(std::ceil(height)));
     const QTransform toTile = QTransform::fromTranslate(-box.left(), -box.top())
