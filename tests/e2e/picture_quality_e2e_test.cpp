@@ -3,6 +3,7 @@
 // picture pixel per device pixel.
 
 #include "../support/profile_pictures.h"
+#include "checkerboard.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace profile_pictures;
+using e2e::checkerboardMismatches;
+using e2e::writeCheckerboard;
 
 // The drawing area starts inside the 4-pixel sizing frame.
 constexpr int framePixels = 4;
@@ -94,65 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ColourOnScreen,
         ColourCase {
             "AdobeRgbPictureOnAnAdobeRgbDisplay", adobeProfile, adobeProfile, adobePatch, 1 }),
     [](const auto &info) { return std::string(info.param.name); });
-
-// A 123 × 77 checkerboard of single pixels in two colours no backdrop
-// takes: any scaling blends or doubles its pixels.
-constexpr QRgb checkerA = 0xffc90d4d;
-constexpr QRgb checkerB = 0xff0dc94d;
-constexpr int checkerWidth = 123, checkerHeight = 77;
-
-QRgb checkerAt(int x, int y)
-{
-    return (x + y) % 2 ? checkerA : checkerB;
-}
-
-// What differs from a checkerboard drawn one picture pixel per device pixel
-// at `origin` (where the drawing area begins) on the screenshot: its own
-// pixels, and the column and row after it, which must not be its colours.
-QStringList checkerboardMismatches(const QImage &shot, QPoint origin, double scale)
-{
-    QStringList wrong;
-    auto note = [&wrong](const QString &what) {
-        if (wrong.size() < 6)
-            wrong << what;
-    };
-    // The hint arrow lies over everything; its pixels are not the picture's.
-    const QRect arrow(
-        QPoint(int(40 * scale), int(74 * scale)), QPoint(int(93 * scale), int(102 * scale)));
-    for (int y = 0; y < checkerHeight; ++y) {
-        for (int x = 0; x < checkerWidth; ++x) {
-            const QRgb seen = shot.pixel(origin + QPoint(x, y));
-            if (!arrow.contains(QPoint(x, y)) && seen != checkerAt(x, y))
-                note(QStringLiteral("device pixel %1, %2 is %3")
-                         .arg(x)
-                         .arg(y)
-                         .arg(QString::fromStdString(rgb(seen))));
-        }
-    }
-    for (int y = 0; y < checkerHeight; y += 7) {
-        const QRgb after = shot.pixel(origin + QPoint(checkerWidth, y));
-        if (after == checkerA || after == checkerB)
-            note(QStringLiteral("column %1, row %2 is the picture's").arg(checkerWidth).arg(y));
-    }
-    for (int x = 0; x < checkerWidth; x += 7) {
-        const QRgb after = shot.pixel(origin + QPoint(x, checkerHeight));
-        if (after == checkerA || after == checkerB)
-            note(QStringLiteral("row %1, column %2 is the picture's").arg(checkerHeight).arg(x));
-    }
-    return wrong;
-}
-
-// The checkerboard as a file in the folder; its path (empty when it could
-// not be written).
-QString writeCheckerboard(const QTemporaryDir &folder)
-{
-    QImage checker(checkerWidth, checkerHeight, QImage::Format_RGB32);
-    for (int y = 0; y < checkerHeight; ++y)
-        for (int x = 0; x < checkerWidth; ++x)
-            checker.setPixel(x, y, checkerAt(x, y));
-    const QString file = QDir(folder.path()).filePath(QStringLiteral("checker.bmp"));
-    return checker.save(file, "BMP") ? file : QString();
-}
 
 // Starts the program on the checkerboard, written into the folder.
 ::testing::AssertionResult launchOnCheckerboard(e2e::XSession &session, const QTemporaryDir &folder)

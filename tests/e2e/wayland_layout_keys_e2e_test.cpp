@@ -7,6 +7,7 @@
 // shrinks it to the window as the 8 key does, rather than zooming out a step
 // as the _ of the -/_ key would.
 
+#include "group_process.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -14,64 +15,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <memory>
 #include <ostream>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
+using e2e::GroupProcess;
+using e2e::qtHasWayland;
 using e2e::waitFor;
 
 constexpr int outputWidth = 900;
 constexpr int outputHeight = 600;
 const QString socketName = QStringLiteral("lumarvo-keys");
-
-// A helper process that leads its own process group and dies with the test.
-class GroupProcess {
-public:
-    GroupProcess(const QString &program, const QStringList &args,
-        const QProcessEnvironment &environment, const QString &folder = QString())
-    {
-        process_.setProcessEnvironment(environment);
-        process_.setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        });
-        if (!folder.isEmpty())
-            process_.setWorkingDirectory(folder);
-        process_.start(program, args);
-        process_.waitForStarted(5000);
-    }
-    ~GroupProcess()
-    {
-        const qint64 pid = process_.processId();
-        if (pid <= 0 || process_.state() == QProcess::NotRunning)
-            return;
-        ::kill(-pid_t(pid), SIGTERM);
-        if (!process_.waitForFinished(3000)) {
-            ::kill(-pid_t(pid), SIGKILL);
-            process_.waitForFinished(2000);
-        }
-    }
-    bool running() const { return process_.state() != QProcess::NotRunning; }
-    QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
-
-private:
-    QProcess process_;
-};
-
-bool qtHasWayland()
-{
-    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
-        + QStringLiteral("/platforms/libqwayland-generic.so"));
-}
 
 struct LayoutKeys {
     const char *layout;
