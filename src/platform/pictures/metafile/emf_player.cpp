@@ -49,63 +49,6 @@ bool uncheckedByLibuemf(std::uint32_t type)
         || (type >= 109 && type <= 113) || type == 117 || (type >= 119 && type <= 121);
 }
 
-// Records that draw: in a file with EMF+ drawing they are its stand-ins and
-// are passed over, unless an EMF+ GetDC record asked for them.
-bool drawsSomething(std::uint32_t type)
-{
-    switch (type) {
-    case U_EMR_POLYBEZIER:
-    case U_EMR_POLYGON:
-    case U_EMR_POLYLINE:
-    case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO:
-    case U_EMR_POLYPOLYLINE:
-    case U_EMR_POLYPOLYGON:
-    case U_EMR_SETPIXELV:
-    case U_EMR_ANGLEARC:
-    case U_EMR_ELLIPSE:
-    case U_EMR_RECTANGLE:
-    case U_EMR_ROUNDRECT:
-    case U_EMR_ARC:
-    case U_EMR_CHORD:
-    case U_EMR_PIE:
-    case U_EMR_LINETO:
-    case U_EMR_ARCTO:
-    case U_EMR_POLYDRAW:
-    case U_EMR_FILLPATH:
-    case U_EMR_STROKEANDFILLPATH:
-    case U_EMR_STROKEPATH:
-    case U_EMR_FILLRGN:
-    case U_EMR_FRAMERGN:
-    case U_EMR_INVERTRGN:
-    case U_EMR_PAINTRGN:
-    case U_EMR_BITBLT:
-    case U_EMR_STRETCHBLT:
-    case U_EMR_MASKBLT:
-    case U_EMR_PLGBLT:
-    case U_EMR_SETDIBITSTODEVICE:
-    case U_EMR_STRETCHDIBITS:
-    case U_EMR_EXTTEXTOUTA:
-    case U_EMR_EXTTEXTOUTW:
-    case U_EMR_POLYBEZIER16:
-    case U_EMR_POLYGON16:
-    case U_EMR_POLYLINE16:
-    case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16:
-    case U_EMR_POLYPOLYLINE16:
-    case U_EMR_POLYPOLYGON16:
-    case U_EMR_POLYDRAW16:
-    case U_EMR_POLYTEXTOUTA:
-    case U_EMR_POLYTEXTOUTW:
-    case U_EMR_ALPHABLEND:
-    case U_EMR_TRANSPARENTBLT:
-    case U_EMR_GRADIENTFILL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Shapes that inside BeginPath go into the path and draw nothing: under
 // EMF+ they still build it, for the EMF+ records that fill and stroke it.
 bool buildsPath(std::uint32_t type)
@@ -136,6 +79,40 @@ bool buildsPath(std::uint32_t type)
     case U_EMR_POLYPOLYLINE16:
     case U_EMR_POLYPOLYGON16:
     case U_EMR_POLYDRAW16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records that draw: in a file with EMF+ drawing they are its stand-ins and
+// are passed over, unless an EMF+ GetDC record asked for them.
+bool drawsSomething(std::uint32_t type)
+{
+    if (buildsPath(type))
+        return true;
+    switch (type) {
+    case U_EMR_SETPIXELV:
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH:
+    case U_EMR_STROKEPATH:
+    case U_EMR_FILLRGN:
+    case U_EMR_FRAMERGN:
+    case U_EMR_INVERTRGN:
+    case U_EMR_PAINTRGN:
+    case U_EMR_BITBLT:
+    case U_EMR_STRETCHBLT:
+    case U_EMR_MASKBLT:
+    case U_EMR_PLGBLT:
+    case U_EMR_SETDIBITSTODEVICE:
+    case U_EMR_STRETCHDIBITS:
+    case U_EMR_EXTTEXTOUTA:
+    case U_EMR_EXTTEXTOUTW:
+    case U_EMR_POLYTEXTOUTA:
+    case U_EMR_POLYTEXTOUTW:
+    case U_EMR_ALPHABLEND:
+    case U_EMR_TRANSPARENTBLT:
+    case U_EMR_GRADIENTFILL:
         return true;
     default:
         return false;
