@@ -28,6 +28,8 @@ void Form1::showPictureNamed(const app::StartPlace &place)
     }
     File1.setListIndex(index);
     ShowSelectedPicture();
+    // Space is the likely next step, as after a press in the file list.
+    prefetchNeighbour(1);
 }
 
 void Form1::openDroppedPath(const QString &absolutePath)

@@ -186,6 +186,55 @@ INSTANTIATE_TEST_SUITE_P(Table, FileUris,
         UriCase { "file:///x/100%25%23.gif", "/x/100%#.gif" },
         UriCase { "FILE:///x/a.gif#part", "/x/a.gif" }, UriCase { "file:/x/a.gif", "/x/a.gif" }));
 
+// The picture given on the command line is followed by the next file of its
+// folder read ahead, as after a press in the file list: the first Space is
+// as quick as every later one.
+struct ReadAheadCase {
+    const char *name;
+    const char *argument;
+    const char *readAhead; // the file read ahead; none when null
+};
+
+std::ostream &operator<<(std::ostream &out, const ReadAheadCase &c)
+{
+    return out << c.name;
+}
+
+class StartPictures : public testing::TestWithParam<ReadAheadCase> {
+protected:
+    StartPictures() { makeFolders(s); }
+    fakes::Services s;
+};
+
+TEST_P(StartPictures, ReadTheNextFileAhead)
+{
+    const ReadAheadCase &c = GetParam();
+    const app::StartPlace place
+        = app::startPlace(app::parseCommandLine({ QByteArray(c.argument) }), s.files);
+    Form1 form(s.runtime, place.folder);
+    form.startUp();
+    form.showStartPicture(place);
+
+    QStringList readAhead;
+    for (const auto &hint : s.pictures.prefetched)
+        readAhead << hint.name;
+    EXPECT_EQ(
+        readAhead, c.readAhead ? QStringList { QString::fromUtf8(c.readAhead) } : QStringList {});
+    EXPECT_TRUE(
+        s.pictures.prefetched.empty() || !s.pictures.prefetched.front().shownWithin.isValid())
+        << "read for its natural size, as the load of it will ask";
+}
+
+// /pics lists -name.jpg, a.bmp, b.jpg, with space.bmp.
+INSTANTIATE_TEST_SUITE_P(Table, StartPictures,
+    testing::Values(ReadAheadCase { "FirstFile", "/pics/-name.jpg", "a.bmp" },
+        ReadAheadCase { "MiddleFile", "/pics/b.jpg", "with space.bmp" },
+        ReadAheadCase { "LastFile", "/pics/with space.bmp", nullptr },
+        ReadAheadCase { "OnlyFile", "/start/s1.bmp", nullptr },
+        ReadAheadCase { "MissingFile", "/pics/gone.bmp", nullptr },
+        ReadAheadCase { "Folder", "/pics", nullptr }),
+    [](const testing::TestParamInfo<ReadAheadCase> &info) { return info.param.name; });
+
 // A file or folder dropped on the window opens as the command line would
 // open it, but through the lists, whose events follow as a user's choice.
 class Drops : public testing::Test {
@@ -210,6 +259,13 @@ TEST_F(Drops, AFileOpensItsFolderAndShowsIt)
     EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("b.jpg") });
     EXPECT_EQ(form->Label2.Caption(), QStringLiteral("/pics/b.jpg"));
     EXPECT_TRUE(s.messages.shown.empty());
+}
+
+TEST_F(Drops, AFileReadsItsNeighbourAhead)
+{
+    form->openDroppedPath(QStringLiteral("/pics/a.bmp"));
+    ASSERT_EQ(s.pictures.prefetched.size(), 1u);
+    EXPECT_EQ(s.pictures.prefetched.front().name, QStringLiteral("b.jpg"));
 }
 
 TEST_F(Drops, AFileOnAnotherDriveMovesTheDriveListThere)
