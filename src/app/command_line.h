@@ -52,7 +52,8 @@ struct StartPlace {
     // The folder the lists start on, absolute; empty: the process's current
     // folder, as with no argument.
     QString folder;
-    // The bare name of the picture to show in that folder; empty: none.
+    // The bare name of the picture to show in that folder; empty: the
+    // folder's first picture, when a folder was given.
     // (With no folder the name could not be placed, and the viewer says it
     // cannot show it.)
     QString fileName;
@@ -63,7 +64,7 @@ struct StartPlace {
 };
 
 // Resolves the command line's path against the process's current folder: a
-// folder is listed with nothing shown; anything else (a file, a pipe, a name
+// folder is listed (and its first picture shown); anything else (a file, a pipe, a name
 // that is not there) is shown from its own folder, and the viewer reports
 // the file that cannot be shown as it reports any other.
 StartPlace startPlace(const CommandLine &commandLine, const forms::FileSystem &files);

@@ -151,11 +151,13 @@ public:
 
     // --- a file or folder given from outside (browse/open_path.cpp)
     // The picture named on the command line, once the window is up: made the
-    // file list's current item and shown; one the list does not hold gets
-    // the file message.
+    // file list's current item and shown; a regular file the list's pattern
+    // leaves out is shown with no item current; anything else gets the file
+    // message. A folder named there shows its first picture.
     void showStartPicture(const app::StartPlace &place);
     // A file or folder dropped on the window: its folder is opened through
-    // the lists as the user would open it, and a file is then shown.
+    // the lists as the user would open it, and the file (or the folder's
+    // first picture) is then shown.
     void openDroppedPath(const QString &absolutePath);
 
     // --- window controls (chrome/window_controls.cpp)
@@ -189,11 +191,16 @@ public:
     void Spravka_Click();
 
 private:
-    forms::PicturePtr loadSelectedPicture();
+    forms::PicturePtr loadPictureFile(const QByteArray &nativeName);
     // The same, entering the listed folder again where it was made anew.
-    forms::PicturePtr loadSelectedPictureOnce();
+    forms::PicturePtr loadPictureFileOnce(const QByteArray &nativeName);
+    // ShowSelectedPicture for a file of the listed folder by its bare name
+    // (the file system's spelling, and the text shown in the path line).
+    void showPictureFile(const QByteArray &nativeName, const QString &fileName);
     void showFileFailure();
     void showPictureNamed(const app::StartPlace &place);
+    // A folder from outside opens on the file list's first entry.
+    void showFirstPicture();
     void applyDesign();
     void startLists(forms::FileSystem &files, const QString &startFolder);
     // Tells the user once, after the file list has read a folder, when it

@@ -1,13 +1,35 @@
 // A file or folder that comes from outside the lists: named on the command
 // line or dropped on the window. Its folder is listed as if the user had
-// opened it, and a file is then shown as if pressed in the file list.
+// opened it, and a file is then shown as if pressed in the file list (a
+// folder shows its first picture).
 
 #include "app/form1.h"
 
+#include <algorithm>
+
+namespace {
+
+bool isRegularFile(const forms::FileSystem &files, const QString &folder, const QByteArray &name)
+{
+    try {
+        const std::vector<forms::FolderEntry> entries = files.files(folder);
+        return std::any_of(entries.begin(), entries.end(),
+            [&name](const forms::FolderEntry &entry) { return entry.nativeName == name; });
+    } catch (const forms::RuntimeError &) {
+        return false; // the folder cannot be read any more: nor can the file
+    }
+}
+
+} // namespace
+
 void Form1::showStartPicture(const app::StartPlace &place)
 {
-    if (!place.showsFile())
+    if (!place.showsFile()) {
+        // A folder opens on its first picture, once the lists are there.
+        if (!place.folder.isEmpty() && File1.Path() == place.folder)
+            showFirstPicture();
         return;
+    }
     // The lists could not go to the file's folder (it is not there, or
     // cannot be read): the file cannot be shown either, and a file of the
     // same name in the folder listed instead is not the one asked for.
@@ -18,18 +40,37 @@ void Form1::showStartPicture(const app::StartPlace &place)
     showPictureNamed(place);
 }
 
+void Form1::showFirstPicture()
+{
+    if (File1.ListCount() == 0)
+        return;
+    File1.setListIndex(0);
+    ShowSelectedPicture();
+    prefetchNeighbour(1);
+}
+
 void Form1::showPictureNamed(const app::StartPlace &place)
 {
-    const int16_t index = File1.indexOf(forms::nativeNameFromPath(place.fileName));
-    if (index < 0) {
-        // Not a listed kind of file, not a regular file, or gone.
+    const QByteArray nativeName = forms::nativeNameFromPath(place.fileName);
+    const int16_t index = File1.indexOf(nativeName);
+    if (index >= 0) {
+        File1.setListIndex(index);
+        ShowSelectedPicture();
+        // Space is the likely next step, as after a press in the file list.
+        prefetchNeighbour(1);
+        return;
+    }
+    // A file whose name the list's pattern leaves out (a JPEG named .jfif
+    // or .jpe, or with no extension, as file managers offer it) is shown
+    // when its content is a picture. The list holds no entry for it, so
+    // none is current and Space goes on from the list's start. Anything
+    // but a regular file (a pipe, a folder, nothing) is never opened.
+    if (!isRegularFile(*runtime().files, File1.Path(), nativeName)) {
         showFileFailure();
         return;
     }
-    File1.setListIndex(index);
-    ShowSelectedPicture();
-    // Space is the likely next step, as after a press in the file list.
-    prefetchNeighbour(1);
+    File1.setListIndex(-1);
+    showPictureFile(nativeName, forms::readableName(nativeName));
 }
 
 void Form1::openDroppedPath(const QString &absolutePath)
@@ -57,4 +98,6 @@ void Form1::openDroppedPath(const QString &absolutePath)
     }
     if (place.showsFile())
         showPictureNamed(place);
+    else
+        showFirstPicture();
 }

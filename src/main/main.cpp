@@ -150,9 +150,9 @@ int main(int argc, char **argv)
         Form1 form(runtime, startPlace.folder);
         presenter.attach(form);
         presenter.run([&form] { form.startUp(); });
-        // The picture given comes after the start-up sequence, once the
-        // window has been seen.
-        if (startPlace.showsFile())
+        // The picture given (or the first of the folder given) comes after
+        // the start-up sequence, once the window has been seen.
+        if (startPlace.showsFile() || !startPlace.folder.isEmpty())
             presenter.afterFirstPaint([&form, &startPlace] { form.showStartPicture(startPlace); });
         if (!presenter.ended())
             exitCode = app.exec();

@@ -42,12 +42,12 @@ QString informationLine(const Form1 &f)
         + forms::numberText(picturePixels(f.Image1.Height(), ratio)) + QStringLiteral(" px]");
 }
 
-QString pathLine(const forms::FileList &files)
+QString pathLine(const forms::FileList &files, const QString &fileName)
 {
     // The folder as shown: bytes that are not UTF-8 read as U+FFFD.
     const QString folder = forms::readablePath(files.Path());
     const QString separator = folder.endsWith(u'/') ? QString() : QStringLiteral("/");
-    return folder + separator + files.FileName();
+    return folder + separator + fileName;
 }
 
 } // namespace
@@ -79,13 +79,12 @@ QSize decodeWithin(const Form1 &f)
 
 } // namespace
 
-forms::PicturePtr Form1::loadSelectedPicture()
+forms::PicturePtr Form1::loadPictureFile(const QByteArray &nativeName)
 {
     forms::PictureLoader &loader = *runtime().pictures;
     const QSize window = decodeWithin(*this);
-    forms::PicturePtr picture = window.isValid()
-        ? loader.loadToShowWithin(File1.nativeFileName(), window)
-        : loader.load(File1.nativeFileName());
+    forms::PicturePtr picture
+        = window.isValid() ? loader.loadToShowWithin(nativeName, window) : loader.load(nativeName);
     if (const double ratio = screenPixelRatio(*this); picture && ratio != 1.0)
         picture = std::make_shared<const forms::Picture>(*picture, ratio);
     return picture;
@@ -94,16 +93,16 @@ forms::PicturePtr Form1::loadSelectedPicture()
 // A folder deleted and made again at the same path (a sync tool, an
 // unpacked archive) leaves the process in the old, empty one: the listed
 // folder is entered again through its path and the load tried once more.
-forms::PicturePtr Form1::loadSelectedPictureOnce()
+forms::PicturePtr Form1::loadPictureFileOnce(const QByteArray &nativeName)
 {
     try {
-        return loadSelectedPicture();
+        return loadPictureFile(nativeName);
     } catch (const forms::RuntimeError &) {
         forms::FileSystem &files = *runtime().files;
         if (File1.Path().isEmpty() || files.currentFolderIs(File1.Path()))
             throw;
         files.setCurrentFolder(File1.Path());
-        return loadSelectedPicture();
+        return loadPictureFile(nativeName);
     }
 }
 
@@ -117,6 +116,14 @@ void Form1::prefetchNeighbour(int step)
 
 void Form1::ShowSelectedPicture()
 {
+    showPictureFile(File1.nativeFileName(), File1.FileName());
+}
+
+// The file list's current entry, or a file of the listed folder that its
+// pattern leaves out (a JPEG named .jfif, or without an extension, given
+// from outside), by its bare name.
+void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileName)
+{
     LoadX.setVisible(true);
     X2.setVisible(false);
     Frame2.setVisible(false);
@@ -126,14 +133,14 @@ void Form1::ShowSelectedPicture()
     Image1.setTop(0);
     Image1.setLeft(0);
     Image1.setStretch(false);
-    const QString lowerCaseName = File1.FileName().toLower();
+    const QString lowerCaseName = fileName.toLower();
 
     try {
         // The file system's own spelling of the name, resolved against the
         // current folder, which the folder list keeps at the listed folder.
-        Image1.setPicture(loadSelectedPictureOnce());
+        Image1.setPicture(loadPictureFileOnce(nativeName));
         Label1.setCaption(informationLine(*this));
-        Label2.setCaption(pathLine(File1));
+        Label2.setCaption(pathLine(File1, fileName));
 
         // A .jpeg name becomes the taskbar caption; the layout clears it
         // again unless the window is minimized.

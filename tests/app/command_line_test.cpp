@@ -19,7 +19,8 @@ const QString fileFailureTitle = QStringLiteral("Ошибка !");
 
 // The folders of every case: the program is started in /start.
 //   /start/s1.bmp
-//   /pics/-name.jpg, a.bmp, b.jpg, notes.txt (not a listed kind), with space.bmp
+//   /pics/-name.jpg, a.bmp, b.jpg, with space.bmp; not of a listed kind by
+//   name: notes.txt (not a picture), photo.jfif and photo (JPEGs)
 //   /pics/sub/
 //   /media/usb/c.gif, on a drive of its own
 void makeFolders(fakes::Services &s)
@@ -28,11 +29,12 @@ void makeFolders(fakes::Services &s)
     s.files.addFolder(QStringLiteral("/media"));
     s.files.addFolder(QStringLiteral("/pics/sub"));
     for (const char *path : { "/start/s1.bmp", "/pics/-name.jpg", "/pics/a.bmp", "/pics/b.jpg",
-             "/pics/notes.txt", "/pics/with space.bmp", "/media/usb/c.gif" }) {
+             "/pics/with space.bmp", "/pics/photo.jfif", "/pics/photo", "/media/usb/c.gif" }) {
         const QString name = QString::fromUtf8(path);
         s.files.addFile(name);
         s.pictures.add(name.section(u'/', -1), 40, 30);
     }
+    s.files.addFile(QStringLiteral("/pics/notes.txt"));
     s.files.current = QStringLiteral("/start");
 }
 
@@ -46,6 +48,7 @@ struct CommandLineCase {
     const char *shown = nullptr; // the picture loaded; none when null
     bool fileMessage = false; // the file message was given
     int notices = 0; // lines on stderr that do not stop it
+    const char *tried = nullptr; // the file the loader refused, when one was asked for
 };
 
 std::ostream &operator<<(std::ostream &out, const CommandLineCase &c)
@@ -97,7 +100,8 @@ TEST_P(CommandLines, StartTheViewerWhereTheyAsk)
         EXPECT_EQ(form.Image1.Picture(), s.pictures.pictures.value(QString::fromUtf8(c.shown)));
         EXPECT_EQ(form.Label2.Caption(), folder + u'/' + QString::fromUtf8(c.shown));
     } else {
-        EXPECT_TRUE(s.pictures.loaded().isEmpty()) << s.pictures.loaded().join(u',').toStdString();
+        EXPECT_EQ(s.pictures.loaded(),
+            c.tried ? QStringList { QString::fromUtf8(c.tried) } : QStringList {});
         EXPECT_FALSE(form.Image1.Picture()) << "nothing shown, as a start-up there would";
     }
     ASSERT_EQ(s.messages.shown.size(), c.fileMessage ? 1u : 0u);
@@ -117,10 +121,17 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLines,
         CommandLineCase { "RelativeFile", { "../pics/a.bmp" }, 0, "/pics", 1, "a.bmp" },
         CommandLineCase {
             "FileOnAnotherDrive", { "/media/usb/c.gif" }, 0, "/media/usb", 0, "c.gif" },
-        CommandLineCase { "Folder", { "/pics/sub" }, 0, "/pics/sub" },
-        CommandLineCase { "FolderWithSlash", { "/pics/" }, 0, "/pics" },
+        // A folder shows its first picture; an empty one nothing.
+        CommandLineCase { "Folder", { "/pics" }, 0, "/pics", 0, "-name.jpg" },
+        CommandLineCase { "FolderWithSlash", { "/pics/" }, 0, "/pics", 0, "-name.jpg" },
+        CommandLineCase { "EmptyFolder", { "/pics/sub" }, 0, "/pics/sub" },
         CommandLineCase { "MissingFile", { "/pics/gone.bmp" }, 0, "/pics", -1, nullptr, true },
-        CommandLineCase { "NotAPicture", { "/pics/notes.txt" }, 0, "/pics", -1, nullptr, true },
+        // A file the pattern leaves out is shown by its content, with no
+        // entry of the list current.
+        CommandLineCase { "JpegNamedJfif", { "/pics/photo.jfif" }, 0, "/pics", -1, "photo.jfif" },
+        CommandLineCase { "JpegWithoutExtension", { "/pics/photo" }, 0, "/pics", -1, "photo" },
+        CommandLineCase {
+            "NotAPicture", { "/pics/notes.txt" }, 0, "/pics", -1, nullptr, true, 0, "notes.txt" },
         // The folder is not there: the viewer starts as without argument and
         // does not show a file of the same name there.
         CommandLineCase { "MissingFolder", { "/gone/s1.bmp" }, 0, "/start", -1, nullptr, true },
@@ -232,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StartPictures,
         ReadAheadCase { "LastFile", "/pics/with space.bmp", nullptr },
         ReadAheadCase { "OnlyFile", "/start/s1.bmp", nullptr },
         ReadAheadCase { "MissingFile", "/pics/gone.bmp", nullptr },
-        ReadAheadCase { "Folder", "/pics", nullptr }),
+        ReadAheadCase { "Folder", "/pics", "a.bmp" },
+        ReadAheadCase { "Jfif", "/pics/photo.jfif", nullptr }),
     [](const testing::TestParamInfo<ReadAheadCase> &info) { return info.param.name; });
 
 // A file or folder dropped on the window opens as the command line would
@@ -277,15 +289,43 @@ TEST_F(Drops, AFileOnAnotherDriveMovesTheDriveListThere)
     EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("c.gif") });
 }
 
-TEST_F(Drops, AFolderIsListedWithNothingLoaded)
+TEST_F(Drops, AFolderIsListedAndShowsItsFirstPicture)
 {
     form->openDroppedPath(QStringLiteral("/pics"));
     EXPECT_EQ(s.files.current, QStringLiteral("/pics"));
     EXPECT_EQ(form->File1.ListCount(), 4);
-    EXPECT_EQ(form->File1.ListIndex(), -1);
+    EXPECT_EQ(form->File1.ListIndex(), 0);
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("-name.jpg") });
+    EXPECT_EQ(form->Label1.Caption(), QStringLiteral(" 1 / 4 [ 40 | 30 px]"));
+}
+
+TEST_F(Drops, AnEmptyFolderIsListedWithNothingLoaded)
+{
+    form->openDroppedPath(QStringLiteral("/pics/sub"));
+    EXPECT_EQ(form->File1.ListCount(), 0);
     EXPECT_TRUE(s.pictures.loaded().isEmpty());
     EXPECT_EQ(form->Image1.Picture().get(), form->Icon().get())
         << "the file list's change put the icon in, as opening the folder does";
+    EXPECT_TRUE(s.messages.shown.empty());
+}
+
+// A JPEG the list's pattern leaves out is shown with no entry current: Space
+// goes to the list's first entry; BackSpace, as with none current, stays.
+TEST_F(Drops, AJpegNamedJfifIsShownOutsideTheList)
+{
+    form->openDroppedPath(QStringLiteral("/pics/photo.jfif"));
+    EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("photo.jfif") });
+    EXPECT_EQ(form->Image1.Picture(), s.pictures.pictures.value(QStringLiteral("photo.jfif")));
+    EXPECT_EQ(form->File1.ListIndex(), -1);
+    EXPECT_EQ(form->Label1.Caption(), QStringLiteral(" 0 / 4 [ 40 | 30 px]"));
+    EXPECT_EQ(form->Label2.Caption(), QStringLiteral("/pics/photo.jfif"));
+    EXPECT_TRUE(s.messages.shown.empty());
+
+    form->HandleHotKey(vk::BackSpace);
+    EXPECT_EQ(s.pictures.loaded().size(), 1);
+    form->HandleHotKey(vk::Space);
+    EXPECT_EQ(form->File1.ListIndex(), 0);
+    EXPECT_EQ(s.pictures.loaded().last(), QStringLiteral("-name.jpg"));
 }
 
 TEST_F(Drops, AFileNewInTheListedFolderIsFoundByReadingItAgain)
@@ -297,13 +337,14 @@ TEST_F(Drops, AFileNewInTheListedFolderIsFoundByReadingItAgain)
     EXPECT_EQ(s.pictures.loaded(), QStringList { QStringLiteral("s2.bmp") });
 }
 
-TEST_F(Drops, AFileTheListDoesNotHoldGetsTheFileMessage)
+TEST_F(Drops, AFileThatIsNoPictureGetsTheFileMessage)
 {
     form->openDroppedPath(QStringLiteral("/pics/notes.txt"));
     EXPECT_EQ(s.files.current, QStringLiteral("/pics")) << "the folder is listed all the same";
     ASSERT_EQ(s.messages.shown.size(), 1u);
     EXPECT_EQ(s.messages.shown.front().title, fileFailureTitle);
-    EXPECT_TRUE(s.pictures.loaded().isEmpty());
+    EXPECT_FALSE(form->LoadX.Visible());
+    EXPECT_EQ(form->Label2.Caption(), QStringLiteral("Адрес местонахождения рисунка..."));
 }
 
 TEST_F(Drops, AFileInAFolderThatCannotBeOpenedLeavesTheListsWhereTheyWere)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,24 +63,29 @@ protected:
         return session.screenshot().copy(probe.translated(origin));
     }
 
-    // Whether the window shows the sample at its natural size: the probe
-    // matches the file's own pixels there.
-    bool shows(const char *name) const
+    // Whether the window shows the picture file at its natural size: the
+    // probe matches the file's own pixels there.
+    bool showsFile(const QString &path) const
     {
-        QImageReader reader(sample(name));
+        QImageReader reader(path);
         reader.setAutoTransform(true);
-        reader.setDecideFormatFromContent(true); // .dib is a BMP
+        reader.setDecideFormatFromContent(true); // .dib is a BMP, .jfif a JPEG
         return e2e::samePixels(
             reader.read().convertToFormat(QImage::Format_RGB32).copy(probe), shownPart());
     }
+    bool shows(const char *name) const { return showsFile(sample(name)); }
 
     ::testing::AssertionResult waitUntilShown(const char *name)
     {
-        if (waitFor([&] { return shows(name); }))
+        return waitUntilFileShown(sample(name));
+    }
+    ::testing::AssertionResult waitUntilFileShown(const QString &path)
+    {
+        if (waitFor([&] { return showsFile(path); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-            << name << " is not shown; screenshot "
-            << session.saveScreenshot(QStringLiteral("open-with-") + QString::fromUtf8(name))
+            << path.toStdString() << " is not shown; screenshot "
+            << session.saveScreenshot(QStringLiteral("open-with-") + QFileInfo(path).fileName())
                    .toStdString();
     }
 
@@ -95,13 +101,45 @@ TEST_F(OpenWith, AFileGivenIsShownAndItsFolderListed)
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "BackSpace steps back in the file's folder";
 }
 
-TEST_F(OpenWith, AFolderGivenIsListedWithNothingShown)
+TEST_F(OpenWith, AFolderGivenShowsItsFirstPicture)
 {
     ASSERT_NO_FATAL_FAILURE(start({ sample("") }));
-    EXPECT_FALSE(shows("Balloons.bmp"));
+    ASSERT_TRUE(waitUntilShown("Balloons.bmp")) << "the folder's first picture";
+    // Compass.ico, then Lighthouse.jpg.
     session.key(QStringLiteral("space"));
-    EXPECT_TRUE(waitUntilShown("Balloons.bmp")) << "Space shows the folder's first picture";
+    session.key(QStringLiteral("space"));
+    EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "Space goes on from the first";
 }
+
+// A JPEG that file managers offer the viewer for by its content type but
+// whose name the file list's pattern leaves out: shown all the same, and
+// Space goes on to the first picture of its folder.
+class OpenWithUnlistedName : public OpenWith, public testing::WithParamInterface<const char *> { };
+
+TEST_P(OpenWithUnlistedName, AJpegGivenIsShownWhateverItsName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString jpeg = folder.filePath(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(QFile::copy(sample("Lighthouse.jpg"), jpeg));
+    // Space steps only through a list of more than one.
+    const QString listed = folder.filePath(QStringLiteral("a.bmp"));
+    ASSERT_TRUE(QFile::copy(sample("Balloons.bmp"), listed));
+    ASSERT_TRUE(QFile::copy(sample("Mosaic.dib"), folder.filePath(QStringLiteral("b.dib"))));
+
+    ASSERT_NO_FATAL_FAILURE(start({ jpeg }));
+    ASSERT_TRUE(waitUntilFileShown(jpeg));
+    session.key(QStringLiteral("space"));
+    EXPECT_TRUE(waitUntilFileShown(listed)) << "Space goes to the list's first entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OpenWithUnlistedName,
+    testing::Values("photo.jfif", "photo.jpe", "photo"),
+    [](const testing::TestParamInfo<const char *> &info) {
+        const QString name = QString::fromUtf8(info.param);
+        return name.contains(u'.') ? name.section(u'.', -1).toStdString()
+                                   : std::string("NoExtension");
+    });
 
 TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
 {
