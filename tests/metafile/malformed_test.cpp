@@ -9,6 +9,7 @@
 #include "pictures/metafile/metafile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <functional>
 
@@ -190,14 +191,6 @@ INSTANTIATE_TEST_SUITE_P(BrokenAndAbsurdFiles, Refusal,
             "emf_truncated", [] { return truncatedMidRecord("shapes-lo.emf"); }, "короче" },
         RefusalCase {
             "emf_header_only", [] { return fixture("shapes-lo.emf").left(108); }, "короче" },
-        RefusalCase { "emf_description_past_end",
-            [] {
-                QByteArray emf = EmfBuilder().bytes();
-                emf[60] = char(200); // 200 UTF-16 characters of description in a 108-byte header
-                emf[64] = char(100);
-                return emf;
-            },
-            "описание" },
         RefusalCase { "emf_record_size_0", [] { return emfWithRecordSize(0); }, "нулевой длины" },
         RefusalCase { "emf_record_size_max", [] { return emfWithRecordSize(0xFFFFFFFFu); },
             "за конец файла" },
@@ -300,6 +293,104 @@ INSTANTIATE_TEST_SUITE_P(CountsBeyondTheRecord, LyingCount,
                 return withRedCorner(b);
             } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Header fields past the ones every file has are read only where they are
+// there; one that makes no sense is ignored. The picture is the same red
+// square at its place: 100 × 100 pixels at 96 dpi, the square from 20 to 60.
+struct OddHeaderCase {
+    const char *name;
+    std::function<void(QByteArray &)> edit;
+};
+
+void PrintTo(const OddHeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OddHeader : public ::testing::TestWithParam<OddHeaderCase> { };
+
+void set32(QByteArray &b, int at, std::uint32_t v)
+{
+    qToLittleEndian<std::uint32_t>(v, b.data() + at);
+}
+
+TEST_P(OddHeader, IsReadForTheFieldsThatAreThere)
+{
+    EmfBuilder b;
+    b.record(emf::SelectObject, { kNullPen });
+    b.record(emf::CreateBrushIndirect, { 1, 0, colorRef(0xFF0000), 0 })
+        .record(emf::SelectObject, { 1 });
+    b.record(emf::Rectangle, { 20, 20, 60, 60 });
+    QByteArray data = b.bytes();
+    GetParam().edit(data);
+
+    const QImage image = pictures::renderMetafile(data);
+
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    for (const QPoint inside : { QPoint(22, 22), QPoint(57, 57) })
+        EXPECT_EQ(image.pixel(inside) | 0xFF000000, 0xFFFF0000) << inside.x() << "," << inside.y();
+    for (const QPoint outside : { QPoint(17, 40), QPoint(63, 40), QPoint(40, 63) })
+        EXPECT_EQ(image.pixel(outside) | 0xFF000000, 0xFFFFFFFF)
+            << outside.x() << "," << outside.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, OddHeader,
+    ::testing::Values(
+        // Ten characters of description from 88: over the pixel format and
+        // szlMicrometers, which then read as 0x00610062 and the like.
+        OddHeaderCase { "description_at_88",
+            [](QByteArray &b) {
+                set32(b, 60, 10);
+                set32(b, 64, 88);
+                const QByteArray text = QByteArray("Lumarvo ab").append('\0');
+                for (int i = 0; i < 10; ++i) {
+                    b[88 + 2 * i] = text[i];
+                    b[89 + 2 * i] = 0;
+                }
+            } },
+        OddHeaderCase { "description_past_the_end",
+            [](QByteArray &b) {
+                set32(b, 60, 200);
+                set32(b, 64, 100);
+            } },
+        OddHeaderCase { "pixel_format_past_the_end",
+            [](QByteArray &b) {
+                set32(b, 88, 40);
+                set32(b, 92, 0x7FFFFFF0);
+            } },
+        OddHeaderCase { "micrometres_far_from_the_millimetres",
+            [](QByteArray &b) {
+                set32(b, 100, 254);
+                set32(b, 104, 254);
+            } },
+        OddHeaderCase { "micrometres_negative",
+            [](QByteArray &b) {
+                set32(b, 100, 0xFFFFFF00u);
+                set32(b, 104, 0xFFFFFF00u);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The picture's size counts both ends of rclFrame, as GDI's rectangles do.
+struct FrameSizeCase {
+    int right; // hundredths of a millimetre, from 0
+    int pixels;
+};
+
+class FrameSize : public ::testing::TestWithParam<FrameSizeCase> { };
+
+TEST_P(FrameSize, CountsBothEndsOfTheFrame)
+{
+    const FrameSizeCase &c = GetParam();
+    const QImage image = pictures::renderMetafile(
+        EmfBuilder().frame(QRect(0, 0, c.right, c.right)).bytes()); // right = c.right
+    EXPECT_EQ(image.size(), QSize(c.pixels, c.pixels));
+}
+
+// 29699: an A4 page's 297 mm written as most programs write it.
+INSTANTIATE_TEST_SUITE_P(Frames, FrameSize,
+    ::testing::Values(FrameSizeCase { 29699, 1123 }, FrameSizeCase { 20999, 794 },
+        FrameSizeCase { 2645, 100 }, FrameSizeCase { 4299, 163 }),
+    [](const auto &info) { return std::to_string(info.param.right); });
 
 // A shape too costly for the anti-aliasing rasteriser is still drawn, only
 // without anti-aliasing: every pixel is the fill colour or the background.

@@ -132,7 +132,7 @@ std::vector<Case> cases()
         { "bmp_with_a_sparse_half_gigabyte",
             [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, refused, qint64(512) << 20 },
         { "wmf", [] { return sample("Sunny Hills.wmf"); }, { 447, 288 } },
-        { "emf", [] { return sample("Sunny Hills.emf"); }, { 447, 287 } },
+        { "emf", [] { return sample("Sunny Hills.emf"); }, { 447, 288 } },
         { "gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
             { 1, 1 } },
         { "gif_big_screen_one_pixel_image",

@@ -50,9 +50,12 @@ inline std::vector<std::string> pictureFilesIn(const QString &folder)
 
 // The damaged files that still are pictures: the content decides the kind,
 // so a GIF under a .jpg name is shown as the GIF it is.
+// A GIF under a JPEG's name loads (the content decides the kind), and so does
+// an EMF whose header's description runs past its end: the description is
+// never read.
 inline bool badFileLoads(const std::string &name)
 {
-    return name == "gif-named.jpg";
+    return name == "gif-named.jpg" || name == "emf-description-past-end.emf";
 }
 
 inline QByteArray readWholeFile(const QString &path)

@@ -521,14 +521,15 @@ EmfLayout readEmfLayout(const char *data, std::size_t size)
     // nBytes is the file's length; a shorter file ended early.
     if (u32(data + 48) > size)
         refuseCorrupt(QStringLiteral("файл короче, чем сказано в заголовке"));
-    // The description (UTF-16) and the pixel format lie inside the header record.
-    const std::uint64_t descriptionChars = u32(data + 60);
-    if (descriptionChars != 0
-        && !fits(u32(data + 64), descriptionChars * 2, std::size_t(headerSize)))
-        refuseCorrupt(QStringLiteral("описание в заголовке EMF выходит за его конец"));
-    if (headerSize >= 100 && u32(data + 88) != 0
-        && !fits(u32(data + 92), u32(data + 88), std::size_t(headerSize)))
-        refuseCorrupt(QStringLiteral("формат пикселей в заголовке EMF выходит за его конец"));
+    // The header's later fields (cbPixelFormat, offPixelFormat and bOpenGL at
+    // 88, szlMicrometers at 100) are there only where the record reaches past
+    // them and the description does not start before they end: many writers
+    // put the description at 88 of a 108-byte header. The description and the
+    // pixel format themselves are never read, so where they lie does not matter.
+    const std::uint64_t descriptionAt = u32(data + 64);
+    auto extends = [&](std::uint64_t end) {
+        return headerSize >= end && (u32(data + 60) == 0 || descriptionAt >= end);
+    };
     EmfLayout layout;
     layout.frame
         = QRect(QPoint(i32(data + 24), i32(data + 28)), QPoint(i32(data + 32), i32(data + 36)));
@@ -537,9 +538,17 @@ EmfLayout readEmfLayout(const char *data, std::size_t size)
     const double devicePixelsY = i32(data + 76);
     double millimetresX = i32(data + 80);
     double millimetresY = i32(data + 84);
-    if (headerSize >= 108 && i32(data + 100) > 0 && i32(data + 104) > 0) {
-        millimetresX = i32(data + 100) / 1000.0; // szlMicrometers is the more precise
-        millimetresY = i32(data + 104) / 1000.0;
+    if (extends(108)) {
+        // szlMicrometers is the more precise, where it agrees with the millimetres.
+        const double x = i32(data + 100) / 1000.0;
+        const double y = i32(data + 104) / 1000.0;
+        auto agrees = [](double micro, double milli) {
+            return micro > 0 && (milli <= 0 || std::abs(micro - milli) <= 1 + milli / 10);
+        };
+        if (agrees(x, millimetresX) && agrees(y, millimetresY)) {
+            millimetresX = x;
+            millimetresY = y;
+        }
     }
     double perMmX = 96 / 25.4;
     double perMmY = 96 / 25.4;
@@ -550,6 +559,13 @@ EmfLayout readEmfLayout(const char *data, std::size_t size)
     layout.deviceUnitsPerMm = (perMmX + perMmY) / 2;
     const QRectF frameMm(QPointF(layout.frame.left() / 100.0, layout.frame.top() / 100.0),
         QPointF((layout.frame.right()) / 100.0, (layout.frame.bottom()) / 100.0));
+    // The picture's size counts both ends of the frame, as GDI's rectangles
+    // do: 0 to 29699 is 297 mm across. (That hundredth of a millimetre is
+    // left out of where the frame is drawn.)
+    auto across
+        = [](int from, int to) { return (double(to) - from + (to >= from ? 1 : -1)) / 100; };
+    layout.frameSizeMm = QSizeF(across(layout.frame.left(), layout.frame.right()),
+        across(layout.frame.top(), layout.frame.bottom()));
     layout.frameInDevice = QRectF(QPointF(frameMm.left() * perMmX, frameMm.top() * perMmY),
         QPointF(frameMm.right() * perMmX, frameMm.bottom() * perMmY));
 

@@ -12,6 +12,7 @@ namespace pictures::metafile {
 // What the EMF header tells: the frame (0.01 mm) and the reference device.
 struct EmfLayout {
     QRect frame; // rclFrame, hundredths of a millimetre
+    QSizeF frameSizeMm; // its width and height, both ends counted
     QRectF frameInDevice; // the frame in reference-device pixels
     double deviceUnitsPerMm = 96 / 25.4;
     int handleCount = 0;

@@ -91,11 +91,9 @@ QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canva
     const Nested *nested = nullptr)
 {
     const EmfLayout layout = readEmfLayout(bytes, size);
-    // rclFrame's right and bottom are where the picture ends, not its last unit.
-    const QSize natural = canvas
-        ? *canvas
-        : checkedNaturalSize((double(layout.frame.right()) - layout.frame.left()) * 96.0 / 2540,
-            (double(layout.frame.bottom()) - layout.frame.top()) * 96.0 / 2540);
+    const QSize natural = canvas ? *canvas
+                                 : checkedNaturalSize(layout.frameSizeMm.width() * 96.0 / 25.4,
+                                     layout.frameSizeMm.height() * 96.0 / 25.4);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
     const QRectF shown = nested ? nested->source : layout.frameInDevice;

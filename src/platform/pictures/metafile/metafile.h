@@ -11,7 +11,8 @@ namespace pictures {
 //
 // The natural size, at 96 pixels an inch:
 //   placeable WMF  the header's bounding box × 96 / its units per inch;
-//   EMF            rclFrame (0.01 mm): width × 96 / 2540, height likewise;
+//   EMF            rclFrame (0.01 mm, both ends counted): (right − left + 1)
+//                  × 96 / 2540, height likewise;
 //   plain WMF      its first SetWindowExt, in the units of the mapping mode
 //                  set before it (0.01 mm for MM_HIMETRIC, device pixels for
 //                  MM_TEXT, ...), or as a placeable file of 1440 units per
