@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,14 +16,21 @@ namespace {
 
 // One call's parts, shared with the threads that take some of them; a
 // thread that comes late holds it alive but finds every part taken.
+//
+// The body may throw (it allocates). A throw on any thread is kept, the
+// parts not yet begun are skipped, and the call rethrows it once every part
+// begun has ended: no thread is still in the body when the caller's frame,
+// which owns it, unwinds.
 struct Job {
     const std::function<void(int, int)> *body = nullptr;
     int rows = 0;
     int parts = 0;
     std::atomic<int> next { 0 };
     std::atomic<int> done { 0 };
+    std::atomic<bool> failed { false };
     std::mutex mutex;
     std::condition_variable finished;
+    std::exception_ptr failure; // the first throw, under mutex
 
     // Takes and runs parts until none is left.
     void work()
@@ -31,8 +39,17 @@ struct Job {
             const int part = next.fetch_add(1);
             if (part >= parts)
                 return;
-            (*body)(int(static_cast<long long>(rows) * part / parts),
-                int(static_cast<long long>(rows) * (part + 1) / parts));
+            if (!failed.load(std::memory_order_relaxed)) {
+                try {
+                    (*body)(int(static_cast<long long>(rows) * part / parts),
+                        int(static_cast<long long>(rows) * (part + 1) / parts));
+                } catch (...) {
+                    const std::lock_guard lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
+                }
+            }
             if (done.fetch_add(1) + 1 == parts) {
                 const std::lock_guard lock(mutex);
                 finished.notify_all();
@@ -78,9 +95,14 @@ public:
         job->work();
         std::unique_lock lock(job->mutex);
         job->finished.wait(lock, [&] { return job->done.load() == job->parts; });
+        const std::exception_ptr failure = job->failure;
         lock.unlock();
-        const std::lock_guard drop(mutex_);
-        job_.reset();
+        {
+            const std::lock_guard drop(mutex_);
+            job_.reset();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         return true;
     }
 

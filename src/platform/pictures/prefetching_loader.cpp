@@ -101,6 +101,19 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
         Job &job;
         ~Finish() { job.finished.store(true, std::memory_order_release); }
     } finish { job };
+    try {
+        readAndDecode(job, gate);
+    } catch (...) {
+        // Anything but a refusal (memory ran out): nothing is kept, and the
+        // picture is loaded when it is asked for, as without the read-ahead.
+        job.picture.reset();
+        job.failure.reset();
+        job.undecoded.clear();
+    }
+}
+
+void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
+{
     QByteArray data;
     try {
         data = readPictureFile(job.openName, &job.identity, job.displayName);

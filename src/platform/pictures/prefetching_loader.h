@@ -71,6 +71,7 @@ private:
         void wait();
     };
     static void run(Job &job, Gate &gate);
+    static void readAndDecode(Job &job, Gate &gate);
     forms::PicturePtr take(const QByteArray &nativeName, QSize shownWithin);
     // Waits for the worker and drops what it made.
     void discard();
