@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -306,6 +307,64 @@ TEST_P(LyingPen, DrawsWhatItCanAndPlayingGoesOn)
     EXPECT_EQ(rgbAt(image, { 50, 30 }), c.lineDrawn ? 0x0000FFu : kWhite);
     EXPECT_EQ(rgbAt(image, { 75, 80 }), 0x00FF00u);
 }
+
+// Lines whose ends lie far outside the picture, out to where pixel
+// rectangles no longer fit an int, or are not numbers: no sum overflows
+// (the sanitizer build stops on one) and playing goes on. Where the line's
+// ends are within reach of the picture its part inside is drawn; lines
+// billions of pixels long are not drawn at all.
+struct FarLineCase {
+    const char *name;
+    float x1, y1, x2, y2;
+    bool translucent;
+    float worldScale = 1; // the world transform's scale on x
+    bool insideDrawn = false;
+};
+
+void PrintTo(const FarLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FarLine : public ::testing::TestWithParam<FarLineCase> { };
+
+TEST_P(FarLine, DrawsThePartInsideAndPlayingGoesOn)
+{
+    const FarLineCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(kObject, 0x0200 | 1, pen(4, 0, {}, c.translucent ? 0x800000FFu : 0xFF0000FFu));
+    if (c.worldScale != 1)
+        plus.record(0x402A, 0, PlusData().f32(c.worldScale).f32(0).f32(0).f32(1).f32(0).f32(0));
+    plus.record(
+        kDrawLines, 1, PlusData().u32(3).f32(c.x1).f32(c.y1).f32(50).f32(30).f32(c.x2).f32(c.y2));
+    plus.record(kFillRects, kSolid, PlusData().u32(0xFF00FF00u).u32(1).rect(60, 70, 30, 20));
+    EmfBuilder b;
+    b.raw(emf::Comment, plus.comment());
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    ASSERT_FALSE(image.isNull());
+    if (c.insideDrawn) {
+        EXPECT_NE(rgbAt(image, { 50, 30 }), kWhite);
+    }
+    EXPECT_EQ(rgbAt(image, { 75, 80 }), 0x00FF00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgesOfTheIntRange, FarLine,
+    ::testing::Values(FarLineCase { "just_outside", -200, 30, 300, 30, false, 1, true },
+        FarLineCase { "left_and_right", -2.2e9f, 30, 2.2e9f, 30, false },
+        FarLineCase { "up_and_down", 50, -2.2e9f, 50, 2.2e9f, false },
+        FarLineCase { "translucent_corners", -2.2e9f, -2.2e9f, 2.2e9f, 2.2e9f, true },
+        FarLineCase { "beyond_the_range", -1e30f, 30, 1e30f, 30, true },
+        FarLineCase { "one_end_at_the_lowest_int", -2147483648.0f, 30, 80, 30, true },
+        FarLineCase { "largest_floats", -3.4e38f, 30, 3.4e38f, 30, true },
+        FarLineCase { "infinite_end", -std::numeric_limits<float>::infinity(), 30, 80, 30, true },
+        FarLineCase { "nan_end", std::numeric_limits<float>::quiet_NaN(), 30, 80, 30, true },
+        FarLineCase { "scaled_past_the_range", -1, 30, 1, 30, true, 3e38f, true },
+        FarLineCase { "scaled_to_the_range", -0.5f, 30, 0.5f, 30, true, 4.29e9f, true },
+        FarLineCase { "scaled_far", 0, 30, 1e-9f, 30, true, 1e18f, true }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(CountsBeyondTheData, LyingPen,
     ::testing::Values(LyingPenCase { "compound_count",

@@ -729,8 +729,15 @@ void EmfPlusPlayer::fillPieces(const std::vector<QPainterPath> &image, const QBr
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     for (const QPainterPath &p : image)
         clearUnder(painter, p);
-    const QRect area = all.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1)
-        & QRect(QPoint(0, 0), dc_.imageSize());
+    // Cut to the picture before it is made whole pixels: a piece far out
+    // (near the int range's ends, or not finite) must not overflow the
+    // rectangle's sums.
+    const QRectF bounds = all.boundingRect();
+    const QRect area = std::isfinite(bounds.x()) && std::isfinite(bounds.y())
+            && std::isfinite(bounds.width()) && std::isfinite(bounds.height())
+        ? (bounds.adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())))
+              .toAlignedRect()
+        : QRect();
     QImage layer;
     if (image.size() > 1 && !brush.isOpaque() && !area.isEmpty()
         && std::int64_t(area.width()) * area.height() <= kMaxLayerPixels)
