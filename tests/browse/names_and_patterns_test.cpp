@@ -38,7 +38,18 @@ INSTANTIATE_TEST_SUITE_P(Names, NativeNames,
             "cut sequence", "a\xd0.gif", QStringLiteral("a") + fffd + QStringLiteral(".gif") },
         NameCase { "overlong slash", "\xc0\xaf.gif", fffd + fffd + QStringLiteral(".gif") },
         NameCase {
-            "encoded surrogate", "\xed\xa0\x80.gif", fffd + fffd + fffd + QStringLiteral(".gif") }),
+            "encoded surrogate", "\xed\xa0\x80.gif", fffd + fffd + fffd + QStringLiteral(".gif") },
+        // Bidirectional controls would show the name reordered ("pmb.exe.jpg"
+        // for the first): they are written out, and the name reads as stored.
+        NameCase { "right to left override", QStringLiteral("\u202Egpj.exe.bmp").toUtf8(),
+            QStringLiteral("<U+202E>gpj.exe.bmp") },
+        NameCase { "isolate and mark", QStringLiteral("a\u2067b\u2069\u200F.gif").toUtf8(),
+            QStringLiteral("a<U+2067>b<U+2069><U+200F>.gif") },
+        NameCase { "arabic letter mark", QStringLiteral("x\u061C.ico").toUtf8(),
+            QStringLiteral("x<U+061C>.ico") },
+        // Right-to-left letters are text, not controls: shown as they are.
+        NameCase { "hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD.jpg").toUtf8(),
+            QStringLiteral("\u05E9\u05DC\u05D5\u05DD.jpg") }),
     [](const testing::TestParamInfo<NameCase> &info) {
         std::string name = info.param.label;
         for (char &ch : name)

@@ -233,9 +233,41 @@ bool matchesPattern(const QString &name, const QString &pattern)
     return CompiledPattern(pattern).matchesFolded(name.toCaseFolded());
 }
 
+namespace {
+
+// The characters that change the order in which the text around them is
+// shown (marks, embeddings, overrides, isolates).
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A name that holds a bidirectional control would be shown reordered: with
+// U+202E "\u202Egpj.exe.bmp" reads as "pmb.exe.jpg". Each control is shown
+// as its code instead, so that the name reads in the order it is stored.
+QString withBidiControlsShown(QString text)
+{
+    if (std::none_of(
+            text.cbegin(), text.cend(), [](QChar c) { return isBidiControl(c.unicode()); }))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 16);
+    for (const QChar c : std::as_const(text)) {
+        if (isBidiControl(c.unicode()))
+            shown += QStringLiteral("<U+%1>").arg(int(c.unicode()), 4, 16, QChar(u'0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
 QString readableName(QByteArrayView nativeName)
 {
-    return decodeUtf8(nativeName, [](unsigned char) { return QChar::ReplacementCharacter; });
+    return withBidiControlsShown(
+        decodeUtf8(nativeName, [](unsigned char) { return QChar::ReplacementCharacter; }));
 }
 
 QString pathFromNativeName(QByteArrayView nativeName)

@@ -148,7 +148,9 @@ bool matchesPattern(const QString &name, const QString &pattern);
 // of valid UTF-8 becomes U+FFFD. Paths are texts too (Path, the current
 // folder), and must open the very folder they came from, so in a path such a
 // byte b is carried as the lone surrogate U+DC00 + b, which decoding valid
-// UTF-8 never yields; nativeNameFromPath turns it back into b.
+// UTF-8 never yields; nativeNameFromPath turns it back into b. A shown name
+// has its bidirectional controls (U+202E and the like) written out as
+// "<U+202E>", so that it reads in the order its characters are stored.
 
 QString readableName(QByteArrayView nativeName);
 QString pathFromNativeName(QByteArrayView nativeName);

@@ -2,6 +2,7 @@
 
 #include "decode_deadline.h"
 #include "file_size_bound.h"
+#include "forms/lists.h"
 #include "metafile/playback_limits.h"
 #include "picture_decoder.h"
 #include "picture_error.h"
@@ -92,7 +93,7 @@ FileIdentity identityFrom(const struct stat &status)
 
 QString displayNameOf(const QByteArray &nativeName)
 {
-    return QString::fromUtf8(nativeName);
+    return forms::readableName(nativeName);
 }
 
 bool identityOf(const QByteArray &nativeName, FileIdentity *identity)
