@@ -39,7 +39,8 @@ void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
             files.setCurrentFolder(startFolder);
             listFrom(startFolder);
             return;
-        } catch (const forms::RuntimeError &) {
+        } catch (const forms::RuntimeError &error) {
+            startFolderFailure_ = error.message();
         }
     }
     try {

@@ -197,7 +197,8 @@ private:
     // ShowSelectedPicture for a file of the listed folder by its bare name
     // (the file system's spelling, and the text shown in the path line).
     void showPictureFile(const QByteArray &nativeName, const QString &fileName);
-    void showFileFailure();
+    // The file message, with its cause as a third line where there is one.
+    void showFileFailure(const QString &cause = QString());
     void showPictureNamed(const app::StartPlace &place);
     // A folder from outside opens on the file list's first entry.
     void showFirstPicture();
@@ -212,4 +213,7 @@ private:
     void moveWindowOnLeftPress(int16_t button);
 
     std::unique_ptr<Form2> form2_;
+    // Why the folder asked for at start could not be opened; told once the
+    // window is up (browse/open_path.cpp).
+    QString startFolderFailure_;
 };

@@ -25,16 +25,23 @@ bool isRegularFile(const forms::FileSystem &files, const QString &folder, const 
 void Form1::showStartPicture(const app::StartPlace &place)
 {
     if (!place.showsFile()) {
-        // A folder opens on its first picture, once the lists are there.
-        if (!place.folder.isEmpty() && File1.Path() == place.folder)
+        // A folder given that could not be opened: the lists show another
+        // one, and the user is told why. A folder opened shows its first
+        // picture, once the lists are there.
+        if (!startFolderFailure_.isEmpty()) {
+            runtime().messages->exclamation(startFolderFailure_
+                    + QStringLiteral("\r\nОткрыта папка ") + forms::readablePath(File1.Path()),
+                QStringLiteral("Ошибка !"));
+        } else if (!place.folder.isEmpty() && File1.Path() == place.folder) {
             showFirstPicture();
+        }
         return;
     }
     // The lists could not go to the file's folder (it is not there, or
     // cannot be read): the file cannot be shown either, and a file of the
     // same name in the folder listed instead is not the one asked for.
     if (place.folder.isEmpty() || File1.Path() != place.folder) {
-        showFileFailure();
+        showFileFailure(startFolderFailure_);
         return;
     }
     showPictureNamed(place);
@@ -66,7 +73,8 @@ void Form1::showPictureNamed(const app::StartPlace &place)
     // none is current and Space goes on from the list's start. Anything
     // but a regular file (a pipe, a folder, nothing) is never opened.
     if (!isRegularFile(*runtime().files, File1.Path(), nativeName)) {
-        showFileFailure();
+        showFileFailure(QStringLiteral("«%1»: это не обычный файл, или его нет")
+                            .arg(forms::readableName(nativeName)));
         return;
     }
     File1.setListIndex(-1);
@@ -87,13 +95,13 @@ void Form1::openDroppedPath(const QString &absolutePath)
             Dir1.setPath(place.folder);
         if (Drive1.Drive() != files.driveOf(place.folder).text)
             Drive1.setDrive(place.folder);
-    } catch (const forms::RuntimeError &) {
+    } catch (const forms::RuntimeError &error) {
         // A file whose folder cannot be opened cannot be shown: the file
-        // message. A folder that cannot be opened is reported as the
-        // failure it is.
+        // message, with the folder's failure as its cause. A folder that
+        // cannot be opened is reported as the failure it is.
         if (!place.showsFile())
             throw;
-        showFileFailure();
+        showFileFailure(error.message());
         return;
     }
     if (place.showsFile())

@@ -151,7 +151,8 @@ int main(int argc, char **argv)
         presenter.attach(form);
         presenter.run([&form] { form.startUp(); });
         // The picture given (or the first of the folder given) comes after
-        // the start-up sequence, once the window has been seen.
+        // the start-up sequence, once the window has been seen; so does the
+        // word on a folder given that could not be opened.
         if (startPlace.showsFile() || !startPlace.folder.isEmpty())
             presenter.afterFirstPaint([&form, &startPlace] { form.showStartPicture(startPlace); });
         if (!presenter.ended())

@@ -158,15 +158,20 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
             Command6_Click();
         }
         LoadX.setVisible(false);
-    } catch (const forms::RuntimeError &) {
-        showFileFailure();
+    } catch (const forms::RuntimeError &error) {
+        showFileFailure(error.message());
         LoadX.setVisible(false);
     }
 }
 
-void Form1::showFileFailure()
+// The two fixed lines, then what went wrong as the loader or the file system
+// told it: a file that is there but damaged, or of a kind not read, is not
+// "no longer there".
+void Form1::showFileFailure(const QString &cause)
 {
-    runtime().messages->exclamation(fileFailureText, fileFailureTitle);
+    const QString text
+        = cause.isEmpty() ? fileFailureText : fileFailureText + QStringLiteral("\r\n") + cause;
+    runtime().messages->exclamation(text, fileFailureTitle);
 }
 
 // The list has made the pressed entry current before it reports the press.

@@ -155,6 +155,53 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLines,
         CommandLineCase { "QtOptionWithoutItsValue", { "-platform" }, 2 }),
     [](const testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
 
+// A folder given that cannot be opened: the viewer starts in its own
+// folder and says, once the window is up, which folder it could not open
+// and why, and which one it shows instead; a picture given in such a folder
+// gets the file message with that cause as its third line.
+struct RefusedFolderCase {
+    const char *name;
+    const char *argument;
+    QString message;
+};
+
+void PrintTo(const RefusedFolderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RefusedStartFolder : public testing::TestWithParam<RefusedFolderCase> { };
+
+TEST_P(RefusedStartFolder, IsReportedAfterTheStart)
+{
+    fakes::Services s;
+    makeFolders(s);
+    s.files.addFile(QStringLiteral("/locked/a.bmp"));
+    s.pictures.add(QStringLiteral("a.bmp"), 40, 30);
+    s.files.unreadable.insert(QStringLiteral("/locked"));
+    const app::CommandLine commandLine = app::parseCommandLine({ GetParam().argument });
+    const app::StartPlace place = app::startPlace(commandLine, s.files);
+    Form1 form(s.runtime, place.folder);
+    form.startUp();
+    EXPECT_TRUE(s.messages.shown.empty()) << "nothing is said before the window is up";
+
+    form.showStartPicture(place);
+
+    EXPECT_EQ(form.File1.Path(), QStringLiteral("/start"));
+    EXPECT_TRUE(s.pictures.loaded().isEmpty());
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text, GetParam().message);
+    EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedStartFolder,
+    testing::Values(RefusedFolderCase { "Folder", "/locked",
+                        QStringLiteral("Нет доступа к папке: /locked\r\nОткрыта папка /start") },
+        RefusedFolderCase { "PictureInIt", "/locked/a.bmp",
+            QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...\r\n"
+                           "Нет доступа к папке: /locked") }),
+    [](const testing::TestParamInfo<RefusedFolderCase> &info) { return info.param.name; });
+
 TEST(CommandLine, HelpAndVersionSayWhatTheyAreAskedFor)
 {
     const QString usage = app::usageText();

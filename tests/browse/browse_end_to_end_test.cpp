@@ -96,8 +96,13 @@ TEST_F(BrowseEndToEnd, AFileWhoseFolderVanishedGivesTheFileMessageAndTheListsSta
 
     f.File1.press(0, { 1, 0, 10, 10 });
     ASSERT_EQ(s.messages.shown.size(), 1u);
-    EXPECT_EQ(s.messages.shown[0].text,
-        QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует..."));
+    // The third line is the cause: the folder it was listed in is gone.
+    EXPECT_TRUE(s.messages.shown[0].text.startsWith(
+        QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...\r\n")))
+        << s.messages.shown[0].text.toStdString();
+    EXPECT_TRUE(
+        s.messages.shown[0].text.endsWith(QStringLiteral("Папка не найдена: ") + temp.path("gone")))
+        << s.messages.shown[0].text.toStdString();
     EXPECT_EQ(s.messages.shown[0].title, QStringLiteral("Ошибка !"));
 
     f.Dir1.setPath(temp.path("kept"));

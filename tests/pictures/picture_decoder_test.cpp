@@ -95,8 +95,8 @@ TEST_P(RefusesPicture, WithAMessageNamingTheFileAndTheCause)
 INSTANTIATE_TEST_SUITE_P(BadFiles, RefusesPicture,
     testing::Values(
         // Qt reads PNG, but the viewer opens only the kinds its file list offers.
-        RefusalCase { "png-content.jpg", "PNG" }, RefusalCase { "text.gif", "не рисунок" },
-        RefusalCase { "empty.bmp", "файл пуст" },
+        RefusalCase { "png-content.jpg", "формат PNG не читается" },
+        RefusalCase { "text.gif", "не рисунок" }, RefusalCase { "empty.bmp", "файл пуст" },
         // Headers that claim more than a picture may hold, refused before any
         // decoding. Qt's BMP and JPEG readers reject 65535 × 65535 in the header
         // already; the GIF's 1 × 1 frame hides its 65535 × 65535 canvas from Qt.

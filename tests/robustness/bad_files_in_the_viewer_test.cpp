@@ -43,7 +43,8 @@ TEST_P(BadFileInTheViewer, EndsInTheFileMessageAndKeepsThePreviousPicture)
         EXPECT_TRUE(f.Label2.Caption().endsWith(QString::fromUtf8(badName)));
     } else {
         ASSERT_EQ(s.messages.shown.size(), 1u);
-        EXPECT_EQ(s.messages.shown[0].text, robustness::fileFailureText);
+        EXPECT_TRUE(
+            robustness::isFileMessage(s.messages.shown[0].text, QString::fromUtf8(badName)));
         EXPECT_EQ(s.messages.shown[0].title, robustness::fileFailureTitle);
         EXPECT_EQ(f.Image1.Picture(), previous);
         EXPECT_EQ(f.Image1.Width(), float(37 * 15));

@@ -38,11 +38,12 @@ protected:
         return f;
     }
 
-    // One file-access message, and the picture and lines of a.gif kept.
-    void expectFailureKeptThePicture(const Form1 &f) const
+    // One file-access message whose third line holds `cause`, and the
+    // picture and lines of a.gif kept.
+    void expectFailureKeptThePicture(const Form1 &f, const QString &cause = {}) const
     {
         ASSERT_EQ(s.messages.shown.size(), 1u);
-        EXPECT_EQ(s.messages.shown[0].text, robustness::fileFailureText);
+        EXPECT_TRUE(robustness::isFileMessage(s.messages.shown[0].text, cause));
         EXPECT_EQ(s.messages.shown[0].title, robustness::fileFailureTitle);
         EXPECT_FALSE(f.LoadX.Visible());
         EXPECT_EQ(f.Image1.Picture(), shownBefore_);
@@ -70,6 +71,7 @@ struct Replacement {
     std::function<void(const QByteArray &path)> replace;
     bool loads; // else the file-access message
     QSize size; // when it loads
+    const char *cause = ""; // else: what its third line says
 };
 
 void PrintTo(const Replacement &r, std::ostream *os)
@@ -87,7 +89,7 @@ void writeBytes(const QByteArray &path, const QByteArray &bytes)
 
 const Replacement replacements[] = {
     { "deleted", [](const QByteArray &path) { ASSERT_EQ(::unlink(path.constData()), 0); }, false,
-        {} },
+        {}, "«b.bmp»: не удалось прочитать рисунок — файл не найден" },
     // Renamed over by another picture: the name now holds a GIF, which is shown.
     { "replacedByAnotherPicture",
         [](const QByteArray &path) {
@@ -96,16 +98,18 @@ const Replacement replacements[] = {
         },
         true, gifSize },
     { "replacedByText",
-        [](const QByteArray &path) { writeBytes(path, "not a picture any more\n"); }, false, {} },
+        [](const QByteArray &path) { writeBytes(path, "not a picture any more\n"); }, false, {},
+        "это не рисунок или рисунок неизвестного вида" },
     { "truncatedToHalf",
         [](const QByteArray &path) {
             struct stat status { };
             ASSERT_EQ(::stat(path.constData(), &status), 0);
             ASSERT_EQ(::truncate(path.constData(), status.st_size / 2), 0);
         },
-        false, {} },
+        false, {}, "файл обрезан, рисунок не полон" },
     { "truncatedToNothing",
-        [](const QByteArray &path) { ASSERT_EQ(::truncate(path.constData(), 0), 0); }, false, {} },
+        [](const QByteArray &path) { ASSERT_EQ(::truncate(path.constData(), 0), 0); }, false, {},
+        "файл пуст" },
     // Bytes appended after the picture's end are not part of it.
     { "grownAtTheEnd",
         [](const QByteArray &path) {
@@ -121,27 +125,27 @@ const Replacement replacements[] = {
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
         },
-        false, {} },
+        false, {}, "это папка, а не файл" },
     // Opening a FIFO for reading would wait for a writer.
     { "replacedByAFifo",
         [](const QByteArray &path) {
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
         },
-        false, {} },
+        false, {}, "это не обычный файл" },
     // A device that never ends: read to its end, it would fill the memory.
     { "replacedByALinkToAnEndlessDevice",
         [](const QByteArray &path) {
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0);
         },
-        false, {} },
+        false, {}, "это не обычный файл" },
     { "replacedByADanglingLink",
         [](const QByteArray &path) {
             ASSERT_EQ(::unlink(path.constData()), 0);
             ASSERT_EQ(::symlink("nowhere.bmp", path.constData()), 0);
         },
-        false, {} },
+        false, {}, "файл не найден" },
 };
 
 class ChangedAfterListing : public FileFaults, public testing::WithParamInterface<Replacement> { };
@@ -157,7 +161,7 @@ TEST_P(ChangedAfterListing, LoadsWhatIsThereNowOrReportsTheFile)
         expectShown(f, GetParam().size);
         EXPECT_TRUE(f.Label2.Caption().endsWith(QStringLiteral("b.bmp")));
     } else {
-        expectFailureKeptThePicture(f);
+        expectFailureKeptThePicture(f, QString::fromUtf8(GetParam().cause));
     }
 }
 
@@ -189,7 +193,7 @@ TEST_F(FileFaults, AFolderMadeAgainAtItsPathLoadsThroughThePath)
     ASSERT_EQ(::unlink((folder + "/a.gif").constData()), 0);
     press(0);
     ASSERT_EQ(s.messages.shown.size(), 1u);
-    EXPECT_EQ(s.messages.shown[0].text, robustness::fileFailureText);
+    EXPECT_TRUE(robustness::isFileMessage(s.messages.shown[0].text, QStringLiteral("a.gif")));
     EXPECT_EQ(f.Image1.Picture()->naturalSize(), bmpSize);
 }
 
@@ -236,7 +240,7 @@ TEST_F(FileFaults, ANameThatIsNotUtf8LoadsByItsBytesOrReportsTheFile)
 
     press(damagedRow);
     ASSERT_EQ(s.messages.shown.size(), 1u);
-    EXPECT_EQ(s.messages.shown[0].text, robustness::fileFailureText);
+    EXPECT_TRUE(robustness::isFileMessage(s.messages.shown[0].text, fffd + fffd));
     EXPECT_EQ(f.Image1.Picture()->naturalSize(), bmpSize);
 
     // QTemporaryDir cannot see these names to remove them.
@@ -263,8 +267,8 @@ TEST_P(UnreadableAsAUser, GivesTheFileMessage)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
         press(1);
-        const bool sawMessage = s.messages.shown.size() == 1
-            && s.messages.shown[0].text == robustness::fileFailureText;
+        const bool sawMessage
+            = s.messages.shown.size() == 1 && robustness::isFileMessage(s.messages.shown[0].text);
         ::_exit(sawMessage && f.Image1.Picture() == shownBefore_ && !f.LoadX.Visible() ? 0 : 1);
     }
     int status = 0;

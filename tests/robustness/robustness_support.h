@@ -244,4 +244,19 @@ inline const QString fileFailureText
     = QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...");
 inline const QString fileFailureTitle = QStringLiteral("Ошибка !");
 
+// The file message: its two fixed lines, then the cause as a third line,
+// which names the file (`named`, where given) or its folder.
+inline ::testing::AssertionResult isFileMessage(const QString &text, const QString &named = {})
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (lines.size() != 3 || lines[0] + QStringLiteral("\r\n") + lines[1] != fileFailureText
+        || lines[2].trimmed().isEmpty())
+        return ::testing::AssertionFailure()
+            << "not the file message with a cause: " << text.toStdString();
+    if (!named.isEmpty() && !lines[2].contains(named))
+        return ::testing::AssertionFailure()
+            << "the cause does not name " << named.toStdString() << ": " << text.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace robustness

@@ -185,7 +185,9 @@ TEST_F(ViewTest, FileDeletedAfterListingKeepsThePreviousPictureAndLines)
     press(1);
 
     ASSERT_EQ(s.messages.shown.size(), 1u);
-    EXPECT_EQ(s.messages.shown[0].text, fileFailureText);
+    // The two fixed lines, then the loader's cause.
+    EXPECT_EQ(
+        s.messages.shown[0].text, fileFailureText + QStringLiteral("\r\nФайл не найден: b.gif"));
     EXPECT_EQ(s.messages.shown[0].title, fileFailureTitle);
     EXPECT_TRUE(bannerWhileMessage);
     EXPECT_FALSE(form.LoadX.Visible());

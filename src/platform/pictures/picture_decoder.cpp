@@ -164,8 +164,7 @@ forms::PicturePtr decodeRaster(
             displayName, QStringLiteral("это не рисунок или рисунок неизвестного вида"));
     if (!isAcceptedRasterKind(kind)) {
         throw pictureError(displayName,
-            QStringLiteral("рисунки вида %1 не поддерживаются")
-                .arg(QString::fromLatin1(kind.toUpper())));
+            QStringLiteral("формат %1 не читается").arg(QString::fromLatin1(kind.toUpper())));
     }
 
     if (kind == "ico" || kind == "cur") {
