@@ -34,4 +34,26 @@ inline QByteArray packedDib(int width, const QVector<QVector<QRgb>> &rowsTopFirs
     return b;
 }
 
+// A packed 8-bit DIB of one row: `colours` table entries written (biClrUsed
+// as given, 0 meaning all 256), then the palette indices of the row.
+inline QByteArray indexedDib(
+    const QVector<QRgb> &colours, const QVector<std::uint8_t> &row, std::uint32_t colorsUsed = 0)
+{
+    QByteArray b;
+    put32(b, 40);
+    put32(b, std::uint32_t(row.size()));
+    put32(b, 1);
+    put16(b, 1);
+    put16(b, 8);
+    for (std::uint32_t v : { 0u, 0u, 0u, 0u, colorsUsed, 0u })
+        put32(b, v);
+    for (QRgb c : colours)
+        put32(b, c & 0xFFFFFF);
+    QByteArray line;
+    for (std::uint8_t index : row)
+        line.append(char(index));
+    line.append(QByteArray((4 - line.size() % 4) % 4, '\0'));
+    return b + line;
+}
+
 } // namespace metafile_test

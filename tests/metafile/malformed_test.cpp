@@ -56,14 +56,21 @@ QByteArray wmfMillionPoints()
     return b.bytes();
 }
 
-QByteArray wmfStretchDib(const QByteArray &dib)
+// StretchDIB's parameters before its DIB: the source of `source` pixels
+// stretched over 0,0 100 x 100.
+QByteArray stretchDibParams(QSize source = QSize(2, 2))
 {
     QByteArray params;
     put32(params, kSrcCopy);
-    for (int w : { 0, 2, 2, 0, 0, 100, 100, 0, 0 })
+    for (int w : { 0, source.height(), source.width(), 0, 0, 100, 100, 0, 0 })
         put16(params, std::uint16_t(w));
+    return params;
+}
+
+QByteArray wmfStretchDib(const QByteArray &dib)
+{
     WmfBuilder b;
-    b.raw(wmf::StretchDib, params + dib);
+    b.raw(wmf::StretchDib, stretchDibParams() + dib);
     return b.bytes();
 }
 
@@ -107,21 +114,30 @@ QByteArray emfZigzag(int points)
     return b.bytes();
 }
 
-QByteArray emfStretchDibits(const QByteArray &dib)
+// A StretchDIBits record's payload: the packed DIB's first `headerBytes`
+// as its header and table, the rest as its pixels, `source` pixels of it
+// stretched over 0,0 100 x 100.
+QByteArray stretchDibitsParams(
+    const QByteArray &dib, std::uint32_t headerBytes, QSize source = QSize(2, 2))
 {
     QByteArray p;
-    for (int v : { 0, 0, 100, 100, 0, 0, 0, 0, 2, 2 })
+    for (int v : { 0, 0, 100, 100, 0, 0, 0, 0, source.width(), source.height() })
         put32(p, std::uint32_t(v));
     put32(p, 80);
-    put32(p, 40);
-    put32(p, 120);
-    put32(p, std::uint32_t(std::max<qsizetype>(0, dib.size() - 40)));
+    put32(p, headerBytes);
+    put32(p, 80 + headerBytes);
+    put32(p, std::uint32_t(std::max<qsizetype>(0, dib.size() - headerBytes)));
     put32(p, 0);
     put32(p, kSrcCopy);
     put32(p, 100);
     put32(p, 100);
+    return p + dib;
+}
+
+QByteArray emfStretchDibits(const QByteArray &dib)
+{
     EmfBuilder b;
-    b.raw(emf::StretchDIBits, p + dib);
+    b.raw(emf::StretchDIBits, stretchDibitsParams(dib, 40));
     return b.bytes();
 }
 
@@ -391,6 +407,109 @@ INSTANTIATE_TEST_SUITE_P(Frames, FrameSize,
     ::testing::Values(FrameSizeCase { 29699, 1123 }, FrameSizeCase { 20999, 794 },
         FrameSizeCase { 2645, 100 }, FrameSizeCase { 4299, 163 }),
     [](const auto &info) { return std::to_string(info.param.right); });
+
+// A bitmap record that cannot be drawn is left out and the rest of the file
+// drawn; one alone is refused (the Refusal table above).
+INSTANTIATE_TEST_SUITE_P(DamagedBitmaps, LyingCount,
+    ::testing::Values(LyingCountCase { "wmf_bitmap_header_size_huge",
+                          [] {
+                              WmfBuilder b;
+                              b.raw(wmf::StretchDib,
+                                  stretchDibParams() + packedDib(2, kTwoByTwo, 0xFFFFFFF0u));
+                              return withRedCorner(b);
+                          } },
+        LyingCountCase { "wmf_bitmap_width_huge",
+            [] {
+                WmfBuilder b;
+                b.raw(
+                    wmf::StretchDib, stretchDibParams() + packedDib(2, kTwoByTwo, 40, 0x7FFFFFF0));
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "emf_bitmap_header_size_huge",
+            [] {
+                EmfBuilder b;
+                b.raw(emf::StretchDIBits,
+                    stretchDibitsParams(packedDib(2, kTwoByTwo, 0xFFFFFFF0u), 40));
+                return withRedCorner(b);
+            } },
+        LyingCountCase { "emf_bitmap_past_its_record",
+            [] {
+                EmfBuilder b;
+                b.raw(
+                    emf::StretchDIBits, stretchDibitsParams(packedDib(2, kTwoByTwo), 40).left(100));
+                return withRedCorner(b);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An 8-bit bitmap whose table has 100 colours while biClrUsed 0 says 256 is
+// drawn with the colours it has, the rest black: its row is index 5 (blue),
+// then index 200 (past the table).
+QVector<QRgb> hundredColours()
+{
+    QVector<QRgb> table(100, qRgb(0, 255, 0));
+    table[5] = qRgb(0, 0, 255);
+    return table;
+}
+
+struct ShortTableCase {
+    const char *name;
+    std::function<QByteArray(const QByteArray &dib)> file; // drawn over 0,0 100 x 100
+};
+
+void PrintTo(const ShortTableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShortColourTable : public ::testing::TestWithParam<ShortTableCase> { };
+
+TEST_P(ShortColourTable, GivesTheColoursItHasAndBlackForTheRest)
+{
+    const QImage image
+        = pictures::renderMetafile(GetParam().file(indexedDib(hundredColours(), { 5, 200 })));
+
+    ASSERT_FALSE(image.isNull());
+    const QRgb left = image.pixel(20, 50);
+    const QRgb right = image.pixel(80, 50);
+    EXPECT_TRUE(qRed(left) < 8 && qGreen(left) < 8 && qBlue(left) > 245) << std::hex << left;
+    EXPECT_LT(qRed(right) + qGreen(right) + qBlue(right), 24) << std::hex << right;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, ShortColourTable,
+    ::testing::Values(ShortTableCase { "emf_stretchdibits",
+                          [](const QByteArray &dib) {
+                              EmfBuilder b;
+                              b.raw(emf::StretchDIBits,
+                                  stretchDibitsParams(dib, 40 + 400, QSize(2, 1)));
+                              return b.bytes();
+                          } },
+        // In a WMF the pixels follow the table in one run of bytes: they are its end.
+        ShortTableCase { "wmf_stretchdib",
+            [](const QByteArray &dib) {
+                WmfBuilder b(QRect(0, 0, 100, 100), 96);
+                b.raw(wmf::StretchDib, stretchDibParams(QSize(2, 1)) + dib);
+                return b.bytes();
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A damaged pattern brush in a WMF still takes its slot in the object table:
+// the red brush after it is object 1.
+TEST(DamagedPatternBrush, KeepsTheNumbersOfTheObjectsAfterIt)
+{
+    QByteArray params;
+    put16(params, 0); // BS_SOLID: a DIB pattern follows
+    put16(params, 0); // DIB_RGB_COLORS
+    WmfBuilder b(QRect(0, 0, 100, 100), 96);
+    b.raw(0x0142, params + packedDib(2, kTwoByTwo, 0xFFFFFFF0u)); // DIBCREATEPATTERNBRUSH
+    b.record(wmf::CreateBrushIndirect, { 0, colorLow(0xFF0000), colorHigh(0xFF0000), 0 });
+    b.record(wmf::CreatePenIndirect, { 5, 0, 0, 0, 0 });
+    b.record(wmf::SelectObject, { 1 }).record(wmf::SelectObject, { 2 });
+    b.record(wmf::Rectangle, { 100, 100, 0, 0 });
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(image.pixel(50, 50) | 0xFF000000, 0xFFFF0000u);
+}
 
 // A shape too costly for the anti-aliasing rasteriser is still drawn, only
 // without anti-aliasing: every pixel is the fill colour or the background.

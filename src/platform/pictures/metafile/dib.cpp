@@ -41,13 +41,14 @@ struct DibHeader {
     int bitCount = 0;
     std::uint32_t compression = BiRgb;
     std::uint32_t colorsUsed = 0;
+    std::uint32_t imageBytes = 0; // biSizeImage: 0 for uncompressed pixels
     std::uint32_t masks[4] = { 0, 0, 0, 0 }; // red, green, blue, alpha
 };
 
 DibHeader readHeader(const DibSpan &span)
 {
     if (!span.header || span.headerBytes < 12)
-        refuseCorrupt(QStringLiteral("заголовок рисунка короче 12 байт"));
+        refuseRecord(QStringLiteral("заголовок рисунка короче 12 байт"));
     DibHeader h;
     h.size = read32(span.header);
     if (h.size == 12) {
@@ -57,11 +58,12 @@ DibHeader readHeader(const DibSpan &span)
         return h;
     }
     if (h.size < 40 || h.size > 1024 || h.size > span.headerBytes)
-        refuseCorrupt(QStringLiteral("неверный размер заголовка рисунка (%1 байт)").arg(h.size));
+        refuseRecord(QStringLiteral("неверный размер заголовка рисунка (%1 байт)").arg(h.size));
     h.width = qFromLittleEndian<std::int32_t>(span.header + 4);
     h.height = qFromLittleEndian<std::int32_t>(span.header + 8);
     h.bitCount = read16(span.header + 14);
     h.compression = read32(span.header + 16);
+    h.imageBytes = read32(span.header + 20);
     h.colorsUsed = read32(span.header + 32);
     if (h.size >= 52) {
         for (int i = 0; i < (h.size >= 56 ? 4 : 3); ++i)
@@ -160,7 +162,7 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
     const std::int64_t height = topDown ? -h.height : h.height;
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
         || width * height > kMaxBitmapPixels)
-        refuseCorrupt(QStringLiteral("рисунок размером %1 × %2").arg(width).arg(height));
+        refuseRecord(QStringLiteral("рисунок размером %1 × %2").arg(width).arg(height));
 
     if (h.compression == BiJpeg || h.compression == BiPng) {
         if (span.bits)
@@ -182,7 +184,7 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
     if (bitfields && h.size == 40) { // the masks follow a short header
         const int maskCount = h.compression == BiAlphaBitfields ? 4 : 3;
         if (span.headerBytes < 40 + std::size_t(maskCount) * 4)
-            refuseCorrupt(QStringLiteral("маски цветов рисунка за концом записи"));
+            refuseRecord(QStringLiteral("маски цветов рисунка за концом записи"));
         for (int i = 0; i < maskCount; ++i)
             masks[i] = read32(span.header + 40 + 4 * i);
         tableOffset += std::size_t(maskCount) * 4;
@@ -200,14 +202,33 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         masks[3] = 0;
     }
 
-    const std::uint64_t storedColors
+    const std::uint64_t declaredColors
         = h.colorsUsed != 0 ? h.colorsUsed : (bpp <= 8 ? (1u << bpp) : 0u);
-    if (storedColors > 65536)
-        refuseCorrupt(QStringLiteral("таблица из %1 цветов").arg(storedColors));
+    if (declaredColors > 65536)
+        refuseRecord(QStringLiteral("таблица из %1 цветов").arg(declaredColors));
     const std::size_t entrySize = h.size == 12 ? 3 : (colors == DibColors::PaletteIndices ? 2 : 4);
+    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
+    // A table shorter than the header says (biClrUsed 0 before fewer than
+    // 2^bpp colours, as some writers leave it) gives the colours it has and
+    // the rest are black. Where the pixels follow the table in the same run
+    // of bytes, they are the run's last bytes then.
+    std::uint64_t storedColors = declaredColors;
+    const char *bits = span.bits;
+    std::size_t bitsBytes = span.bitsBytes;
+    const std::uint64_t room = span.headerBytes - tableOffset;
+    if (storedColors * entrySize > room) {
+        std::uint64_t pixelBytes = 0;
+        if (!bits) {
+            const bool rle = h.compression == BiRle8 || h.compression == BiRle4;
+            pixelBytes = rle ? h.imageBytes : stride * std::uint64_t(height);
+            if (pixelBytes == 0 || pixelBytes > room)
+                refuseRecord(QStringLiteral("таблица цветов рисунка за концом записи"));
+            bits = span.header + span.headerBytes - pixelBytes;
+            bitsBytes = std::size_t(pixelBytes);
+        }
+        storedColors = (room - pixelBytes) / entrySize;
+    }
     const std::uint64_t tableBytes = storedColors * entrySize;
-    if (tableOffset + tableBytes > span.headerBytes)
-        refuseCorrupt(QStringLiteral("таблица цветов рисунка за концом записи"));
 
     QVector<QRgb> table;
     if (bpp <= 8) {
@@ -226,8 +247,6 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         }
     }
 
-    const char *bits = span.bits;
-    std::size_t bitsBytes = span.bitsBytes;
     if (!bits) {
         bits = span.header + tableOffset + tableBytes;
         bitsBytes = span.headerBytes - std::size_t(tableOffset + tableBytes);
@@ -251,7 +270,6 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         return image;
     }
 
-    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
     const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, bitsBytes / stride);
     for (std::uint64_t row = 0; row < rowsPresent; ++row) {
         const int y = topDown ? int(row) : int(height - 1 - std::int64_t(row));

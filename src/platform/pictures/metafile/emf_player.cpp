@@ -20,8 +20,7 @@ constexpr std::uint32_t kEmfSignature = 0x464D4520u; // " EMF"
 constexpr std::uint32_t kEmfPlusSignature = 0x2B464D45u; // "EMF+"
 constexpr std::size_t kHeaderMinimum = 88;
 
-// Records with a bitmap: one whose header does not fit is how files stall
-// other players, so such a file is refused rather than skipped past.
+// Records with a bitmap: one whose header does not fit is left out as damaged.
 bool carriesBitmap(std::uint32_t type)
 {
     switch (type) {
@@ -576,6 +575,8 @@ bool playEmf(const char *data, std::size_t size, const EmfLayout &layout, Device
     bool ignoreEmfPlus)
 {
     EmfPlayer player(dc, layout.handleCount, size, ignoreEmfPlus);
+    DamagedRecords damaged;
+    bool drew = false;
     std::size_t offset = u32(data + 4);
     bool ended = false;
     while (offset < size) {
@@ -598,14 +599,22 @@ bool playEmf(const char *data, std::size_t size, const EmfLayout &layout, Device
         // libuemf checks the record's own counts and offsets against its size;
         // a record it finds unsafe is skipped, not drawn.
         if (type >= U_EMR_MIN && type <= U_EMR_MAX && !uncheckedByLibuemf(type)) {
-            if (U_emf_record_safe(record))
-                player.play(Record { record, std::size_t(bytes), type });
-            else if (carriesBitmap(type))
-                refuseCorrupt(QStringLiteral("рисунок не помещается в свою запись"));
+            if (U_emf_record_safe(record)) {
+                try {
+                    player.play(Record { record, std::size_t(bytes), type });
+                    drew = drew || drawsSomething(type);
+                } catch (const DamagedRecord &e) {
+                    damaged.add(e.message());
+                }
+            } else if (carriesBitmap(type)) {
+                damaged.add(
+                    QStringLiteral("повреждённый метафайл: рисунок не помещается в свою запись"));
+            }
         }
         offset += std::size_t(bytes);
     }
     Q_UNUSED(ended);
+    damaged.refuseIfNothingElseDrew(drew || player.emfPlusDrawing() > 0);
     return !(player.skippedDrawing() && player.emfPlusDrawing() == 0);
 }
 

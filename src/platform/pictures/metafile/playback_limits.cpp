@@ -9,6 +9,11 @@ void refuseCorrupt(const QString &what)
     throw forms::RuntimeError(QStringLiteral("повреждённый метафайл: ") + what);
 }
 
+void refuseRecord(const QString &what)
+{
+    throw DamagedRecord(QStringLiteral("повреждённый метафайл: ") + what);
+}
+
 void refuseTooComplex(const QString &what)
 {
     throw forms::RuntimeError(QStringLiteral("метафайл слишком сложный: ") + what);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/runtime_error.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -34,6 +36,34 @@ inline constexpr std::size_t kReadPadding = 256;
 
 [[noreturn]] void refuseCorrupt(const QString &what);
 [[noreturn]] void refuseTooComplex(const QString &what);
+
+// A record that cannot be drawn (a bitmap that does not fit its record, and
+// the like). The record loops leave it out and draw the rest; a file in which
+// nothing else draws is refused with the first such record's fault.
+class DamagedRecord : public forms::RuntimeError {
+public:
+    using forms::RuntimeError::RuntimeError;
+};
+[[noreturn]] void refuseRecord(const QString &what);
+
+// What the record loops keep of the damaged records they left out.
+class DamagedRecords {
+public:
+    void add(const QString &message)
+    {
+        if (first_.isEmpty())
+            first_ = message;
+    }
+    // Refuses a file whose only drawing was damaged.
+    void refuseIfNothingElseDrew(bool drew) const
+    {
+        if (!first_.isEmpty() && !drew)
+            throw DamagedRecord(first_);
+    }
+
+private:
+    QString first_;
+};
 
 // Counts the work a file asks for and stops it once it is absurd.
 class WorkBudget {

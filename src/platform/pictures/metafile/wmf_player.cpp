@@ -91,6 +91,40 @@ void addBounds(const Record &r, QRectF &bounds)
     }
 }
 
+// Records that draw on the picture (the others set up how they draw).
+bool drawsSomething(int type)
+{
+    switch (type) {
+    case U_WMR_LINETO:
+    case U_WMR_RECTANGLE:
+    case U_WMR_ROUNDRECT:
+    case U_WMR_ELLIPSE:
+    case U_WMR_ARC:
+    case U_WMR_PIE:
+    case U_WMR_CHORD:
+    case U_WMR_SETPIXEL:
+    case U_WMR_POLYGON:
+    case U_WMR_POLYLINE:
+    case U_WMR_POLYPOLYGON:
+    case U_WMR_TEXTOUT:
+    case U_WMR_EXTTEXTOUT:
+    case U_WMR_PATBLT:
+    case U_WMR_STRETCHDIB:
+    case U_WMR_DIBSTRETCHBLT:
+    case U_WMR_DIBBITBLT:
+    case U_WMR_SETDIBTODEV:
+    case U_WMR_BITBLT:
+    case U_WMR_STRETCHBLT:
+    case U_WMR_FILLREGION:
+    case U_WMR_PAINTREGION:
+    case U_WMR_FRAMEREGION:
+    case U_WMR_INVERTREGION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The window of a plain WMF is read in the units of the mapping mode set
 // before it: the metric and English modes and twips have their own, MM_TEXT
 // is device pixels (96 an inch); with no mode, or a scalable one, the window
@@ -377,13 +411,20 @@ bool WmfPlayer::play(const Record &r)
         const char *bitmap16 = nullptr;
         const char *dib = nullptr;
         GdiBrush made;
-        if (r.size >= kRecordHead + 4
-            && !U_WMRDIBCREATEPATTERNBRUSH_get(p, &style, &usage, &bitmap16, &dib))
-            refuseBitmapRecord();
-        if (dib && dib >= p + 10 && dib < p + r.size) {
-            made.pattern = decodePackedDib(dib, std::size_t(p + r.size - dib),
-                usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, s.palette);
-            made.style = made.pattern.isNull() ? gdi::BsSolid : gdi::BsDibPattern;
+        try {
+            if (r.size >= kRecordHead + 4
+                && !U_WMRDIBCREATEPATTERNBRUSH_get(p, &style, &usage, &bitmap16, &dib))
+                refuseBitmapRecord();
+            if (dib && dib >= p + 10 && dib < p + r.size) {
+                made.pattern = decodePackedDib(dib, std::size_t(p + r.size - dib),
+                    usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, s.palette);
+                made.style = made.pattern.isNull() ? gdi::BsSolid : gdi::BsDibPattern;
+            }
+        } catch (const DamagedRecord &) {
+            // A damaged pattern still takes its slot in the object table, as
+            // a plain brush, so that the objects after it keep their numbers.
+            addObject(GdiBrush());
+            throw;
         }
         addObject(made);
         break;
@@ -552,9 +593,22 @@ QByteArray embeddedEmf(const char *data, std::size_t size, const WmfLayout &layo
 void playWmf(const char *data, std::size_t size, const WmfLayout &layout, DeviceContext &dc)
 {
     WmfPlayer player(dc, layout.objectCount);
+    DamagedRecords damaged;
+    bool drew = false;
     forEachRecord(
-        data, size, layout.firstRecord, [&player](const Record &r) { return player.play(r); },
+        data, size, layout.firstRecord,
+        [&](const Record &r) {
+            try {
+                const bool goOn = player.play(r);
+                drew = drew || drawsSomething(r.type);
+                return goOn;
+            } catch (const DamagedRecord &e) {
+                damaged.add(e.message());
+                return true;
+            }
+        },
         &dc.budget());
+    damaged.refuseIfNothingElseDrew(drew);
 }
 
 } // namespace pictures::metafile

@@ -47,11 +47,10 @@ struct Record {
     int type; // the low byte of the function number: U_WMR_*
 };
 
-// A bitmap whose header does not fit its record is how files stall other
-// players; such a file is refused, not skipped past.
+// A bitmap whose header does not fit its record is left out.
 [[noreturn]] inline void refuseBitmapRecord()
 {
-    refuseCorrupt(QStringLiteral("рисунок не помещается в свою запись"));
+    refuseRecord(QStringLiteral("рисунок не помещается в свою запись"));
 }
 
 inline QPolygonF readPoints(const char *points, int count)
