@@ -151,10 +151,18 @@ int main(int argc, char **argv)
         presenter.attach(form);
         presenter.run([&form] { form.startUp(); });
         // The picture given (or the first of the folder given) comes after
-        // the start-up sequence, once the window has been seen; so does the
-        // word on a folder given that could not be opened.
-        if (startPlace.showsFile() || !startPlace.folder.isEmpty())
-            presenter.afterFirstPaint([&form, &startPlace] { form.showStartPicture(startPlace); });
+        // the start-up sequence; so does the word on a folder given that
+        // could not be opened. A picture decoded while the window came up is
+        // in the window's first frame; anything else comes once the window
+        // has been seen, under the banner while it loads.
+        if (startPlace.showsFile() || !startPlace.folder.isEmpty()) {
+            const auto show = [&form, &startPlace] { form.showStartPicture(startPlace); };
+            if (startPlace.showsFile()
+                && pictureLoader.hasAtHand(forms::nativeNameFromPath(startPlace.fileName), QSize()))
+                presenter.run(show);
+            else
+                presenter.afterFirstPaint(show);
+        }
         if (!presenter.ended())
             exitCode = app.exec();
         // The windows go before the model they show.

@@ -343,7 +343,7 @@ TEST_F(Prefetching, ADecodeHeldUntilTheToolkitIsUpIsReleasedByALoadToo)
 
 // What is at hand is exactly what the next load hands out without reading
 // anything: a finished prefetch of the same file, unchanged, asked for the
-// same way, already decoded (a metafile is drawn by the load itself).
+// same way, already decoded.
 TEST_F(Prefetching, HasAtHandOnlyWhatTheLoadWouldTakeAsMadeAhead)
 {
     write("a.jpg", readFixture("picture.jpg"));
@@ -364,15 +364,36 @@ TEST_F(Prefetching, HasAtHandOnlyWhatTheLoadWouldTakeAsMadeAhead)
     loader.waitForPrefetch();
     EXPECT_TRUE(loader.hasAtHand("cut.jpg", full)) << "its refusal is at hand";
 
-    loader.prefetch("m.wmf", full);
-    loader.waitForPrefetch();
-    EXPECT_FALSE(loader.hasAtHand("m.wmf", full)) << "read, but not drawn yet";
-
     loader.prefetch("b.gif", full);
     loader.waitForPrefetch();
     ASSERT_TRUE(loader.hasAtHand("b.gif", full));
     loader.load("b.gif");
     EXPECT_FALSE(loader.hasAtHand("b.gif", full)) << "handed out once";
+}
+
+// A metafile is drawn ahead where the largest drawing the player allows
+// fits in the memory budget; else it is only read ahead and drawn by the
+// load. Either way the load gives what a direct load gives.
+TEST_F(Prefetching, AMetafileIsDrawnAheadWhereItsLargestDrawingFits)
+{
+    write("m.wmf", readPath(metafilePath("shapes-lo.wmf")));
+    write("m.emf", readPath(metafilePath("shapes-lo.emf")));
+    for (const QByteArray name : { "m.wmf", "m.emf" }) {
+        SCOPED_TRACE(name.constData());
+        PrefetchingPictureLoader roomy(qint64(2) << 30);
+        roomy.prefetch(name, QSize());
+        roomy.waitForPrefetch();
+        EXPECT_TRUE(roomy.hasAtHand(name, QSize())) << "drawn ahead";
+        expectSameOutcome(outcomeOf([&] { return roomy.load(name); }), loadDirect(name));
+        EXPECT_EQ(roomy.lastLoad(), LastLoad::Prefetched);
+
+        PrefetchingPictureLoader tight(qint64(256) << 20);
+        tight.prefetch(name, QSize());
+        tight.waitForPrefetch();
+        EXPECT_FALSE(tight.hasAtHand(name, QSize())) << "read, but not drawn yet";
+        expectSameOutcome(outcomeOf([&] { return tight.load(name); }), loadDirect(name));
+        EXPECT_EQ(tight.lastLoad(), LastLoad::Prefetched) << "the bytes read ahead were used";
+    }
 }
 
 // A loader that goes while its worker still reads waits for it.

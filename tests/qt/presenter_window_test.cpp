@@ -258,6 +258,40 @@ TEST(PresenterStart, HiddenFramesWaitForThePictureShownFirst)
     presenter.endProgram();
 }
 
+// Started with a picture decoded while the window came up: it is shown
+// before the first paint. One larger than the window shows the frames of the
+// hidden scroll bars, which are built on their own (nothing in them can take
+// the focus); the file panel and the toolbar still wait for the first paint.
+TEST(PresenterStart, APictureShownBeforeTheFirstPaintLeavesThePanelsForLater)
+{
+    fakes::Services services;
+    Form1 form(services.runtime);
+    qtui::Presenter presenter(services.runtime);
+    presenter.attach(form);
+    presenter.run([&form] { form.startUp(); });
+    QWidget &view = *presenter.widgetFor(form);
+    presenter.run([&form] {
+        form.LoadX.setVisible(true);
+        form.Image1.setPicture(twoColourPicture(2400, 1200));
+        form.Form_Resize();
+        form.LoadX.setVisible(false);
+    });
+    ASSERT_TRUE(form.s13.Visible() && form.s23.Visible());
+    const auto built = [&view](const char *name) {
+        return view.findChild<QWidget *>(QString::fromLatin1(name)) != nullptr;
+    };
+    EXPECT_TRUE(built("s13") && built("S1") && built("s23") && built("S2"));
+    EXPECT_TRUE(built("Label4")) << "the banner";
+    for (const char *late : { "X2", "File1", "Dir1", "Frame2", "Label1", "Combo1" })
+        EXPECT_FALSE(built(late)) << late << " was built before the first paint";
+
+    for (int i = 0; i < 200 && !built("File1"); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (const char *late : { "X2", "File1", "Dir1", "Frame2", "Label1", "Combo1" })
+        EXPECT_TRUE(built(late)) << late << " is not there after the first paint";
+    presenter.endProgram();
+}
+
 TEST_F(PresenterTest, TransparentLabelLetsWhatLiesBelowShowThrough)
 {
     form->Frame2.setVisible(true);

@@ -4,6 +4,7 @@
 #include "forms/runtime_error.h"
 #include "picture_decoder.h"
 #include "pictures/metafile/metafile.h"
+#include "pictures/metafile/playback_limits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,7 +29,7 @@ struct PrefetchingPictureLoader::Job {
     FileIdentity identity;
     forms::PicturePtr picture;
     std::optional<QString> failure; // the file's refusal, as a load gives it
-    QByteArray undecoded; // read, but decoded by the loading thread
+    QByteArray undecoded; // read, but drawn by the loading thread (a large metafile)
     std::atomic<bool> finished { false }; // all of the above is written
 };
 
@@ -85,6 +86,10 @@ qint64 decodedBytesOf(const QByteArray &data)
     return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
+// The most a metafile's drawing holds, embedded pictures included.
+constexpr qint64 largestMetafileBytes
+    = (metafile::kMaxImagePixels + metafile::kMaxImagePixelsPerFile) * 4;
+
 qint64 decodedBytesOf(const forms::PicturePtr &picture)
 {
     if (!picture)
@@ -128,7 +133,9 @@ void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
         return;
     }
     gate.wait();
-    if (looksLikeWmf(data) || looksLikeEmf(data)) {
+    // A metafile's header does not tell what its drawing holds: it is drawn
+    // ahead only where the largest drawing the player allows fits.
+    if ((looksLikeWmf(data) || looksLikeEmf(data)) && largestMetafileBytes > job.budgetLeft) {
         job.undecoded = std::move(data);
         return;
     }

@@ -21,9 +21,11 @@ namespace pictures {
 // as it would have been without the prefetch. A file that could not be
 // read or decoded ahead fails when it is loaded, with the same message.
 //
-// Metafiles are read ahead but drawn on the thread that loads them, where
-// the toolkit's fonts may be used. A picture is decoded ahead only while it
-// and the last picture handed out fit within the memory budget together.
+// Metafiles are drawn ahead as well (the toolkit's fonts may be used on any
+// thread once the application object exists, which the decoding gate below
+// waits for). A picture is decoded ahead only while it and the last picture
+// handed out fit within the memory budget together; a metafile, whose
+// header does not tell, only while its largest possible drawing would.
 class PrefetchingPictureLoader : public FilePictureLoader {
 public:
     // A quarter of the physical memory.

@@ -92,6 +92,20 @@ bool within(const Element &element, const Element &frame)
     return false;
 }
 
+// The element can hold the focus once the frame it lies in is shown: it is
+// of a kind that takes the focus and nothing between it and the frame is
+// hidden.
+bool canTakeFocusIn(const Element &element, const Element &frame)
+{
+    if (!element.focusable() || !within(element, frame))
+        return false;
+    for (const Element *e = &element; e != &frame; e = e->container()) {
+        if (!e->Visible())
+            return false;
+    }
+    return true;
+}
+
 int windowStateOf(Qt::WindowStates states)
 {
     if (states & Qt::WindowMinimized)
@@ -452,13 +466,15 @@ void WindowView::elementChanged(Element &e, Property p)
     if (!w) {
         // A hidden frame left for later is shown: its widgets are needed now.
         // One with nothing Tab reaches (the loading banner, which the start
-        // picture's load shows) is built alone, so the others still wait:
-        // Tab's chain follows the order in which focusable widgets are made.
+        // picture's load shows, or the frame of a scroll bar that is itself
+        // hidden, which a picture larger than the window shows) is built
+        // alone, so the others still wait: Tab's chain follows the order in
+        // which focusable widgets are made.
         if (p == Property::Visible && e.Visible()
             && std::find(deferred_.begin(), deferred_.end(), &e) != deferred_.end()) {
             const auto &elements = window_->elements();
             const bool reachedByTab = std::any_of(elements.begin(), elements.end(),
-                [&e](const Element *inner) { return inner->focusable() && within(*inner, e); });
+                [&e](const Element *inner) { return canTakeFocusIn(*inner, e); });
             buildDeferred(reachedByTab ? nullptr : &e);
         }
         return;
