@@ -11,7 +11,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan test-fresh bench fuzz package clean
+.PHONY: all deps configure build run test test-asan test-tsan test-fresh bench fuzz package clean
 
 all: build
 
@@ -46,6 +46,22 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The threads of the picture core under ThreadSanitizer (clang, Debug): the
+# loaders, the read-ahead, the row threads of the resampler and the colour
+# conversion, and the waiting loader. Qt is not built for the sanitizer, so
+# tests/tsan.supp silences what happens inside Qt's own libraries only. Each
+# case runs in a process of its own, as under ctest; the zone-plate cases
+# start ImageMagick, whose start through Qt's process launcher the sanitizer
+# of clang 14 cannot follow (a CHECK failure in its fork handler).
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS ?= pictures_tests qt_tests
+test-tsan: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMARVO_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*' ./qt_tests:'WaitingLoader*'
 
 # The libFuzzer targets (fuzz/), each run for FUZZ_SECONDS side by side with
 # FUZZ_FORKS workers; findings are copied into fuzz/corpus/<fuzzer>/.
