@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace qtui {
 
@@ -77,6 +79,49 @@ void DriveListWidget::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(
         textArea.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+}
+
+void DriveListWidget::showPopup()
+{
+    pressOutside_.reset();
+    QComboBox::showPopup();
+    if (QWidget *shown = view() ? view()->window() : nullptr; shown && shown != popup_) {
+        popup_ = shown;
+        popup_->installEventFilter(this);
+    }
+}
+
+bool DriveListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == popup_ && event->type() == QEvent::MouseButtonPress) {
+        const auto &press = static_cast<const QMouseEvent &>(*event);
+        if (!popup_->rect().contains(press.position().toPoint()))
+            pressOutside_ = press.globalPosition().toPoint();
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void DriveListWidget::hidePopup()
+{
+    QComboBox::hidePopup();
+    const std::optional<QPoint> press = std::exchange(pressOutside_, std::nullopt);
+    if (!press)
+        return;
+    QWidget *top = window();
+    const QPoint inWindow = top->mapFromGlobal(*press);
+    if (!top->rect().contains(inWindow))
+        return;
+    // As Qt gives the focus on a press: to the first widget from the one
+    // under the pointer up that takes the focus by a click.
+    QWidget *under = top->childAt(inWindow);
+    for (QWidget *w = under ? under : top; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w == top)
+            return;
+    }
 }
 
 } // namespace qtui
