@@ -232,16 +232,19 @@ TEST_F(WindowControls, MaximizeLaysOutForTheScreenBeforeTheStateAssignmentReturn
         layout();
     };
 
+    // The frame (60 twips on every side) lies outside the screen: the
+    // drawing area covers the available area exactly.
     form.Command4_Click();
     ASSERT_EQ(resizes.size(), 1u);
-    EXPECT_EQ(resizes[0], QSizeF(19200, 14910));
-    EXPECT_EQ(form.X2.Height(), 14910) << "the layout ran for the maximized size";
-    EXPECT_EQ(form.Polosa.Width(), 19200);
+    EXPECT_EQ(resizes[0], QSizeF(19320, 15030));
+    EXPECT_EQ(form.clientSize(), QSizeF(19200, 14910));
+    EXPECT_EQ(form.X2.Height(), 15030) << "the layout ran for the maximized size";
+    EXPECT_EQ(form.Polosa.Width(), 19320);
 
     // The window system reports the size it really gave: laid out again.
-    form.resize(19200, 14880);
+    form.resize(19320, 15000);
     EXPECT_EQ(resizes.size(), 2u);
-    EXPECT_EQ(form.X2.Height(), 14880);
+    EXPECT_EQ(form.X2.Height(), 15000);
 
     form.Command4_Click();
     EXPECT_EQ(form.WindowState(), Window::Normal);

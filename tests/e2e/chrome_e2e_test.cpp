@@ -20,22 +20,20 @@ double stripLeft(double W)
     return W - stripWidth - stripHeight / 2;
 }
 
-QPoint onScreen(const QRect &window, double xTwips, double yTwips)
+// A maximized window's frame lies outside the screen: its drawing area
+// starts at the window's corner.
+QPoint onScreen(const QRect &window, double xTwips, double yTwips, double frame = framePixels)
 {
-    return window.topLeft()
-        + QPoint(int(framePixels + xTwips / 15), int(framePixels + yTwips / 15));
+    return window.topLeft() + QPoint(int(frame + xTwips / 15), int(frame + yTwips / 15));
 }
 
 using e2e::waitFor;
 
 class WindowChromeOnScreen : public e2e::SamplesOnScreen {
 protected:
-    double outerWidthTwips() const { return session.windowGeometry().width() * 15.0; }
-
     void clickHotSpot(double offsetInStripTwips)
     {
-        const QRect g = session.windowGeometry();
-        session.click(onScreen(g, stripLeft(outerWidthTwips()) + offsetInStripTwips, 100));
+        session.click(twipsOnScreen(stripLeft(outerWidthTwips()) + offsetInStripTwips, 100));
     }
     void clickMinimize() { clickHotSpot(112); }
     void clickMaximizeRestore() { clickHotSpot(225 + 127); }
@@ -125,11 +123,12 @@ TEST_F(WindowChromeOnScreen, DoubleClickOnThePictureMaximizesAndRestoresWithoutM
     // Nothing is loaded: the picture box is the empty 960 × 780 box at the
     // corner, and the hot strip (from 60, 60) covers all of it but a band
     // 60 twips wide along the left and top edges.
-    const auto onPicture = [](const QRect &window) { return onScreen(window, 30, 600); };
-    session.doubleClick(onPicture(normal));
+    const auto onPicture
+        = [](const QRect &window, double frame) { return onScreen(window, 30, 600, frame); };
+    session.doubleClick(onPicture(normal, framePixels));
     ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == QSize(1024, 768); }))
         << "not maximized";
-    session.doubleClick(onPicture(session.windowGeometry()));
+    session.doubleClick(onPicture(session.windowGeometry(), 0));
     ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == normal.size(); }))
         << "not restored";
     EXPECT_TRUE(waitFor([&] { return session.windowGeometry() == normal; }))

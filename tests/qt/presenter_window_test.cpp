@@ -41,6 +41,31 @@ TEST_F(PresenterTest, MainWindowIsFramelessCentredAtTheDesignSize)
     EXPECT_GE(w.windowIcon().availableSizes().size(), 3) << "every size of the icon file";
 }
 
+// Maximized, the window has its sizing frame outside the screen: the drawing
+// area covers the whole window, and the layout's outer size is the window's
+// with the frame on every side. Restored, frame and normal size come back.
+TEST_F(PresenterTest, AMaximizedWindowHasItsFrameOutsideTheScreen)
+{
+    QWidget &w = view();
+    presenter->run([this] { form->Command4_Click(); });
+    const QSize screen = w.screen()->availableGeometry().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.size() == screen && area().geometry() == w.rect();
+    })) << "window "
+        << w.width() << " x " << w.height() << ", drawing area at " << area().geometry().x();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Width() == (screen.width() + 8) * 15.0; }))
+        << form->Width();
+    EXPECT_EQ(form->clientSize(), QSizeF(screen.width() * 15.0, screen.height() * 15.0));
+
+    presenter->run([this] { form->Command4_Click(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return w.size() == QSize(539, 298) && area().geometry() == QRect(4, 4, 531, 290);
+    })) << w.width()
+        << " x " << w.height() << ", drawing area at " << area().geometry().x();
+    EXPECT_EQ(form->Width(), 8085);
+    EXPECT_EQ(form->Height(), 4470);
+}
+
 TEST_F(PresenterTest, ElementsSitAtTheirPixelPlaces)
 {
     // 60 twips = 4 pixels; 2040 wide: right edge floor(2100 / 15) = 140.

@@ -113,7 +113,8 @@ public:
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
-    // The outer size a maximized window gets: the screen's available area.
+    // The size of the screen's available area, which a maximized window's
+    // drawing area covers (its frame lies outside the screen).
     virtual QSizeF maximizedSize() const = 0;
     // Runs the system's move loop for the window; returns when the mouse
     // button is released. Other events (timers) keep running meanwhile.

@@ -49,9 +49,11 @@ void Window::applyWindowState(int state, bool tellWindowSystem)
         normalSize_ = QSizeF(width_, height_);
     windowState_ = state;
     if (state == Maximized && runtime_.windows) {
+        // A maximized window puts its frame outside the screen: its drawing
+        // area covers the whole available area.
         const QSizeF screen = runtime_.windows->maximizedSize();
-        width_ = float(screen.width());
-        height_ = float(screen.height());
+        width_ = float(screen.width() + 2.0 * frameWidth_);
+        height_ = float(screen.height() + 2.0 * frameWidth_);
     } else if (state == Normal && normalSize_.isValid()) {
         width_ = float(normalSize_.width());
         height_ = float(normalSize_.height());

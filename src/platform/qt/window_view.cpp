@@ -543,18 +543,63 @@ void WindowView::windowChanged(WindowProperty p)
     }
 }
 
+namespace {
+
+bool maximized(Qt::WindowStates states)
+{
+    return bool(states & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+} // namespace
+
+QSize WindowView::modelSizePixels() const
+{
+    return QSize(toPixels(window_->Width()), toPixels(window_->Height()));
+}
+
+int WindowView::shownFramePixels() const
+{
+    return maximized(systemState_) ? 0 : framePixels_;
+}
+
+void WindowView::placeDrawingArea()
+{
+    const int frame = shownFramePixels();
+    area_->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
+}
+
+bool WindowView::systemAgreesOnState() const
+{
+    switch (window_->WindowState()) {
+    case forms::Window::Maximized:
+        return maximized(systemState_);
+    case forms::Window::Normal:
+        return !maximized(systemState_) && !normalSizeWaits_;
+    default:
+        return false;
+    }
+}
+
 void WindowView::applyWindowSize()
 {
     Syncing sync(syncing_);
     if (frameless_) {
-        // A maximized or minimized window keeps the size the system gave it.
-        if (window_->WindowState() == forms::Window::Normal || !isVisible())
-            resize(toPixels(window_->Width()), toPixels(window_->Height()));
+        // A maximized or minimized window keeps the size the system gave it;
+        // a restored one takes the model's size once the system has it in
+        // the normal state again.
+        if (!isVisible())
+            resize(modelSizePixels());
+        else if (window_->WindowState() == forms::Window::Normal) {
+            if (maximized(systemState_))
+                normalSizeWaits_ = true;
+            else
+                resize(modelSizePixels());
+        }
     } else {
         const QSizeF client = window_->clientSize();
         setFixedSize(toPixels(client.width()), toPixels(client.height()));
     }
-    area_->setGeometry(rect().adjusted(framePixels_, framePixels_, -framePixels_, -framePixels_));
+    placeDrawingArea();
 }
 
 void WindowView::applyWindowState()
@@ -574,13 +619,81 @@ void WindowView::applyWindowState()
         break;
     default:
         showNormal();
-        // Back where it was before, at the size the model restored.
-        if (!wasNormal && frameless_)
-            setGeometry(QRect(
-                normalPosition_, QSize(toPixels(window_->Width()), toPixels(window_->Height()))));
+        // Back where it was before, at the size the model restored, once the
+        // window system has the window in the normal state: a Wayland
+        // compositor ends a client whose window takes another size while it
+        // is still configured maximized.
+        if (!wasNormal && frameless_) {
+            normalSizeWaits_ = true;
+            normalPlaceWaits_ = true;
+            if (!maximized(systemState_))
+                followSystemState();
+        }
         break;
     }
+    if (window_->WindowState() != forms::Window::Normal)
+        normalSizeWaits_ = normalPlaceWaits_ = false;
     applyingState_ = false;
+}
+
+// The window system told the real window's state (also when it did not
+// change: a Wayland compositor tells it at every configure). The window's
+// new size, if any, comes in the same batch of window-system events: it is
+// followed once they have been handled.
+void WindowView::systemStateReported()
+{
+    systemState_ = windowHandle()->windowStates();
+    if (followQueued_)
+        return;
+    followQueued_ = true;
+    QPointer<WindowView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->followSystemState();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowView::followSystemState()
+{
+    followQueued_ = false;
+    if (!window_ || !frameless_)
+        return;
+    placeDrawingArea();
+    update(); // the sizing frame comes or goes
+    if (normalSizeWaits_ && !maximized(systemState_)) {
+        normalSizeWaits_ = false;
+        const bool place = std::exchange(normalPlaceWaits_, false);
+        if (window_->WindowState() == forms::Window::Normal) {
+            Syncing sync(syncing_);
+            if (place)
+                setGeometry(QRect(normalPosition_, modelSizePixels()));
+            else
+                resize(modelSizePixels());
+            placeDrawingArea();
+        }
+        return;
+    }
+    followSystemSize();
+}
+
+// The window system gave the window a size of its own (a resize through the
+// sizing frame, a maximize to another size): the model lays out again. A
+// maximized window's frame lies outside the screen, so its outer size is the
+// real window's size and the frame on every side.
+void WindowView::followSystemSize()
+{
+    if (!window_ || syncing_ || !frameless_ || isMinimized() || !systemAgreesOnState())
+        return;
+    const int outside = framePixels_ - shownFramePixels();
+    const QSize outer = size() + QSize(2 * outside, 2 * outside);
+    if (outer != modelSizePixels()) {
+        const double w = outer.width() * forms::twipsPerPixel;
+        const double h = outer.height() * forms::twipsPerPixel;
+        presenter_.run([this, w, h] { window_->resize(w, h); });
+    }
 }
 
 void WindowView::placeAtFirstShow()
@@ -663,6 +776,9 @@ bool WindowView::event(QEvent *event)
         if (!frameless_)
             offerCloseOnly(*this);
         setExactWindowName(*this, window_->Caption());
+        // The states the window system reports reach the native window.
+        if (QWindow *native = windowHandle())
+            native->installEventFilter(this);
     }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
@@ -735,25 +851,17 @@ void WindowView::paintEvent(QPaintEvent *)
         deferredQueued_ = true;
         QTimer::singleShot(0, this, [this] { buildDeferred(); });
     }
-    if (framePixels_ <= 0)
+    if (shownFramePixels() <= 0)
         return;
     QPainter painter(this);
-    paintSizingFrame(painter, rect(), framePixels_, palette());
+    paintSizingFrame(painter, rect(), shownFramePixels(), palette());
 }
 
 void WindowView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    area_->setGeometry(rect().adjusted(framePixels_, framePixels_, -framePixels_, -framePixels_));
-    if (!window_ || syncing_ || !frameless_ || isMinimized())
-        return;
-    // The window system gave the window a size of its own (a resize through
-    // the sizing frame, a maximize to another size): the model lays out again.
-    if (width() != toPixels(window_->Width()) || height() != toPixels(window_->Height())) {
-        const double w = width() * forms::twipsPerPixel;
-        const double h = height() * forms::twipsPerPixel;
-        presenter_.run([this, w, h] { window_->resize(w, h); });
-    }
+    placeDrawingArea();
+    followSystemSize();
 }
 
 void WindowView::changeEvent(QEvent *event)
@@ -961,6 +1069,13 @@ bool WindowView::elementMouse(Element &element, QWidget &widget, QMouseEvent &ev
 
 bool WindowView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The real window's state as the window system has it (not the echo of
+    // a state asked for).
+    if (watched == windowHandle() && event->type() == QEvent::WindowStateChange) {
+        if (event->spontaneous())
+            systemStateReported();
+        return false;
+    }
     if (!window_ || !watched->isWidgetType())
         return false;
     switch (event->type()) {

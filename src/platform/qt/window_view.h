@@ -100,6 +100,18 @@ private:
     void applyTimer(forms::Timer &timer, forms::Property property);
     void applyWindowSize();
     void applyWindowState();
+    // The frame drawn now: a maximized window puts its frame outside the
+    // screen, so its drawing area covers the whole window.
+    int shownFramePixels() const;
+    void placeDrawingArea();
+    // Whether the window system has the real window in the state the model
+    // has: only then do their sizes correspond.
+    bool systemAgreesOnState() const;
+    void systemStateReported();
+    void followSystemState();
+    void followSystemSize();
+    // The model's size as the real window's outer size, in pixels.
+    QSize modelSizePixels() const;
     void showModelWindow();
     void applyWindowIcon();
     void placeAtFirstShow();
@@ -133,6 +145,15 @@ private:
     // The pixel ratio of the screen the model's pictures are chosen for.
     double pixelRatio_ = 1.0;
     QPoint normalPosition_; // where a maximized or minimized window returns to
+    // The state the window system last reported for the real window. A
+    // Wayland compositor has a window in a state only once it has configured
+    // it so, and ends a client whose window then has another size.
+    Qt::WindowStates systemState_ = Qt::WindowNoState;
+    // The model's normal size (and place) wait until the window system has
+    // the window in the normal state again.
+    bool normalSizeWaits_ = false;
+    bool normalPlaceWaits_ = false;
+    bool followQueued_ = false;
 
     // Presses and releases on the drawing area, for Click.
     forms::ClickTracker clicks_;

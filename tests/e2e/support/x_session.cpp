@@ -210,6 +210,7 @@ struct XSession::X {
 };
 
 XSession::XSession(QSize screen)
+    : screenSize_(screen)
 {
     if (auto missing = missingTool()) {
         error_ = QStringLiteral("not installed: ") + *missing;
@@ -634,11 +635,23 @@ bool isToolbarColour(QRgb c)
 
 } // namespace
 
+bool SamplesOnScreen::coversScreen() const
+{
+    return session.windowGeometry().size() == session.screenSize();
+}
+
 QPoint SamplesOnScreen::twipsOnScreen(double xTwips, double yTwips) const
 {
+    const double frame = coversScreen() ? 0 : framePixels;
     const auto screenPixels
-        = [this](double twips) { return int(std::floor((framePixels + twips / 15) * scale)); };
+        = [this, frame](double twips) { return int(std::floor((frame + twips / 15) * scale)); };
     return session.windowGeometry().topLeft() + QPoint(screenPixels(xTwips), screenPixels(yTwips));
+}
+
+double SamplesOnScreen::outerWidthTwips() const
+{
+    const double outside = coversScreen() ? 2 * framePixels : 0;
+    return (session.windowGeometry().width() / scale + outside) * 15.0;
 }
 
 bool SamplesOnScreen::toolbarShown() const
@@ -655,8 +668,7 @@ bool SamplesOnScreen::toolbarShown() const
 bool SamplesOnScreen::showToolbar()
 {
     // The tab Image2 ends one strip height (210) before the toolbar's right end.
-    const double W = session.windowGeometry().width() * 15.0 / scale;
-    session.mouseMove(twipsOnScreen(W - 525 + 157, 262));
+    session.mouseMove(twipsOnScreen(outerWidthTwips() - 525 + 157, 262));
     return waitFor([&] { return toolbarShown(); });
 }
 

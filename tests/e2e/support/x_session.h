@@ -43,6 +43,7 @@ public:
     bool started() const { return error_.isEmpty(); }
     const QString &error() const { return error_; }
     QString display() const { return QStringLiteral(":%1").arg(displayNumber_); }
+    QSize screenSize() const { return screenSize_; }
 
     // Starts the program (the build's lumarvo unless another binary is given)
     // in a working folder with the given arguments and waits until its window
@@ -131,6 +132,7 @@ private:
     QByteArray run(const QString &program, const QStringList &args, int timeoutMs) const;
 
     int displayNumber_ = -1;
+    QSize screenSize_;
     QString error_;
     std::unique_ptr<QProcess> xvfb_;
     std::unique_ptr<QProcess> windowManager_;
@@ -179,9 +181,13 @@ protected:
             << session.error().toStdString();
     }
 
-    // A point of the drawing area (inside the 60-twip sizing frame), in
-    // twips, on the screen.
+    // A point of the drawing area (inside the 60-twip sizing frame, which a
+    // maximized window has outside the screen), in twips, on the screen.
     QPoint twipsOnScreen(double xTwips, double yTwips) const;
+    // The window's outer width W in twips, frame included.
+    double outerWidthTwips() const;
+    // The window covers the whole screen (maximized, without a panel).
+    bool coversScreen() const;
     // A point of the drawing area in the program's own (logical) pixels.
     QPoint pixelsOnScreen(double x, double y) const { return twipsOnScreen(x * 15, y * 15); }
     // Moves the pointer onto the tab at the top right and waits until the
