@@ -2,6 +2,7 @@
 // links, folders that vanish or cannot be read, the current folder, and the
 // drives from the mount table.
 
+#include "as_a_user.h"
 #include "files/mount_table.h"
 #include "files/posix_file_system.h"
 #include "temp_folder.h"
@@ -119,18 +120,27 @@ INSTANTIATE_TEST_SUITE_P(Folders, PosixBadFolders,
 // Root reads every folder whatever its mode, so EACCES can only be seen as
 // another user; the "through a file" case above covers a folder that cannot
 // be opened for root.
+// Root is never refused: as root the listing runs as an unprivileged user.
 TEST_F(PosixFiles, AFolderWithoutReadPermissionIsRefused)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which is never refused; ENOTDIR is tested instead";
     temp.makeFolder("locked");
+    temp.makeFolder("open");
     ASSERT_EQ(chmod(temp.native("locked").constData(), 0), 0);
-    try {
-        fs.files(temp.path("locked"));
-        ADD_FAILURE() << "a folder without permissions was read";
-    } catch (const forms::RuntimeError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Нет доступа к папке: ")));
-    }
+    const auto refusedForItsMode = [this] {
+        files::PosixFileSystem files;
+        try {
+            files.files(temp.path("open")); // the folder above lets the user in
+        } catch (const forms::RuntimeError &) {
+            return false;
+        }
+        try {
+            files.files(temp.path("locked"));
+        } catch (const forms::RuntimeError &e) {
+            return e.message().startsWith(QStringLiteral("Нет доступа к папке: "));
+        }
+        return false;
+    };
+    EXPECT_TRUE(test_support::holdsAsAUser(refusedForItsMode, { temp.native("") }));
     chmod(temp.native("locked").constData(), 0755);
 }
 

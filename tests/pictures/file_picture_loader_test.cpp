@@ -1,9 +1,11 @@
 #include "picture_fixtures.h"
 
+#include "as_a_user.h"
 #include "forms/runtime_error.h"
 #include "pictures/file_picture_loader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -107,13 +109,29 @@ TEST_F(FilePictureLoaderTest, RefusesAFileOverOneGibibyteBeforeReadingIt)
     EXPECT_TRUE(failureOf("big.bmp").contains(QStringLiteral("больше 1 ГиБ")));
 }
 
+// Root reads every file: as root the load runs as an unprivileged user.
 TEST_F(FilePictureLoaderTest, RefusesAnUnreadableFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     writeNative("locked.bmp", readFixture("picture.bmp"));
+    writeNative("open.bmp", readFixture("picture.bmp"));
     ASSERT_EQ(::chmod("locked.bmp", 0), 0);
-    EXPECT_TRUE(failureOf("locked.bmp").contains(QStringLiteral("нет доступа")));
+    const auto refusedForItsMode = [this] {
+        // The folder lets the user in: the file's own mode refuses it.
+        FilePictureLoader loader;
+        try {
+            loader.load("open.bmp");
+        } catch (const forms::RuntimeError &) {
+            return false;
+        }
+        try {
+            loader.load("locked.bmp");
+        } catch (const forms::RuntimeError &error) {
+            return error.message().contains(QStringLiteral("нет доступа"));
+        }
+        return false;
+    };
+    EXPECT_TRUE(
+        test_support::holdsAsAUser(refusedForItsMode, { QFile::encodeName(folder_.path()) }));
 }
 
 TEST_F(FilePictureLoaderTest, NamesTheFileWhenItsContentIsNotAPicture)
