@@ -7,8 +7,10 @@
 #include "forms/runtime_error.h"
 #include "pictures/metafile/metafile.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointF>
 
 #include <gtest/gtest.h>
@@ -546,6 +548,20 @@ QByteArray greenWmf()
     return b.bytes();
 }
 
+// greenWmf as GDI+ puts it into an image: its mtSize counts the placeable
+// header, and the image's MetafileDataSize leaves that header out.
+QByteArray greenWmfAsGdiPlusWritesIt()
+{
+    QByteArray wmf = greenWmf();
+    qToLittleEndian<std::uint32_t>(std::uint32_t(wmf.size() / 2), wmf.data() + 22 + 6);
+    return PlusData()
+        .u32(kVersion)
+        .u32(2)
+        .u32(kPlaceableWmfKind)
+        .u32(std::uint32_t(wmf.size() - 22))
+        .bytes(wmf);
+}
+
 // An EMF of EMF+ alone: a half-transparent blue over its whole 100 x 100.
 QByteArray translucentEmfPlus()
 {
@@ -607,6 +623,25 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MetafileImage,
                 p.record(kDrawImage, 2, drawImage({ 0, 0, 96, 96 }, { 50, 50, 50, 50 }));
             },
             { { { 75, 75 }, Qt::green }, { { 25, 25 }, Qt::white } } },
+        NestedCase { "placeable_wmf_as_gdi_plus_writes_it",
+            [](EmfPlusRecords &p) {
+                p.record(kObject, kImageObject | 2, greenWmfAsGdiPlusWritesIt());
+                p.record(kDrawImage, 2, drawImage({ 0, 0, 96, 96 }, { 50, 50, 50, 50 }));
+            },
+            { { { 75, 75 }, Qt::green }, { { 25, 25 }, Qt::white } } },
+        // The metafile is the rest of the object, whatever size it says.
+        NestedCase { "emf_whose_size_says_more_than_the_object_holds",
+            [](EmfPlusRecords &p) {
+                p.record(kObject, kImageObject | 2,
+                    PlusData()
+                        .u32(kVersion)
+                        .u32(2)
+                        .u32(kEmfKind)
+                        .u32(0x10000000u)
+                        .bytes(redAndBlueEmf()));
+                p.record(kDrawImage, 2, drawImage({ 0, 0, 100, 100 }, { 0, 0, 100, 100 }));
+            },
+            { { { 25, 50 }, Qt::red }, { { 75, 50 }, Qt::blue } } },
         // Its translucent fill lets the red under it show through.
         NestedCase { "emf_plus_only_over_red",
             [](EmfPlusRecords &p) {
@@ -735,12 +770,115 @@ TEST_P(LyingMetafileImage, IsNotDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Broken, LyingMetafileImage,
-    ::testing::Values(
-        LyingImageCase { "size_beyond_the_data",
-            PlusData().u32(kVersion).u32(2).u32(kEmfKind).u32(0x10000000u).bytes(redAndBlueEmf()) },
-        LyingImageCase { "unknown_kind", metafileImage(9, redAndBlueEmf()) },
+    ::testing::Values(LyingImageCase { "unknown_kind", metafileImage(9, redAndBlueEmf()) },
         LyingImageCase { "not_a_metafile", metafileImage(kEmfKind, QByteArray(200, 'x')) },
         LyingImageCase { "truncated_emf", metafileImage(kEmfKind, redAndBlueEmf().left(60)) }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A compressed bitmap image (PNG, JPEG) whose object gives no width or
+// height: its size is the picture data's own.
+QByteArray compressedImage(const char *format, QColor colour, int width, int height)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return PlusData()
+        .u32(kVersion)
+        .u32(1) // a bitmap
+        .u32(std::uint32_t(width))
+        .u32(std::uint32_t(height))
+        .u32(0) // stride
+        .u32(0) // pixel format
+        .u32(1) // compressed
+        .bytes(encoded);
+}
+
+struct CompressedCase {
+    const char *name;
+    const char *format;
+    int width;
+    int height;
+};
+
+void PrintTo(const CompressedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CompressedImage : public ::testing::TestWithParam<CompressedCase> { };
+
+TEST_P(CompressedImage, IsDrawnAtTheSizeOfItsData)
+{
+    const CompressedCase &c = GetParam();
+    EmfPlusRecords plus;
+    plus.header(0);
+    plus.record(
+        kObject, kImageObject | 3, compressedImage(c.format, QColor(200, 0, 0), c.width, c.height));
+    plus.record(kDrawImage, 3, drawImage({ 0, 0, 8, 8 }, { 0, 0, 50, 50 }));
+
+    const QImage image = renderPlus(plus);
+
+    for (const QPoint at : { QPoint(5, 5), QPoint(45, 45) }) {
+        const QColor got = image.pixelColor(at);
+        EXPECT_NEAR(got.red(), 200, 8) << at.x() << "," << at.y();
+        EXPECT_LT(got.green() + got.blue(), 16) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(image.pixelColor(75, 75), QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CompressedImage,
+    ::testing::Values(CompressedCase { "png_without_a_size", "PNG", 0, 0 },
+        CompressedCase { "jpeg_without_a_size", "JPG", 0, 0 },
+        CompressedCase { "png_of_another_size", "PNG", 1000, 3 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// In a file of EMF+ and GDI records both, an image the player cannot draw is
+// drawn by the GDI records standing in for it, after its comment; the stand-ins
+// of what it does draw are passed over.
+struct StandInCase {
+    const char *name;
+    QByteArray image;
+    QColor atTheImage;
+};
+
+void PrintTo(const StandInCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImageStandIns : public ::testing::TestWithParam<StandInCase> { };
+
+TEST_P(ImageStandIns, DrawWhatTheImageCouldNot)
+{
+    EmfPlusRecords first;
+    first.header(1);
+    first.record(kObject, kImageObject | 2, GetParam().image);
+    first.record(kDrawImage, 2, drawImage({ 0, 0, 100, 100 }, { 0, 0, 50, 50 }));
+    EmfPlusRecords second;
+    second.record(kFillRects, kSolid, PlusData().u32(0xFF0000FFu).u32(1).rect(60, 60, 30, 30));
+    EmfBuilder b;
+    b.raw(emf::Comment, first.comment());
+    gdiRect(b, 0xFFFF00, 0, 0, 51, 51); // stands in for the image
+    b.raw(emf::Comment, second.comment());
+    gdiRect(b, 0xFF00FF, 60, 60, 91, 91); // stands in for the blue square
+    gdiRect(b, 0xFF00FF, 0, 60, 31, 91); // and something EMF+ did not draw
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(image.pixelColor(10, 25), GetParam().atTheImage);
+    EXPECT_EQ(image.pixelColor(75, 75), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(15, 75), QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(DualFiles, ImageStandIns,
+    ::testing::Values(
+        StandInCase { "image_drawn", metafileImage(kEmfKind, redAndBlueEmf()), QColor(Qt::red) },
+        StandInCase { "image_not_a_metafile", metafileImage(kEmfKind, QByteArray(200, 'x')),
+            QColor(Qt::yellow) },
+        StandInCase { "no_image", QByteArray(), QColor(Qt::yellow) }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -178,6 +178,7 @@ EmfPlusPlayer::EmfPlusPlayer(DeviceContext &dc, std::size_t fileSize)
 
 void EmfPlusPlayer::playComment(const char *data, std::size_t size)
 {
+    standIns_ = false;
     std::size_t offset = 0;
     while (size - offset >= kRecordHead) {
         const char *record = data + offset;
@@ -695,10 +696,13 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     const std::uint32_t type = r.u32();
     if (type == 2) { // a metafile: WMF, placeable WMF, EMF, EMF+ alone or dual
         const std::uint32_t kind = r.u32();
-        const std::uint64_t bytes = r.u32();
-        if (!r.ok() || kind < 1 || kind > 5 || !r.has(bytes))
+        r.u32(); // MetafileDataSize
+        // The metafile is the rest of the object: writers get its size wrong,
+        // GDI+ among them for a placeable WMF (it leaves the placeable header
+        // out of the size), and the metafile's own header bounds it anyway.
+        if (!r.ok() || kind < 1 || kind > 5)
             return std::nullopt;
-        auto metafile = readNestedMetafile(r.here(), std::size_t(bytes));
+        auto metafile = readNestedMetafile(r.here(), r.left());
         if (!metafile)
             return std::nullopt;
         PlusImage out;
@@ -712,11 +716,10 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     const std::int64_t stride = r.i32();
     const std::uint32_t format = r.u32();
     const std::uint32_t kind = r.u32();
-    if (!r.ok() || width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
-        || width * height > kMaxBitmapPixels)
+    if (!r.ok())
         return std::nullopt;
     PlusImage out;
-    if (kind == 1) { // compressed: PNG, JPEG, GIF and the like
+    if (kind == 1) { // compressed: PNG, JPEG, GIF and the like, whatever size the object gives
         // The picture's own header is read first: one far larger than the
         // file lets on is not decoded.
         QByteArray bytes = QByteArray::fromRawData(r.here(), qsizetype(r.left()));
@@ -734,6 +737,9 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
         out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         return out;
     }
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
+        || width * height > kMaxBitmapPixels)
+        return std::nullopt;
     QImage::Format qformat;
     int bytesPerPixel = 4;
     switch (format) {
@@ -1127,8 +1133,12 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     }
     const PlusObject *o = objectAt(flags & 0xFF);
     const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
-    if (!r.ok() || !image || (image->image.isNull() && !image->metafile))
+    if (!r.ok())
         return;
+    if (!image || (image->image.isNull() && !image->metafile)) {
+        standIns_ = true;
+        return;
+    }
     if (image->metafile) {
         if (!points) {
             if (source.width() == 0 || source.height() == 0)
@@ -1191,8 +1201,10 @@ void EmfPlusPlayer::drawMetafile(
     }
     const QImage drawn
         = renderNestedMetafile(metafile, part, QSize(int(width), int(height)), dc_.budget());
-    if (drawn.isNull())
+    if (drawn.isNull()) {
+        standIns_ = true;
         return;
+    }
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(sourceToImage, false);

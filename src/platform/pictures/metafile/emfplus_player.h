@@ -93,8 +93,10 @@ public:
     void playComment(const char *data, std::size_t size);
 
     // Whether the EMF records that follow are drawn: before the EMF+ header
-    // and after a GetDC record, until the next EMF+ record.
-    bool gdiEnabled() const { return !started_ || getDc_; }
+    // and after a GetDC record, until the next EMF+ record; and after a
+    // comment with an image the player could not draw, until the next
+    // comment, so that the GDI records standing in for it draw it.
+    bool gdiEnabled() const { return !started_ || getDc_ || standIns_; }
     bool started() const { return started_; }
     int drawingRecords() const { return drawing_; }
 
@@ -153,6 +155,7 @@ private:
     double dpiY_ = 96;
     bool started_ = false;
     bool getDc_ = false;
+    bool standIns_ = false;
     int drawing_ = 0;
     State state_;
     std::vector<State> stack_;
