@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -160,6 +161,10 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
         LoadX.setVisible(false);
     } catch (const forms::RuntimeError &error) {
         showFileFailure(error.message());
+        LoadX.setVisible(false);
+    } catch (const std::bad_alloc &) {
+        // A picture the memory cannot hold is refused like a damaged one.
+        showFileFailure(QStringLiteral("не хватает памяти для рисунка"));
         LoadX.setVisible(false);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "view_fixture.h"
 
+#include <new>
+
 namespace {
 
 using viewtest::PictureFile;
@@ -200,6 +202,29 @@ TEST_F(ViewTest, FileDeletedAfterListingKeepsThePreviousPictureAndLines)
     EXPECT_EQ(form.Label2.Caption(), path);
     EXPECT_EQ(form.Caption(), QStringLiteral("earlier"));
     EXPECT_EQ(form.Combo1.Text(), QStringLiteral("200"));
+}
+
+// Memory running out during a load is the file message with that cause;
+// the viewer goes on with the previous picture.
+TEST_F(ViewTest, MemoryRunningOutDuringALoadGivesTheFileMessage)
+{
+    startAt(7965, 4350);
+    listFiles(QStringLiteral("/p"),
+        { { QStringLiteral("a.gif"), 40, 30 }, { QStringLiteral("b.gif"), 20, 20 } });
+    press(0);
+    const forms::PicturePtr previous = form.Image1.Picture();
+    s.pictures.onLoad = [](const QString &name) {
+        if (name == QStringLiteral("b.gif"))
+            throw std::bad_alloc();
+    };
+
+    press(1);
+
+    ASSERT_EQ(s.messages.shown.size(), 1u);
+    EXPECT_EQ(s.messages.shown[0].text,
+        fileFailureText + QStringLiteral("\r\nне хватает памяти для рисунка"));
+    EXPECT_FALSE(form.LoadX.Visible());
+    EXPECT_EQ(form.Image1.Picture(), previous);
 }
 
 TEST_F(ViewTest, NoCurrentFilePassesTheEmptyNameAndTakesTheFailurePath)
