@@ -168,5 +168,12 @@ int main(int argc, char **argv)
         // The windows go before the model they show.
         presenter.endProgram();
     }
+    // A picture still being read ahead is not waited for: its worker was
+    // told to stop, but may be inside Qt's image code, which the exit
+    // handlers take down. The program keeps nothing and writes nothing.
+    if (pictureLoader.workerRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }

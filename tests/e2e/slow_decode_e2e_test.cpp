@@ -1,8 +1,10 @@
 // F4 and the window manager's close end the program at once while a picture
 // takes seconds to decode: the decode runs beside the window, which keeps
-// reading its input. The picture is made here: a 10000 × 10000 arithmetic-
-// coded progressive JPEG of a few kilobytes whose 90 scans each make the
-// decoder pass over every block, until the decode-time bound refuses it.
+// reading its input, and a picture read ahead is not waited for. The picture
+// is made here: a 10000 × 10000 arithmetic-coded progressive JPEG whose 90
+// scans each make the decoder pass over every block, until the decode-time
+// bound refuses it. Its scans carry enough data (a textured 512 × 512 one's)
+// for the whole bound: a file of a few bytes is given up on within a second.
 
 #include "crafted_files.h"
 #include "x_session.h"
@@ -30,8 +32,23 @@ using e2e::waitFor;
 QByteArray slowJpeg()
 {
     using namespace crafted;
-    const Bytes small = libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full);
+    const Bytes small = libjpegJpeg(512, 512, true, Scans::Progressive, Chroma::Full, true);
     return withManyScans(withFrameSize(small, 10000, 10000), 89);
+}
+
+// The program, just asked to end, is gone within promptExitMs, with exit code 0.
+void expectEndsPromptly(e2e::XSession &session)
+{
+    const auto asked = std::chrono::steady_clock::now();
+    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
+    ASSERT_TRUE(exitCode.has_value())
+        << "still running " << promptExitMs << " ms after it was asked to end";
+    EXPECT_EQ(*exitCode, 0);
+    std::cout << "ended "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - asked)
+                     .count()
+              << " ms after it was asked\n";
 }
 
 struct EndingCase {
@@ -98,16 +115,42 @@ TEST_P(EndingDuringASlowDecode, EndsTheProgramAtOnce)
         session.closeWindow(session.windowId());
     else
         session.key(QStringLiteral("F4"));
-    const auto asked = std::chrono::steady_clock::now();
-    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
-    ASSERT_TRUE(exitCode.has_value())
-        << "still running " << promptExitMs << " ms after it was asked to end";
-    EXPECT_EQ(*exitCode, 0);
-    std::cout << "ended "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - asked)
-                     .count()
-              << " ms after it was asked\n";
+    expectEndsPromptly(session);
+}
+
+// The slow picture is the neighbour of the one shown, read ahead while F4 is
+// pressed.
+TEST(EndingWhileANeighbourIsReadAhead, EndsTheProgramAtOnce)
+{
+    LUMARVO_E2E_REQUIRE_TOOLS();
+    e2e::XSession session;
+    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir into(folder.path());
+    QImage red(200, 150, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(into.filePath(QStringLiteral("a.bmp")), "BMP"));
+    QFile file(into.filePath(QStringLiteral("b-slow.jpg")));
+    const QByteArray bytes = slowJpeg();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
+    session.xdotool(
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+
+    session.key(QStringLiteral("space")); // a.bmp; b-slow.jpg is read ahead
+    const auto pictureShown = [&session] {
+        const QPoint inside
+            = session.windowGeometry().topLeft() + QPoint(framePixels + 20, framePixels + 60);
+        return session.pixel(inside) == qRgb(255, 0, 0);
+    };
+    ASSERT_TRUE(waitFor(pictureShown))
+        << "a.bmp not shown; screenshot "
+        << session.saveScreenshot(QStringLiteral("neighbour-read-ahead")).toStdString();
+
+    session.key(QStringLiteral("F4"));
+    expectEndsPromptly(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringASlowDecode,

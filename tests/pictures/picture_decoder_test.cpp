@@ -98,10 +98,11 @@ INSTANTIATE_TEST_SUITE_P(BadFiles, RefusesPicture,
         RefusalCase { "png-content.jpg", "формат PNG не читается" },
         RefusalCase { "text.gif", "не рисунок" }, RefusalCase { "empty.bmp", "файл пуст" },
         // Headers that claim more than a picture may hold, refused before any
-        // decoding. Qt's BMP and JPEG readers reject 65535 × 65535 in the header
-        // already; the GIF's 1 × 1 frame hides its 65535 × 65535 canvas from Qt.
+        // decoding. Qt's BMP reader rejects 65535 × 65535 in the header
+        // already; the GIF's 1 × 1 frame hides its 65535 × 65535 canvas from
+        // Qt; a JPEG's header is read by our own walk of its markers.
         RefusalCase { "huge-header.bmp", "заголовок рисунка повреждён" },
-        RefusalCase { "huge-header.jpg", "заголовок рисунка повреждён" },
+        RefusalCase { "huge-header.jpg", "65535 × 65535 пикселей слишком велик" },
         RefusalCase { "huge-header.gif", "65535 × 65535 пикселей слишком велик" },
         RefusalCase { "over-pixel-limit-header.jpg", "20000 × 20000 пикселей слишком велик" },
         RefusalCase { "too-wide-header.bmp", "40000 × 1 пикселей слишком велик" },

@@ -55,8 +55,9 @@ inline Bytes qtJpeg(const QImage &image, bool progressive)
     return bytes;
 }
 
-// How a colour JPEG samples its two chroma components, or a grey one.
-enum class Chroma { Quarter, Half, Full, Grey }; // 4:2:0, 4:2:2, 4:4:4, one component
+// How a colour JPEG samples its two chroma components, or a grey one, or a
+// CMYK one stored as its inks or as YCCK (libjpeg's own sampling for them).
+enum class Chroma { Quarter, Half, Full, Grey, Cmyk, Ycck }; // 4:2:0, 4:2:2, 4:4:4, one component
 
 // How its scans are laid out: one scan of all components, a progressive
 // series, or a sequential file of one scan a component (which the decoder
@@ -79,12 +80,15 @@ inline Bytes libjpegJpeg(int w, int h, bool arithmetic, Scans scans,
     cinfo.image_width = JDIMENSION(w);
     cinfo.image_height = JDIMENSION(h);
     const bool grey = chroma == Chroma::Grey;
-    const int components = grey ? 1 : 3;
+    const bool inks = chroma == Chroma::Cmyk || chroma == Chroma::Ycck;
+    const int components = grey ? 1 : inks ? 4 : 3;
     cinfo.input_components = components;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : inks ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (inks)
+        jpeg_set_colorspace(&cinfo, chroma == Chroma::Ycck ? JCS_YCCK : JCS_CMYK);
     cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    if (!grey) {
+    if (!grey && !inks) {
         cinfo.comp_info[0].h_samp_factor = chroma == Chroma::Full ? 1 : 2;
         cinfo.comp_info[0].v_samp_factor = chroma == Chroma::Quarter ? 2 : 1;
     }
@@ -111,6 +115,8 @@ inline Bytes libjpegJpeg(int w, int h, bool arithmetic, Scans scans,
                 pixel[1] = JSAMPLE(y * range / h + (grain ^ 21));
                 pixel[2] = JSAMPLE(128 + grain / 2);
             }
+            if (inks)
+                pixel[3] = JSAMPLE(((x + y) * range / (w + h) + grain) ^ 0x55);
         }
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&cinfo, &pointer, 1);
@@ -174,6 +180,14 @@ inline Bytes withManyScans(const Bytes &jpeg, int copies)
     for (int i = 0; i < copies; ++i)
         out += scan;
     return out + "\xFF\xD9";
+}
+
+// `count` empty segments of the marker (FE a comment, E1 APP1 …) right
+// after the start of the image: 4 bytes each.
+inline Bytes withEmptySegments(const Bytes &jpeg, int marker, int count)
+{
+    const Bytes segment = Bytes(1, '\xFF') + char(marker) + be16(2);
+    return jpeg.left(2) + segment.repeated(count) + jpeg.mid(2);
 }
 
 inline Bytes withOrientation(const Bytes &jpeg, int orientation)

@@ -9,9 +9,17 @@
 
 #include "forms/runtime_error.h"
 #include "pictures/file_picture_loader.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/prefetching_loader.h"
+
+#include "pictures/decode_deadline.h"
+
+#include <QImageReader>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -26,6 +34,12 @@ struct Case {
     // Loaded after a baseline picture of the same size was shown and let go,
     // so that its picture buffer is one the pool kept, resident already.
     bool afterOneOfItsSize = false;
+    // A refused file whose decode begins: meanwhile it may hold the picture
+    // its header declares.
+    QSize declared = {};
+    // A few bytes that claim a giant, or headers the toolkit's reader took
+    // far too long over: answered within quickAnswer of processor time.
+    bool answeredSoon = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -123,6 +137,83 @@ std::vector<Case> cases()
         { "progressive_jpeg_48_megapixels_turned_into_a_reused_buffer",
             [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
             { 6000, 8000 }, 0, true },
+        // Qt's JPEG reader keeps every comment, APP1 and APP2 segment, at a
+        // cost that grows with the square of their number: the headers are
+        // read by our own walk.
+        { .name = "jpeg_of_four_million_empty_comments",
+            .make
+            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 4'000'000); },
+            .shownAt = { 64, 64 },
+            .answeredSoon = true },
+        { .name = "jpeg_of_four_million_empty_app1_segments",
+            .make
+            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE1, 4'000'000); },
+            .shownAt = { 64, 64 },
+            .answeredSoon = true },
+        { .name = "jpeg_of_four_million_empty_app2_segments",
+            .make
+            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE2, 4'000'000); },
+            .shownAt = { 64, 64 },
+            .answeredSoon = true },
+        { "cmyk_jpeg_24_megapixels",
+            [] { return libjpegJpeg(6000, 4000, false, Scans::One, Chroma::Cmyk); },
+            { 6000, 4000 } },
+        { "ycck_progressive_jpeg_36_megapixels",
+            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Ycck); },
+            { 6000, 6000 } },
+        { "cmyk_progressive_jpeg_36_megapixels",
+            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Cmyk); },
+            { 6000, 6000 } },
+        // Arithmetic coding lets a file of a kilobyte claim a giant.
+        // (At 4:4:4, so that its decode takes well over the bound: at 4:2:0 a
+        // quick machine finishes it within.)
+        { .name = "arithmetic_progressive_giant_of_a_kilobyte",
+            .make =
+                [] {
+                    return withFrameSize(
+                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full), 10000, 10000);
+                },
+            .shownAt = refused,
+            .declared = { 10000, 10000 },
+            .answeredSoon = true },
+        { .name = "cmyk_arithmetic_progressive_giant_of_a_kilobyte",
+            .make =
+                [] {
+                    return withFrameSize(
+                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Cmyk), 10000, 10000);
+                },
+            .shownAt = refused,
+            .declared = { 10000, 10000 },
+            .answeredSoon = true },
+        { .name = "ycck_arithmetic_progressive_giant_of_a_kilobyte",
+            .make =
+                [] {
+                    return withFrameSize(
+                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Ycck), 10000, 10000);
+                },
+            .shownAt = refused,
+            .declared = { 10000, 10000 },
+            .answeredSoon = true },
+        { .name = "arithmetic_progressive_giant_of_ninety_scans",
+            .make =
+                [] {
+                    const Bytes small = libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full);
+                    return withManyScans(withFrameSize(small, 10000, 10000), 89);
+                },
+            .shownAt = refused,
+            .declared = { 10000, 10000 },
+            .answeredSoon = true },
+        // Scans enough for the whole bound: the picture read ahead while
+        // F4 is pressed.
+        { .name = "arithmetic_progressive_giant_of_ninety_textured_scans",
+            .make =
+                [] {
+                    const Bytes small
+                        = libjpegJpeg(512, 512, true, Scans::Progressive, Chroma::Full, true);
+                    return withManyScans(withFrameSize(small, 10000, 10000), 89);
+                },
+            .shownAt = refused,
+            .declared = { 10000, 10000 } },
         { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
             refused, qint64(512) << 20 },
         { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
@@ -167,6 +258,24 @@ class CraftedFile : public robustness::ViewerOnRealFiles,
 // (A sanitizer build on a loaded machine takes several times as long.)
 constexpr auto answerLimit = std::chrono::seconds(30);
 constexpr qint64 memorySlack = qint64(64) << 20;
+// Processor time, which a busy machine does not stretch; the sanitizer
+// build's decoders are slower by the factor their bounds allow for.
+constexpr auto quickAnswer = std::chrono::seconds(3) * pictures::decoderSlowdown;
+// After the answer no thread works on: over this time, the process uses at
+// most a tenth of it.
+constexpr auto idleWatch = std::chrono::milliseconds(300);
+
+std::chrono::nanoseconds processorTime()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+qint64 pictureBytes(QSize size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+}
 
 TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
 {
@@ -190,6 +299,7 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
         = robustness::residentSizeIsMeaningful && robustness::resetPeakResident();
     const qint64 before = canMeasurePeak ? robustness::peakResidentBytes() : 0;
     const auto start = std::chrono::steady_clock::now();
+    const auto startCpu = processorTime();
     const robustness::HangGuard guard(60, c.name);
 
     pictures::FilePictureLoader loader;
@@ -202,6 +312,18 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     }
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, answerLimit);
+    const auto answerCpu = processorTime() - startCpu;
+    if (c.answeredSoon) {
+        EXPECT_LT(answerCpu, quickAnswer)
+            << std::chrono::duration<double>(answerCpu).count() << " s of processor time";
+    }
+    RecordProperty("answerMs",
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start)
+                           .count()));
+    const auto idleFrom = processorTime();
+    std::this_thread::sleep_for(idleWatch);
+    EXPECT_LT(processorTime() - idleFrom, idleWatch / 10) << "a thread works on after the answer";
     if (c.shownAt.isValid()) {
         ASSERT_TRUE(picture) << failure.toStdString();
         EXPECT_EQ(picture->naturalSize(), c.shownAt);
@@ -213,15 +335,130 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     }
     if (canMeasurePeak) {
         // A reused buffer is in the memory before the load already.
-        const qint64 decoded = c.shownAt.isValid() && !c.afterOneOfItsSize
-            ? qint64(c.shownAt.width()) * c.shownAt.height() * 4
-            : 0;
+        const qint64 decoded = c.afterOneOfItsSize ? 0
+            : c.shownAt.isValid()                  ? pictureBytes(c.shownAt)
+                                                   : pictureBytes(c.declared);
+        RecordProperty("peakMiB", std::to_string((robustness::peakResidentBytes() - before) >> 20));
         EXPECT_LE(robustness::peakResidentBytes() - before, decoded + memorySlack)
             << "decoded picture " << (decoded >> 20) << " MiB";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CraftedFile, testing::ValuesIn(cases()),
+    [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+// A CMYK or YCCK JPEG without a profile is decoded by our own bounded
+// decoder, and shows exactly what Qt's reader made of it: the samples taken
+// as inverted, each channel K × C / 255 and so on. Textured, so that every
+// pixel of the upsampled and turned picture is compared.
+struct InkCase {
+    const char *name;
+    Chroma storage;
+    Scans scans;
+    int orientation;
+};
+
+std::ostream &operator<<(std::ostream &out, const InkCase &c)
+{
+    return out << c.name;
+}
+
+class CmykWithoutAProfile : public testing::TestWithParam<InkCase> { };
+
+TEST_P(CmykWithoutAProfile, ShowsWhatQtsReaderShowed)
+{
+    const InkCase &c = GetParam();
+    Bytes file = libjpegJpeg(203, 117, false, c.scans, c.storage, true);
+    if (c.orientation != 1)
+        file = withOrientation(file, c.orientation);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage qt = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(qt.isNull());
+
+    const forms::PicturePtr picture = pictures::decodePicture(file, QStringLiteral("inks.jpg"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(picture->image(), qt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, CmykWithoutAProfile,
+    testing::Values(InkCase { "Cmyk", Chroma::Cmyk, Scans::One, 1 },
+        InkCase { "Ycck", Chroma::Ycck, Scans::One, 1 },
+        InkCase { "CmykProgressive", Chroma::Cmyk, Scans::Progressive, 1 },
+        InkCase { "YcckProgressiveTurned", Chroma::Ycck, Scans::Progressive, 6 },
+        InkCase { "CmykMirrored", Chroma::Cmyk, Scans::One, 2 }),
+    [](const testing::TestParamInfo<InkCase> &info) { return info.param.name; });
+
+// The giants whose decode takes its whole bound, read ahead as the
+// neighbour of the picture shown.
+std::vector<Case> slowNeighbours()
+{
+    std::vector<Case> slow;
+    for (const Case &c : cases()) {
+        if (c.declared.isValid())
+            slow.push_back(c);
+    }
+    return slow;
+}
+
+// The loader never waits for a decode ahead that is no longer wanted: the
+// user steps elsewhere, or the program ends (F4), while the worker is at it.
+class CraftedNeighbour : public CraftedFile { };
+
+// Joining such a worker would take the rest of its decode, a second or more
+// of processor time; leaving it takes nothing.
+constexpr auto leftAtOnce = std::chrono::milliseconds(500);
+
+TEST_P(CraftedNeighbour, AnotherLoadDoesNotWaitForItAndItsWorkerStops)
+{
+    const Case &c = GetParam();
+    writeFile("neighbour.pic", c.make());
+    writeFile("shown.jpg", qtJpeg(gradient(64, 48), false));
+    const robustness::HangGuard guard(60, c.name);
+
+    pictures::PrefetchingPictureLoader loader;
+    loader.prefetch(nativePath("neighbour.pic"), QSize());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the worker is at it
+    const auto start = std::chrono::steady_clock::now();
+    const forms::PicturePtr shown = loader.load(nativePath("shown.jpg"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, leftAtOnce);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->naturalSize(), QSize(64, 48));
+    // Told to stop, it does so at its next look at the time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (loader.workerRunning() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(loader.workerRunning());
+    const auto idleFrom = processorTime();
+    std::this_thread::sleep_for(idleWatch);
+    EXPECT_LT(processorTime() - idleFrom, idleWatch / 10);
+}
+
+TEST_P(CraftedNeighbour, TheLoadersEndDoesNotWaitForIt)
+{
+    const Case &c = GetParam();
+    writeFile("neighbour.pic", c.make());
+    const robustness::HangGuard guard(60, c.name);
+
+    auto loader = std::make_unique<pictures::PrefetchingPictureLoader>();
+    loader->prefetch(nativePath("neighbour.pic"), QSize());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool wasRunning = loader->workerRunning();
+    const auto start = std::chrono::steady_clock::now();
+    loader.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, leftAtOnce);
+    EXPECT_TRUE(wasRunning) << "decoded ahead within 0.1 s: nothing was tried";
+    // The worker left behind stops too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto idleFrom = processorTime();
+    std::this_thread::sleep_for(idleWatch);
+    EXPECT_LT(processorTime() - idleFrom, idleWatch / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CraftedNeighbour, testing::ValuesIn(slowNeighbours()),
     [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
 
 } // namespace

@@ -1,5 +1,5 @@
 // write_crafted_seeds <folder>: writes the crafted files that make good fuzz
-// seeds (progressive and arithmetic-coded JPEGs, RLE bitmaps, GIFs with large
+// seeds (progressive, arithmetic-coded and CMYK JPEGs, RLE bitmaps, GIFs with large
 // screens, icons holding PNG images, and the bombs the loader refuses) as
 // seed-crafted-<name> files into <folder>. fuzz/seed-corpus.sh keeps them.
 
@@ -36,6 +36,15 @@ int main(int argc, char **argv)
             withOrientation(
                 withoutScanData(withFrameSize(qtJpeg(gradient(16, 16), false), 10000, 10000)), 6) },
         { "turned-6.jpg", withOrientation(qtJpeg(gradient(24, 16), false), 6) },
+        { "many-empty-comments.jpg",
+            withEmptySegments(qtJpeg(gradient(16, 16), false), 0xFE, 2000) },
+        { "cmyk.jpg", libjpegJpeg(40, 24, false, Scans::One, Chroma::Cmyk) },
+        { "ycck-progressive.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Ycck) },
+        { "arithmetic-progressive-giant.jpg",
+            withFrameSize(libjpegJpeg(16, 16, true, Scans::Progressive), 10000, 10000) },
+        { "cmyk-arithmetic-progressive-giant.jpg",
+            withFrameSize(
+                libjpegJpeg(16, 16, true, Scans::Progressive, Chroma::Cmyk), 10000, 10000) },
         { "rle8.bmp", rleBmp(40, 30, fullRleStream(40, 30)) },
         { "rle8-end-only.bmp", rleBmp(10000, 10000, Bytes("\0\x01", 2)) },
         { "gif-big-screen.gif", gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()) },

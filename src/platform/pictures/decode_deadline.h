@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -9,6 +11,20 @@ namespace pictures {
 // machine is refused: no real picture the viewer shows comes near it, and a
 // crafted one must not hold the window.
 inline constexpr std::chrono::seconds decodeTimeLimit { 6 };
+
+// The sanitizer build runs the decoders several times slower; the bounds
+// that follow a file's data allow for it (decodeTimeLimit stays the same).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int decoderSlowdown = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int decoderSlowdown = 4;
+#else
+inline constexpr int decoderSlowdown = 1;
+#endif
+#else
+inline constexpr int decoderSlowdown = 1;
+#endif
 
 // The processor time the calling thread has used. The decode-time bound
 // counts it rather than the time on the wall, so that a busy machine, where
@@ -30,20 +46,35 @@ struct ThreadCpuClock {
 // The decode-time bound of the calling thread: a decoder that can stop part
 // way (the JPEG decoder, between rows and scans) asks timeIsUp() as it goes.
 // Set for the duration of one decode by a DecodeDeadline; none is set
-// unless someone asks.
+// unless someone asks. A bound set inside another ends no later than that
+// one (a decoder narrows the load's bound to what its file's data can
+// need). With `abandoned`, the time is also up once that flag is set: the
+// picture is no longer wanted (the program ends, another file is read
+// ahead instead).
 class DecodeDeadline {
 public:
-    explicit DecodeDeadline(ThreadCpuClock::duration limit = decodeTimeLimit)
+    explicit DecodeDeadline(ThreadCpuClock::duration limit = decodeTimeLimit,
+        const std::atomic<bool> *abandoned = nullptr)
         : previous_(current())
+        , previousAbandoned_(abandonedFlag())
     {
-        current() = ThreadCpuClock::now() + limit;
+        current() = std::min(previous_, ThreadCpuClock::now() + limit);
+        if (abandoned)
+            abandonedFlag() = abandoned;
     }
-    ~DecodeDeadline() { current() = previous_; }
+    ~DecodeDeadline()
+    {
+        current() = previous_;
+        abandonedFlag() = previousAbandoned_;
+    }
     DecodeDeadline(const DecodeDeadline &) = delete;
     DecodeDeadline &operator=(const DecodeDeadline &) = delete;
 
     static bool timeIsUp()
     {
+        const std::atomic<bool> *abandoned = abandonedFlag();
+        if (abandoned && abandoned->load(std::memory_order_relaxed))
+            return true;
         return current() != ThreadCpuClock::time_point::max() && ThreadCpuClock::now() > current();
     }
 
@@ -53,8 +84,14 @@ private:
         thread_local ThreadCpuClock::time_point deadline = ThreadCpuClock::time_point::max();
         return deadline;
     }
+    static const std::atomic<bool> *&abandonedFlag()
+    {
+        thread_local const std::atomic<bool> *flag = nullptr;
+        return flag;
+    }
 
     ThreadCpuClock::time_point previous_;
+    const std::atomic<bool> *previousAbandoned_;
 };
 
 } // namespace pictures

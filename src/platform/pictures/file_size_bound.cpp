@@ -1,9 +1,12 @@
 #include "file_size_bound.h"
 
 #include "byte_reader.h"
+#include "icon_directory.h"
 #include "jpeg_scans.h"
 
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace pictures {
 
@@ -11,28 +14,41 @@ namespace {
 
 constexpr qint64 trailingRoom = qint64(16) << 20; // appended data, thumbnails, metadata
 
-qint64 bmpBound(const ByteReader &in)
+struct BmpHeader {
+    qint64 offset = 0, width = 0, height = 0, bits = 0;
+};
+
+std::optional<BmpHeader> bmpHeader(const ByteReader &in)
 {
     const auto offset = in.u32le(10);
     const auto infoSize = in.u32le(14);
     if (!offset || !infoSize)
-        return -1;
-    qint64 w = 0, h = 0, bits = 0;
+        return std::nullopt;
+    BmpHeader header;
+    header.offset = *offset;
     if (*infoSize == 12) {
         const auto ow = in.u16le(18), oh = in.u16le(20), ob = in.u16le(24);
         if (!ow || !oh || !ob)
-            return -1;
-        w = *ow, h = *oh, bits = *ob;
+            return std::nullopt;
+        header.width = *ow, header.height = *oh, header.bits = *ob;
     } else {
         const auto iw = in.s32le(18), ih = in.s32le(22);
         const auto ib = in.u16le(28);
         if (!iw || !ih || !ib)
-            return -1;
-        w = std::llabs(*iw), h = std::llabs(*ih), bits = *ib;
+            return std::nullopt;
+        header.width = std::llabs(*iw), header.height = std::llabs(*ih), header.bits = *ib;
     }
-    const qint64 rowBytes = (w * qMax<qint64>(bits, 8) + 31) / 32 * 4;
+    return header;
+}
+
+qint64 bmpBound(const ByteReader &in)
+{
+    const std::optional<BmpHeader> header = bmpHeader(in);
+    if (!header)
+        return -1;
+    const qint64 rowBytes = (header->width * qMax<qint64>(header->bits, 8) + 31) / 32 * 4;
     // RLE can take a little more than the plain rows: twice them covers it.
-    return *offset + 2 * rowBytes * h + trailingRoom;
+    return header->offset + 2 * rowBytes * header->height + trailingRoom;
 }
 
 qint64 jpegBound(const QByteArray &head)
@@ -44,13 +60,19 @@ qint64 jpegBound(const QByteArray &head)
     return 8 * qint64(scans.width) * scans.height + trailingRoom;
 }
 
-qint64 gifBound(const ByteReader &in)
+QSize gifScreen(const ByteReader &in)
 {
     const auto w = in.u16le(6), h = in.u16le(8);
-    if (!w || !h)
+    return w && h ? QSize(*w, *h) : QSize();
+}
+
+qint64 gifBound(const ByteReader &in)
+{
+    const QSize screen = gifScreen(in);
+    if (!screen.isValid())
         return -1;
     // Only the first frame is shown, but an animation keeps many more.
-    return 64 * qint64(*w) * *h + trailingRoom;
+    return 64 * qint64(screen.width()) * screen.height() + trailingRoom;
 }
 
 qint64 iconBound(const ByteReader &in)
@@ -96,6 +118,26 @@ qint64 plausibleFileBytes(const QByteArray &head)
         return words ? placeable + 2 * qint64(*words) + (qint64(1) << 20) : -1;
     }
     return -1;
+}
+
+QSize declaredPictureSize(const QByteArray &data)
+{
+    const ByteReader in(data);
+    if (data.startsWith("BM")) {
+        const std::optional<BmpHeader> header = bmpHeader(in);
+        return header && header->width <= INT_MAX && header->height <= INT_MAX
+            ? QSize(int(header->width), int(header->height))
+            : QSize();
+    }
+    if (data.startsWith("\xFF\xD8")) {
+        const JpegScans scans = summarizeJpegScans(data);
+        return QSize(scans.width, scans.height);
+    }
+    if (data.startsWith("GIF8"))
+        return gifScreen(in);
+    if (data.startsWith(QByteArray("\0\0\1\0", 4)) || data.startsWith(QByteArray("\0\0\2\0", 4)))
+        return bestIconImage(data).size;
+    return {};
 }
 
 } // namespace pictures

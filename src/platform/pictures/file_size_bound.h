@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QtGlobal>
 
 namespace pictures {
@@ -13,6 +14,11 @@ namespace pictures {
 // a tail of a gigabyte (a sparse file that takes no disk) would otherwise be
 // read into memory for nothing.
 qint64 plausibleFileBytes(const QByteArray &head);
+
+// The size of the picture a raster file's header declares (a GIF's logical
+// screen, an icon's largest image), read by our own walk of the header, with
+// no decoder; invalid where the header does not tell.
+QSize declaredPictureSize(const QByteArray &data);
 
 // How many of a file's first bytes plausibleFileBytes needs.
 inline constexpr qint64 fileHeadBytes = 64 * 1024;

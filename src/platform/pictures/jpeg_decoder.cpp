@@ -92,6 +92,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     Stop stop = Stop::Corrupt;
     char text[JMSG_LENGTH_MAX] = {};
+    double limitSeconds = 0; // the decode's time bound, for the message
 };
 
 [[noreturn]] void stopDecode(j_common_ptr cinfo, Stop stop)
@@ -138,7 +139,7 @@ QString causeOf(const ErrorManager &errors)
         return QStringLiteral("в рисунке JPEG больше %1 проходов").arg(maxJpegScans);
     case Stop::TooSlow:
         return QStringLiteral("рисунок не удалось раскодировать за %1 с")
-            .arg(decodeTimeLimit.count());
+            .arg(QString::number(errors.limitSeconds, 'f', 1).replace(u'.', u','));
     case Stop::NoMemory:
         return QStringLiteral("не хватает памяти для рисунка");
     case Stop::Corrupt:
@@ -305,8 +306,12 @@ void makeRoomForCoefficients(Request &request, size_t coefficients)
 // and the jumps back to it: everything that lives on is in the request.
 void decode(Request &request)
 {
+    // The load's bound, narrowed to what this file's data can need.
+    const std::chrono::nanoseconds limit = jpegDecodeTimeLimit(summarizeJpegScans(request.data));
+    const DecodeDeadline deadline(limit);
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
+    errors.limitSeconds = std::chrono::duration<double>(limit).count();
     jpeg_progress_mgr progress;
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onError;

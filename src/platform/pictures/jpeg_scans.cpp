@@ -1,7 +1,9 @@
 #include "jpeg_scans.h"
 
 #include "byte_reader.h"
+#include "decode_deadline.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pictures {
@@ -95,6 +97,25 @@ QString jpegScanProblem(const JpegScans &scans)
         || (!scans.arithmetic && scans.entropyBytes * 8 < lumaBlocks))
         return QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)");
     return {};
+}
+
+std::chrono::nanoseconds jpegDecodeTimeLimit(const JpegScans &scans)
+{
+    using namespace std::chrono;
+    constexpr duration<double> anyFile = seconds(1);
+    constexpr double largestPicture = 100e6; // pixels, given the general bound
+    constexpr double pixelsABitCarries = 4 * 64; // four blocks
+    constexpr int scansOfAProgressiveFile = 10;
+    const double declared = double(scans.width) * double(scans.height);
+    const double carried = double(scans.entropyBytes) * 8 * pixelsABitCarries;
+    const double share = std::min(declared, carried) / largestPicture;
+    // A single scan takes about half the time of a progressive series.
+    const double scanWeight = std::min(
+        1.0, double(scans.scans + scansOfAProgressiveFile - 1) / (2 * scansOfAProgressiveFile - 1));
+    const duration<double> rest = duration<double>(decodeTimeLimit) - anyFile;
+    const duration<double> limit
+        = (anyFile + rest * std::min(1.0, share) * scanWeight) * decoderSlowdown;
+    return duration_cast<nanoseconds>(std::min(limit, duration<double>(decodeTimeLimit)));
 }
 
 } // namespace pictures

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 namespace pictures {
 
 // Most scans a JPEG may have. A progressive file has about ten; a file with
@@ -22,6 +24,13 @@ struct JpegScans {
 
 JpegScans summarizeJpegScans(const QByteArray &data);
 
+// Whether the data is a JPEG, by its start-of-image marker (as Qt's reader
+// tells one too).
+inline bool looksLikeJpeg(const QByteArray &data)
+{
+    return data.startsWith("\xFF\xD8");
+}
+
 // Why the file cannot hold the picture its header describes, or an empty
 // text: too many scans, or far too little data. Every Huffman-coded block
 // costs at least one bit in the scan that carries its DC coefficient, so a
@@ -29,5 +38,15 @@ JpegScans summarizeJpegScans(const QByteArray &data);
 // has lost its data (an arithmetic-coded file can be smaller, and is judged
 // by its decode).
 QString jpegScanProblem(const JpegScans &scans);
+
+// The processor time a decode of the file may take, following its data: a
+// second for any file, and up to the general bound (decode_deadline.h) for
+// as many pixels as its scan data can carry, the more for more scans (each
+// passes over the blocks of its components again). A Huffman-coded block
+// takes at least a bit, so such a file carries every pixel it declares (or
+// is refused before it is decoded); an arithmetic-coded one can code a flat
+// picture in far less, but a file of a kilobyte that claims a hundred
+// megapixels justifies no more than its second.
+std::chrono::nanoseconds jpegDecodeTimeLimit(const JpegScans &scans);
 
 } // namespace pictures

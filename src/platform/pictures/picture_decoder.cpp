@@ -20,12 +20,13 @@ namespace pictures {
 
 namespace {
 
-// The raster kinds the file list offers, as QImageReader names them when it
-// decides from the content. A PNG, a PPM or an XPM is refused even though Qt
+// The raster kinds the file list offers that Qt's readers decode, as
+// QImageReader names them when it decides from the content (a JPEG never
+// comes to Qt's reader). A PNG, a PPM or an XPM is refused even though Qt
 // could show it: the viewer opens only the kinds it lists.
 bool isAcceptedRasterKind(const QByteArray &kind)
 {
-    return kind == "bmp" || kind == "gif" || kind == "jpeg" || kind == "ico" || kind == "cur";
+    return kind == "bmp" || kind == "gif" || kind == "ico" || kind == "cur";
 }
 
 void checkSize(QSize size, const QString &displayName)
@@ -79,8 +80,6 @@ QSize gifScreenSize(const QByteArray &data)
 
 bool isComplete(const QByteArray &kind, const QByteArray &data)
 {
-    if (kind == "jpeg")
-        return jpegIsComplete(data);
     if (kind == "bmp")
         return bmpIsComplete(data);
     if (kind == "gif")
@@ -89,66 +88,64 @@ bool isComplete(const QByteArray &kind, const QByteArray &data)
 }
 
 // A decoded JPEG in the display's colours: a CMYK picture's samples through
-// its CMYK profile, any other through its profile.
+// its CMYK profile (or, without one, as Qt's reader turns them into RGB),
+// any other through its profile.
 void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSamples &cmyk)
 {
     if (cmyk.given)
-        convertCmykToDisplayColours(image, profile);
+        convertCmykToDisplayColours(image, isCmykColourProfile(profile) ? profile : QByteArray());
     else
         convertToDisplayColours(image, profile);
 }
 
 // A JPEG straight into the paint format, upright; shown shrunk, at the
-// smallest DCT scale that still covers the view. Null only for a colour space
-// the JPEG decoder does not turn into RGB (CMYK without a CMYK profile), which
-// Qt's reader then decodes; a file the JPEG decoder refused is never decoded
-// a second time.
+// smallest DCT scale that still covers the view. Its headers are read by
+// our own walk of its markers, never by Qt's reader: that one keeps every
+// comment and APP1/APP2 segment, at a cost that grows with the square of
+// their number. A CMYK or YCCK picture is decoded as its samples.
 forms::PicturePtr decodeJpeg(
     const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
 {
-    if (const QString problem = jpegScanProblem(summarizeJpegScans(data)); !problem.isEmpty())
+    const JpegScans scans = summarizeJpegScans(data);
+    checkSize(QSize(scans.width, scans.height), displayName);
+    if (!jpegIsComplete(data))
+        throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
+    if (const QString problem = jpegScanProblem(scans); !problem.isEmpty())
         throw pictureError(displayName, problem);
     JpegRefusal refusal;
     const QByteArray profile = embeddedColourProfile(data, "jpeg");
-    // A CMYK picture with a CMYK profile is decoded as its samples.
-    const bool takesCmyk = isCmykColourProfile(profile);
     JpegCmykSamples cmyk;
     if (shownWithin.isValid()) {
-        ReducedJpeg reduced
-            = decodeJpegReduced(data, shownWithin, &refusal, takesCmyk ? &cmyk : nullptr);
+        ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal, &cmyk);
         if (!reduced.image.isNull()) {
             toDisplayColours(reduced.image, profile, cmyk);
             // The full decode reads the file again where it can, so that
             // no bytes of it are kept meanwhile.
             Reread source = reread ? reread : Reread([data] { return data; });
             return std::make_shared<const forms::Picture>(
-                std::move(reduced.image), reduced.fullSize, [source, profile, takesCmyk] {
+                std::move(reduced.image), reduced.fullSize, [source, profile] {
                     const QByteArray bytes = source();
                     JpegCmykSamples fullCmyk;
-                    QImage full = bytes.isEmpty()
-                        ? QImage()
-                        : decodeJpegUpright(bytes, nullptr, takesCmyk ? &fullCmyk : nullptr);
+                    QImage full
+                        = bytes.isEmpty() ? QImage() : decodeJpegUpright(bytes, nullptr, &fullCmyk);
                     toDisplayColours(full, profile, fullCmyk);
                     return full;
                 });
         }
     }
-    if (refusal.cause.isEmpty() && !refusal.unsupported) {
-        QImage image = decodeJpegUpright(data, &refusal, takesCmyk ? &cmyk : nullptr);
+    if (refusal.cause.isEmpty()) {
+        QImage image = decodeJpegUpright(data, &refusal, &cmyk);
         if (!image.isNull()) {
             toDisplayColours(image, profile, cmyk);
             const QSize size = image.size();
             return std::make_shared<const forms::Picture>(std::move(image), size);
         }
     }
-    if (refusal.unsupported)
-        return nullptr;
     throw pictureError(displayName,
         refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
 }
 
-forms::PicturePtr decodeRaster(
-    const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
+forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName)
 {
     QByteArray bytes = data; // shared, not copied: QBuffer only reads it
     QBuffer buffer(&bytes);
@@ -188,10 +185,6 @@ forms::PicturePtr decodeRaster(
         throw pictureError(displayName,
             QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
 
-    if (kind == "jpeg") {
-        if (forms::PicturePtr picture = decodeJpeg(data, displayName, shownWithin, reread))
-            return picture;
-    }
     QImage image;
     bool failed = false;
     if (kind == "bmp")
@@ -199,12 +192,11 @@ forms::PicturePtr decodeRaster(
     if (failed || (image.isNull() && (!reader.read(&image) || image.isNull())))
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
     // An icon's PNG image brings its profile through Qt's reader; the other
-    // kinds' profiles are read from the file. A JPEG that comes here is CMYK
-    // without a CMYK profile: a profile of another kind does not describe it.
+    // kinds' profiles are read from the file.
     QByteArray profile;
     if (kind == "ico" || kind == "cur")
         profile = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-    else if (kind != "jpeg")
+    else
         profile = embeddedColourProfile(data, kind);
     image = toPaintFormat(std::move(image));
     convertToDisplayColours(image, profile);
@@ -232,7 +224,9 @@ forms::PicturePtr decodePicture(
         throw pictureError(displayName, QStringLiteral("файл пуст"));
     if (looksLikeWmf(data) || looksLikeEmf(data))
         return decodeMetafile(data, displayName);
-    return decodeRaster(data, displayName, shownWithin, reread);
+    if (looksLikeJpeg(data))
+        return decodeJpeg(data, displayName, shownWithin, reread);
+    return decodeRaster(data, displayName);
 }
 
 } // namespace pictures

@@ -1,15 +1,14 @@
 #include "prefetching_loader.h"
 
 #include "decode_deadline.h"
+#include "file_size_bound.h"
 #include "forms/runtime_error.h"
 #include "picture_decoder.h"
 #include "pictures/metafile/metafile.h"
 #include "pictures/metafile/playback_limits.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 
 #include <atomic>
 #include <optional>
@@ -31,6 +30,10 @@ struct PrefetchingPictureLoader::Job {
     std::optional<QString> failure; // the file's refusal, as a load gives it
     QByteArray undecoded; // read, but drawn by the loading thread (a large metafile)
     std::atomic<bool> finished { false }; // all of the above is written
+
+    // Set when the picture is no longer wanted: the decode stops at its next
+    // look at the time.
+    std::atomic<bool> abandoned { false };
 };
 
 qint64 PrefetchingPictureLoader::defaultBudgetBytes()
@@ -50,19 +53,24 @@ PrefetchingPictureLoader::~PrefetchingPictureLoader()
     discard();
 }
 
+bool PrefetchingPictureLoader::workerRunning() const
+{
+    return workers_->load() > 0;
+}
+
 void PrefetchingPictureLoader::holdDecoding()
 {
-    const std::lock_guard lock(gate_.mutex);
-    gate_.held = true;
+    const std::lock_guard lock(gate_->mutex);
+    gate_->held = true;
 }
 
 void PrefetchingPictureLoader::releaseDecoding()
 {
     {
-        const std::lock_guard lock(gate_.mutex);
-        gate_.held = false;
+        const std::lock_guard lock(gate_->mutex);
+        gate_->held = false;
     }
-    gate_.opened.notify_all();
+    gate_->opened.notify_all();
 }
 
 void PrefetchingPictureLoader::Gate::wait()
@@ -77,12 +85,7 @@ namespace {
 // where the header does not tell.
 qint64 decodedBytesOf(const QByteArray &data)
 {
-    QByteArray bytes = data; // shared, not copied
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
+    const QSize size = declaredPictureSize(data);
     return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
@@ -133,15 +136,18 @@ void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
         return;
     }
     gate.wait();
+    if (job.abandoned.load())
+        return;
     // A metafile's header does not tell what its drawing holds: it is drawn
     // ahead only where the largest drawing the player allows fits.
     if ((looksLikeWmf(data) || looksLikeEmf(data)) && largestMetafileBytes > job.budgetLeft) {
         job.undecoded = std::move(data);
         return;
     }
+    // The header is read under the decode's bound too.
+    const DecodeDeadline deadline(decodeTimeLimit, &job.abandoned);
     if (decodedBytesOf(data) > job.budgetLeft)
         return; // loaded when asked for, with nothing else held
-    const DecodeDeadline deadline;
     try {
         job.picture = job.shownWithin.isValid() ? decodePicture(data, job.displayName,
                           job.shownWithin, rereadOf(job.openName, job.identity))
@@ -171,12 +177,16 @@ void PrefetchingPictureLoader::prefetchPath(
     discard();
     if (path.isEmpty() || path.contains('\0') || budgetBytes_ - shownBytes_ <= 0)
         return;
-    job_ = std::make_unique<Job>();
+    job_ = std::make_shared<Job>();
     job_->openName = path;
     job_->displayName = displayNameOf(loadedAs);
     job_->shownWithin = shownWithin;
     job_->budgetLeft = budgetBytes_ - shownBytes_;
-    worker_ = std::thread(run, std::ref(*job_), std::ref(gate_));
+    workers_->fetch_add(1);
+    worker_ = std::thread([job = job_, gate = gate_, workers = workers_] {
+        run(*job, *gate);
+        workers->fetch_sub(1);
+    });
 }
 
 bool PrefetchingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize shownWithin)
@@ -201,19 +211,29 @@ void PrefetchingPictureLoader::waitForPrefetch()
 void PrefetchingPictureLoader::discard()
 {
     if (worker_.joinable()) {
-        // Whoever asks for another picture has the toolkit up.
+        if (job_->finished.load(std::memory_order_acquire)) {
+            worker_.join(); // only its return is left
+        } else {
+            job_->abandoned.store(true);
+            worker_.detach();
+        }
+        // A worker held at the gate sees that it is abandoned and ends.
         releaseDecoding();
-        worker_.join();
     }
     job_.reset();
 }
 
 forms::PicturePtr PrefetchingPictureLoader::take(const QByteArray &nativeName, QSize shownWithin)
 {
+    // The picture read ahead is waited for only where it is the one asked
+    // for: another is left to stop on its own.
+    if (job_ && !job_->finished.load(std::memory_order_acquire)
+        && (job_->displayName != displayNameOf(nativeName) || job_->shownWithin != shownWithin))
+        discard();
     releaseDecoding();
     if (worker_.joinable())
         worker_.join();
-    std::unique_ptr<Job> job = std::move(job_);
+    std::shared_ptr<Job> job = std::move(job_);
     FileIdentity now;
     if (job && job->identified && job->shownWithin == shownWithin && identityOf(nativeName, &now)
         && now == job->identity) {

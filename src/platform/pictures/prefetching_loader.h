@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,14 @@ public:
     // Waits until the picture asked for ahead has been read and decoded.
     void waitForPrefetch();
 
+    // Whether a worker still reads or decodes, one given up on included.
+    // The loader never waits for a worker it has given up on (for a
+    // picture no longer wanted, or at its end): such a worker is told to
+    // stop and ends on its own, owning what it works on. A program that
+    // ends while one still runs ends at once, without the exit handlers
+    // Qt's image code would otherwise race with.
+    bool workerRunning() const;
+
     // What the last load did, for tests and the benchmark.
     enum class LastLoad { Direct, Prefetched };
     LastLoad lastLoad() const { return lastLoad_; }
@@ -75,16 +84,20 @@ private:
     static void run(Job &job, Gate &gate);
     static void readAndDecode(Job &job, Gate &gate);
     forms::PicturePtr take(const QByteArray &nativeName, QSize shownWithin);
-    // Waits for the worker and drops what it made.
+    // Drops the job asked for ahead: the worker is joined when it has
+    // finished, and otherwise told to stop and left to end on its own.
     void discard();
 
     qint64 budgetBytes_;
     bool enabled_ = true;
     qint64 shownBytes_ = 0; // the decoded size of the last picture handed out
     LastLoad lastLoad_ = LastLoad::Direct;
-    Gate gate_;
-    std::unique_ptr<Job> job_;
+    // Shared with the worker, which may outlive the loader.
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    std::shared_ptr<Job> job_;
     std::thread worker_;
+    // How many workers run, those given up on included.
+    std::shared_ptr<std::atomic<int>> workers_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace pictures
