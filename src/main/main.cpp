@@ -8,6 +8,7 @@
 #include "pictures/decode_deadline.h"
 #include "pictures/prefetching_loader.h"
 #include "qt/display_profile.h"
+#include "qt/drawing_parts.h"
 #include "qt/presenter.h"
 #include "qt/qt_services.h"
 #include "qt/waiting_picture_loader.h"
@@ -119,6 +120,9 @@ int main(int argc, char **argv)
     // ends the program with one line instead of Qt's abort.
     qtui::WindowSystemFailureGuard failureGuard(commandLine.qtArguments);
     QApplication app(qtArgc, qtArgv.data());
+    // Goes before the application: a picture box's drawing still running
+    // then ends the program without being waited for.
+    const qtui::EndWithoutWaitingForDrawings drawingsAtTheEnd;
     failureGuard.connected();
     // Pictures with a colour profile are shown in the display's colours.
     pictures::setDisplayColourProfile(qtui::displayColourProfile());

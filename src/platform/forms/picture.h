@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -8,6 +9,18 @@
 #include <mutex>
 
 namespace forms {
+
+// What a picture that is a drawing (a metafile) can do beside its pixels: be
+// drawn again at another size, so that it stays sharp however it is shown.
+// It is immutable and may be drawn from any thread.
+class Drawing {
+public:
+    virtual ~Drawing() = default;
+    // The part `part` (in pixels of `size`) of the drawing as it looks
+    // stretched over `size` pixels, opaque; null where that cannot be drawn
+    // (a size past the player's limits, a file too slow to draw).
+    virtual QImage drawn(QSize size, const QRect &part) const = 0;
+};
 
 // A decoded picture as the elements share it: assigning a picture from one
 // picture box to another shares this object, it never copies the pixels.
@@ -23,6 +36,15 @@ public:
     }
     explicit Picture(QImage image)
         : Picture(image, image.size())
+    {
+    }
+    // A drawing with its pixels at the natural size, or, for a page too large
+    // to hold whole, at a reduced size that stands in while the parts seen
+    // are drawn at the size they are shown.
+    Picture(QImage image, QSize naturalSize, std::shared_ptr<const Drawing> drawing)
+        : image_(std::move(image))
+        , naturalSize_(naturalSize)
+        , drawing_(std::move(drawing))
     {
     }
     // A picture decoded, once, when its image or natural size is first
@@ -63,6 +85,8 @@ public:
     // on a screen scaled 2x, or a design picture drawn at twice its size,
     // has 2. A picture box takes the natural size divided by it.
     double pixelRatio() const { return pixelRatio_; }
+    // The drawing the pixels were drawn from; null for a picture of pixels.
+    const std::shared_ptr<const Drawing> &drawing() const { return drawing_; }
     // Whether a view at the natural size would need the full decode.
     bool reduced() const { return full_ && !full_->done; }
     // The picture at its full scale, decoded the first time it is asked for.
@@ -105,6 +129,7 @@ private:
     double pixelRatio_ = 1.0;
     std::shared_ptr<Deferred> deferred_;
     std::shared_ptr<Deferred> full_;
+    std::shared_ptr<const Drawing> drawing_;
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

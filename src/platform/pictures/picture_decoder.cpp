@@ -10,6 +10,7 @@
 #include "picture_error.h"
 #include "picture_limits.h"
 #include "pictures/metafile/metafile.h"
+#include "pictures/metafile/playback_limits.h"
 #include "truncation.h"
 
 #include <QBuffer>
@@ -55,19 +56,35 @@ QImage toPaintFormat(QImage image)
     return image;
 }
 
+// The longest side of the picture that stands in for a page too large to
+// hold whole, while the parts of it that are seen are drawn.
+constexpr int kStandInSide = 2048;
+
+// A metafile is kept as its drawing, with its pixels at the natural size (a
+// page too large for that: reduced), so a view can draw it again at the size
+// it shows it.
 forms::PicturePtr decodeMetafile(const QByteArray &data, const QString &displayName)
 {
     QImage image;
+    std::shared_ptr<const MetafileDrawing> drawing;
     try {
-        image = renderMetafile(data);
+        drawing = std::make_shared<const MetafileDrawing>(data);
+        const QSize natural = drawing->naturalSize();
+        const QSize held = natural.width() <= metafile::kMaxImageSide
+                && natural.height() <= metafile::kMaxImageSide
+                && qint64(natural.width()) * natural.height() <= metafile::kMaxImagePixels
+            ? natural
+            : natural.scaled(kStandInSide, kStandInSide, Qt::KeepAspectRatio)
+                  .expandedTo(QSize(1, 1));
+        image = drawing->render(held, QRect(QPoint(0, 0), held));
     } catch (const forms::RuntimeError &error) {
         throw pictureError(displayName, error.message());
     }
     if (image.isNull())
         throw pictureError(displayName, QStringLiteral("метафайл не удалось воспроизвести"));
     image = toPaintFormat(std::move(image));
-    const QSize naturalSize = image.size();
-    return std::make_shared<const forms::Picture>(std::move(image), naturalSize);
+    return std::make_shared<const forms::Picture>(
+        std::move(image), drawing->naturalSize(), std::move(drawing));
 }
 
 QSize gifScreenSize(const QByteArray &data)

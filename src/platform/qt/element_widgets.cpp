@@ -81,6 +81,8 @@ void PictureWidget::pictureChanged()
         dropScaledCopy();
         resampler_.forget();
     }
+    if (drawn_.picture != box_.Picture())
+        drawn_ = DrawingPart();
     update();
 }
 
@@ -179,6 +181,10 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     const QRect exposed = toPictureDevice(event->rect()) & whole;
     if (exposed.isEmpty())
         return;
+    if (picture->drawing() && image.size() != target) {
+        paintDrawing(painter, picture, image, target, exposed);
+        return;
+    }
     if (image.size() == target) {
         painter.drawImage(exposed, image, exposed);
         return;
@@ -223,6 +229,60 @@ void PictureWidget::paintEvent(QPaintEvent *event)
         return;
     }
     painter.drawImage(exposed.topLeft(), scaledPart(resampler_, image, target, exposed));
+}
+
+void PictureWidget::paintDrawing(QPainter &painter, const forms::PicturePtr &picture,
+    const QImage &image, QSize target, const QRect &exposed)
+{
+    drawingShownAt_ = target;
+    if (drawn_.picture == picture && drawn_.size == target && drawn_.part.contains(exposed)) {
+        painter.drawImage(exposed, drawn_.pixels, exposed.translated(-drawn_.part.topLeft()));
+        return;
+    }
+    // The part of the box the window shows, drawn off the paint. Not while a
+    // load is waited for: the picture is about to go, and its decode and
+    // this drawing would hold their memory at once.
+    QRect part = toPictureDevice(visibleRegion().boundingRect()) & QRect(QPoint(0, 0), target);
+    part = part.isEmpty() ? exposed : part | exposed;
+    if (qint64(part.width()) * part.height() <= maxCachedPixels
+        && !WaitingPictureLoader::waiting()) {
+        if (!parts_)
+            parts_ = std::make_unique<DrawingParts>(
+                [this](DrawingPart p) { partDrawn(std::move(p)); });
+        parts_->ask(picture, target, part);
+    }
+    // Meanwhile: the picture's pixels stretched, and over them the part drawn
+    // last, stretched from the size it was drawn at (a zoom step shows what
+    // it showed, larger, until the new part comes).
+    painter.save();
+    painter.setClipRect(exposed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double sx = double(image.width()) / target.width();
+    const double sy = double(image.height()) / target.height();
+    painter.drawImage(QRectF(exposed), image,
+        QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
+    if (drawn_.picture == picture && !drawn_.pixels.isNull()) {
+        const double kx = double(target.width()) / drawn_.size.width();
+        const double ky = double(target.height()) / drawn_.size.height();
+        const QRectF at(drawn_.part.x() * kx, drawn_.part.y() * ky, drawn_.part.width() * kx,
+            drawn_.part.height() * ky);
+        painter.drawImage(at, drawn_.pixels);
+    }
+    painter.restore();
+}
+
+void PictureWidget::partDrawn(DrawingPart part)
+{
+    // A part of a picture no longer shown, or of a size no longer shown, is
+    // dropped; the one shown now is asked for by the repaint.
+    if (part.pixels.isNull() || part.picture != box_.Picture())
+        return;
+    // A part at the size shown is not replaced by one drawn for a size left.
+    if (part.size != drawingShownAt_ && drawn_.picture == part.picture
+        && drawn_.size == drawingShownAt_)
+        return;
+    drawn_ = std::move(part);
+    update();
 }
 
 // --- LabelWidget ------------------------------------------------------------

@@ -5,6 +5,7 @@
 // widgets take no mouse input: their container receives it and asks the
 // model which element lies under the pointer.
 
+#include "drawing_parts.h"
 #include "forms/forms.h"
 #include "pictures/picture_resize.h"
 
@@ -39,7 +40,10 @@ private:
 // A picture box: its picture at natural size from the top-left, or scaled to
 // the box with Stretch on. A scaled picture keeps one scaled copy of the part
 // of it that is on screen (at most the window's size, however far it is
-// zoomed); a repaint only copies the exposed part of it.
+// zoomed); a repaint only copies the exposed part of it. A drawing (a
+// metafile) shown at another size than its pixels is drawn again at that
+// size, the part on screen, off the paint; until that part is drawn the
+// pixels there are stand in, stretched.
 class PictureWidget : public QWidget {
 public:
     PictureWidget(forms::PictureBox &box, QWidget *parent);
@@ -50,6 +54,11 @@ public:
     void place();
     // The size of the scaled copy kept for repaints (empty when none is).
     QSize scaledCopySize() const { return cachedScaled_.size(); }
+    // The part of a stretched drawing drawn at its shown size, the last one
+    // (none: no picture).
+    const DrawingPart &drawnPart() const { return drawn_; }
+    // Whether a part of the drawing is being drawn or waits to be.
+    bool drawingPart() const { return parts_ && parts_->drawing(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +69,11 @@ private:
     static constexpr qint64 maxCachedPixels = 4096LL * 4096LL;
 
     void dropScaledCopy();
+    // A drawing at `target` device pixels: the part drawn at that size where
+    // it covers `exposed`, else what stands in for it while it is drawn.
+    void paintDrawing(QPainter &painter, const forms::PicturePtr &picture, const QImage &image,
+        QSize target, const QRect &exposed);
+    void partDrawn(DrawingPart part);
     // A rectangle of the widget (logical pixels) in device pixels counted
     // from where the box's picture begins, covering every device pixel it
     // touches.
@@ -76,6 +90,10 @@ private:
     // Kept for the parts of the picture shown (a reduced copy of it while
     // it is zoomed far out).
     pictures::PartResampler resampler_;
+    // Made the first time a drawing is shown stretched.
+    std::unique_ptr<DrawingParts> parts_;
+    DrawingPart drawn_;
+    QSize drawingShownAt_; // device pixels, at the last paint of a drawing
 };
 
 // A label: its caption in its font and fore colour, word-wrapped from the

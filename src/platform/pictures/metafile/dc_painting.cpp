@@ -370,8 +370,8 @@ QBrush DeviceContext::makeBrush(const GdiBrush &brush) const
 
 QRectF DeviceContext::guardRect() const
 {
-    const double margin = std::max(imageSize_.width(), imageSize_.height()) + 16.0;
-    return QRectF(QPointF(0, 0), QSizeF(imageSize_)).adjusted(-margin, -margin, margin, margin);
+    const double margin = std::max(drawn_.width(), drawn_.height()) + 16.0;
+    return QRectF(drawn_).adjusted(-margin, -margin, margin, margin);
 }
 
 // QPainter slows to seconds on shapes millions of pixels off the picture, so
@@ -389,14 +389,18 @@ QPainterPath DeviceContext::withinGuard(const QPainterPath &image) const
 // anti-aliased; a file whose shapes together cost too much is refused.
 bool DeviceContext::admitShape(const QPainterPath &image, double strokeWidth)
 {
-    const double w = imageSize_.width() + 2.0;
-    const double h = imageSize_.height() + 2.0;
+    // Only what lies on the part drawn is rasterised.
+    const double left = drawn_.left() - 2.0;
+    const double top = drawn_.top() - 2.0;
+    const double right = drawn_.left() + drawn_.width() + 2.0;
+    const double bottom = drawn_.top() + drawn_.height() + 2.0;
+    const double h = drawn_.height() + 2.0;
     double outline = 0;
     double crossings = 0;
     QPointF last;
     for (int i = 0; i < image.elementCount(); ++i) {
         const QPainterPath::Element e = image.elementAt(i);
-        const QPointF at(std::clamp(e.x, -2.0, w), std::clamp(e.y, -2.0, h));
+        const QPointF at(std::clamp(e.x, left, right), std::clamp(e.y, top, bottom));
         if (!e.isMoveTo()) {
             outline += std::abs(at.x() - last.x()) + std::abs(at.y() - last.y());
             crossings += std::abs(at.y() - last.y());

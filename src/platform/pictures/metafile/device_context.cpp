@@ -37,9 +37,10 @@ bool pathIsRect(const QPainterPath &path, QRectF *rect)
 } // namespace
 
 DeviceContext::DeviceContext(QPainter &painter, QSize imageSize, const QTransform &deviceToImage,
-    double deviceUnitsPerMillimetre, WorkBudget &budget)
+    double deviceUnitsPerMillimetre, WorkBudget &budget, const QRect &drawnArea)
     : painter_(painter)
     , imageSize_(imageSize)
+    , drawn_(drawnArea.isNull() ? QRect(QPoint(0, 0), imageSize) : drawnArea)
     , deviceToImage_(deviceToImage)
     , deviceUnitsPerMm_(deviceUnitsPerMillimetre)
     , budget_(budget)

@@ -121,9 +121,11 @@ struct DcState {
 // clipping and the GDI path, drawn onto a QPainter in image pixels.
 class DeviceContext {
 public:
-    // deviceToImage maps the file's device space onto the picture.
+    // deviceToImage maps the file's device space onto the picture; of the
+    // picture only drawnArea is drawn (the part a view shows; null: all of
+    // it), and the painter draws in the whole picture's pixels.
     DeviceContext(QPainter &painter, QSize imageSize, const QTransform &deviceToImage,
-        double deviceUnitsPerMillimetre, WorkBudget &budget);
+        double deviceUnitsPerMillimetre, WorkBudget &budget, const QRect &drawnArea = QRect());
 
     DcState &state() { return state_; }
     const DcState &state() const { return state_; }
@@ -202,6 +204,8 @@ public:
     // saves and restores the painter around its drawing.
     QPainter &painterForOwnDrawing();
     QSize imageSize() const { return imageSize_; }
+    // The part of the picture that is drawn: what is outside it costs nothing.
+    const QRect &drawnArea() const { return drawn_; }
     // Whether a shape in image pixels may be drawn anti-aliased (and its cost
     // counted), and the shape cut down to a frame around the picture.
     bool admitShape(const QPainterPath &image, double strokeWidth);
@@ -246,6 +250,7 @@ private:
 
     QPainter &painter_;
     QSize imageSize_;
+    QRect drawn_;
     QTransform deviceToImage_;
     double deviceUnitsPerMm_;
     WorkBudget &budget_;

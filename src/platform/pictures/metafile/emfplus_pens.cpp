@@ -735,8 +735,7 @@ void EmfPlusPlayer::fillPieces(const std::vector<QPainterPath> &image, const QBr
     const QRectF bounds = all.boundingRect();
     const QRect area = std::isfinite(bounds.x()) && std::isfinite(bounds.y())
             && std::isfinite(bounds.width()) && std::isfinite(bounds.height())
-        ? (bounds.adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())))
-              .toAlignedRect()
+        ? (bounds.adjusted(-1, -1, 1, 1) & QRectF(dc_.drawnArea())).toAlignedRect()
         : QRect();
     QImage layer;
     if (image.size() > 1 && !brush.isOpaque() && !area.isEmpty()

@@ -277,7 +277,7 @@ void EmfPlusPlayer::fill(const QPainterPath &world, const PlusBrush &brush)
     clearUnder(painter, image);
     if (brush.pathGradient) {
         fillPathGradient(painter, image, *brush.pathGradient, brush.pathGradient->transform * t,
-            QRect(QPoint(0, 0), dc_.imageSize()), dc_.budget());
+            dc_.drawnArea(), dc_.budget());
     } else {
         QBrush b = brush.brush;
         b.setTransform(brush.inPixels ? QTransform() : brush.brush.transform() * t);
@@ -1180,7 +1180,7 @@ void EmfPlusPlayer::drawMetafile(
     if (part.isEmpty())
         part = metafile.frame;
     // Only what can be seen of it is drawn, at the size it is seen at.
-    const QRectF picture(QPointF(0, 0), QSizeF(dc_.imageSize()));
+    const QRectF picture(dc_.drawnArea());
     part &= sourceToImage.inverted().mapRect(picture);
     if (part.isEmpty())
         return;
@@ -1193,7 +1193,7 @@ void EmfPlusPlayer::drawMetafile(
     const double pixels = width * height;
     // At most twice the picture it lands on, and 16 megapixels.
     const double limit = std::min(
-        double(dc_.imageSize().width()) * dc_.imageSize().height() * 2 + 65536, double(1 << 24));
+        double(dc_.drawnArea().width()) * dc_.drawnArea().height() * 2 + 65536, double(1 << 24));
     if (pixels > limit || width > largest || height > largest) {
         const double k = std::min({ std::sqrt(limit / pixels), largest / width, largest / height });
         width = std::max(1.0, std::floor(width * k));

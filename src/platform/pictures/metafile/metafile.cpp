@@ -48,10 +48,30 @@ QSize checkedNaturalSize(double width, double height)
     const double h = std::round(std::abs(height));
     if (w < 1 || h < 1)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
-    if (w > kMaxImageSide || h > kMaxImageSide || w * h > double(kMaxImagePixels))
+    // Only the part of a page that is seen is ever drawn at its size, so a
+    // page may be larger than a picture held whole.
+    if (w > kMaxPageSide || h > kMaxPageSide)
         throw forms::RuntimeError(
             QStringLiteral("метафайл слишком большой: %1 × %2 точек").arg(w).arg(h));
     return QSize(int(w), int(h));
+}
+
+bool canBeHeldWhole(QSize size)
+{
+    return size.width() <= kMaxImageSide && size.height() <= kMaxImageSide
+        && qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
+
+// What a play draws: the drawing stretched over `size` pixels, of which
+// only `part` is drawn (into an image of the part's size).
+struct Canvas {
+    QSize size;
+    QRect part;
+};
+
+Canvas wholeCanvas(QSize size)
+{
+    return Canvas { size, QRect(QPoint(0, 0), size) };
 }
 
 // The picture: white and opaque, as office suites show metafiles; a
@@ -79,21 +99,23 @@ QTransform frameToImage(const QRectF &frame, QSize size)
         * QTransform::fromScale(size.width() / frame.width(), size.height() / frame.height());
 }
 
-void setUpPainter(QPainter &painter)
+// The painter draws in pixels of the whole canvas; its window puts the
+// part at the image's origin (the player sets only the world transform).
+void setUpPainter(QPainter &painter, const Canvas &canvas)
 {
     painter.setRenderHints(
         QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (canvas.part.topLeft() != QPoint(0, 0)) {
+        painter.setWindow(canvas.part);
+        painter.setViewport(QRect(QPoint(0, 0), canvas.part.size()));
+    }
 }
 
-// An EMF at its natural size, or stretched over `canvas` (the EMF a WMF
-// carries, or one inside another metafile).
-QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt,
+// An EMF stretched over its canvas: its natural size, the size a WMF that
+// carries it is drawn at, or where it lies inside another metafile.
+QImage renderEmf(const char *bytes, std::size_t size, const EmfLayout &layout, const Canvas &canvas,
     const Nested *nested = nullptr)
 {
-    const EmfLayout layout = readEmfLayout(bytes, size);
-    const QSize natural = canvas ? *canvas
-                                 : checkedNaturalSize(layout.frameSizeMm.width() * 96.0 / 25.4,
-                                     layout.frameSizeMm.height() * 96.0 / 25.4);
     if (layout.frameInDevice.width() <= 0 || layout.frameInDevice.height() <= 0)
         throw forms::RuntimeError(QStringLiteral("у метафайла нулевой размер"));
     const QRectF shown = nested ? nested->source : layout.frameInDevice;
@@ -102,11 +124,11 @@ QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canva
     WorkBudget own;
     WorkBudget &budget = nested ? nested->budget : own;
     for (bool ignoreEmfPlus : { false, true }) {
-        QImage image = blankCanvas(natural, nested);
+        QImage image = blankCanvas(canvas.part.size(), nested);
         QPainter painter(&image);
-        setUpPainter(painter);
-        DeviceContext dc(
-            painter, natural, frameToImage(shown, natural), layout.deviceUnitsPerMm, budget);
+        setUpPainter(painter, canvas);
+        DeviceContext dc(painter, canvas.size, frameToImage(shown, canvas.size),
+            layout.deviceUnitsPerMm, budget, canvas.part);
         const bool complete = playEmf(bytes, size, layout, dc, ignoreEmfPlus);
         dc.finish();
         painter.end();
@@ -116,29 +138,24 @@ QImage renderEmf(const char *bytes, std::size_t size, std::optional<QSize> canva
     return QImage();
 }
 
-QImage renderWmf(const char *bytes, std::size_t size, std::optional<QSize> canvas = std::nullopt,
+QImage renderWmf(const char *bytes, std::size_t size, const WmfLayout &layout, const Canvas &canvas,
     const Nested *nested = nullptr)
 {
-    const WmfLayout layout = readWmfLayout(bytes, size);
-    if (layout.unitsPerInch <= 0)
-        refuseCorrupt(QStringLiteral("в заголовке ноль единиц на дюйм"));
-    const QSize natural = canvas
-        ? *canvas
-        : checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
-            layout.frame.height() * 96.0 / layout.unitsPerInch);
     // The EMF an office suite keeps beside the WMF records draws what they
     // cannot (transparency among it); a broken one leaves the WMF records.
     // (Inside another metafile the WMF records are drawn.)
     const QByteArray emf = nested ? QByteArray() : embeddedEmf(bytes, size, layout);
     if (!emf.isEmpty() && looksLikeEmf(emf)) {
         try {
-            return renderEmf(emf.constData(), std::size_t(emf.size()) - kReadPadding, natural);
+            const std::size_t emfSize = std::size_t(emf.size()) - kReadPadding;
+            return renderEmf(
+                emf.constData(), emfSize, readEmfLayout(emf.constData(), emfSize), canvas);
         } catch (const forms::RuntimeError &) {
         }
     }
-    QImage image = blankCanvas(natural, nested);
+    QImage image = blankCanvas(canvas.part.size(), nested);
     QPainter painter(&image);
-    setUpPainter(painter);
+    setUpPainter(painter, canvas);
     WorkBudget own;
     WorkBudget &budget = nested ? nested->budget : own;
     // A part of the frame, in pixels at 96 an inch, in the file's own units.
@@ -148,8 +165,8 @@ QImage renderWmf(const char *bytes, std::size_t size, std::optional<QSize> canva
         : layout.frame;
     // The frame is both window and viewport at first, so a file that sets only
     // its window stretches that window over the whole picture.
-    DeviceContext dc(
-        painter, natural, frameToImage(shown, natural), layout.unitsPerInch / 25.4, budget);
+    DeviceContext dc(painter, canvas.size, frameToImage(shown, canvas.size),
+        layout.unitsPerInch / 25.4, budget, canvas.part);
     dc.setMapMode(gdi::MmAnisotropic);
     dc.setWindowOrg(layout.frame.topLeft());
     dc.setWindowExt(layout.frame.size());
@@ -158,6 +175,26 @@ QImage renderWmf(const char *bytes, std::size_t size, std::optional<QSize> canva
     playWmf(bytes, size, layout, dc);
     dc.finish();
     return image;
+}
+
+QSize emfNaturalSize(const EmfLayout &layout)
+{
+    return checkedNaturalSize(
+        layout.frameSizeMm.width() * 96.0 / 25.4, layout.frameSizeMm.height() * 96.0 / 25.4);
+}
+
+WmfLayout checkedWmfLayout(const char *bytes, std::size_t size)
+{
+    const WmfLayout layout = readWmfLayout(bytes, size);
+    if (layout.unitsPerInch <= 0)
+        refuseCorrupt(QStringLiteral("в заголовке ноль единиц на дюйм"));
+    return layout;
+}
+
+QSize wmfNaturalSize(const WmfLayout &layout)
+{
+    return checkedNaturalSize(layout.frame.width() * 96.0 / layout.unitsPerInch,
+        layout.frame.height() * 96.0 / layout.unitsPerInch);
 }
 
 } // namespace
@@ -209,8 +246,11 @@ QImage renderNestedMetafile(
     const Nested nested { source, budget };
     try {
         const char *bytes = metafile.data.constData();
-        return looksLikeEmf(metafile.data) ? renderEmf(bytes, metafile.size, canvas, &nested)
-                                           : renderWmf(bytes, metafile.size, canvas, &nested);
+        if (looksLikeEmf(metafile.data))
+            return renderEmf(bytes, metafile.size, readEmfLayout(bytes, metafile.size),
+                wholeCanvas(canvas), &nested);
+        return renderWmf(bytes, metafile.size, checkedWmfLayout(bytes, metafile.size),
+            wholeCanvas(canvas), &nested);
     } catch (const forms::RuntimeError &) {
         return QImage();
     }
@@ -230,20 +270,50 @@ bool hasZeroPadding(const QByteArray &data)
     return true;
 }
 
-QImage renderMetafile(const QByteArray &data)
+MetafileDrawing::MetafileDrawing(const QByteArray &data)
 {
-    const bool emf = looksLikeEmf(data);
-    if (!emf && !looksLikeWmf(data))
+    emf_ = looksLikeEmf(data);
+    if (!emf_ && !looksLikeWmf(data))
         throw forms::RuntimeError(QStringLiteral("файл не является метафайлом WMF или EMF"));
     // Zero bytes after the data keep libuemf's fixed-size reads inside the
     // buffer. The file reader leaves them in the spare room of its buffer;
     // only data without them is copied.
-    const std::size_t size = std::size_t(data.size());
-    if (hasZeroPadding(data))
-        return emf ? renderEmf(data.constData(), size) : renderWmf(data.constData(), size);
-    QByteArray padded = data;
-    padded.append(QByteArray(qsizetype(kReadPadding), '\0'));
-    return emf ? renderEmf(padded.constData(), size) : renderWmf(padded.constData(), size);
+    size_ = std::size_t(data.size());
+    data_ = data;
+    if (!hasZeroPadding(data))
+        data_.append(QByteArray(qsizetype(kReadPadding), '\0'));
+    const char *bytes = data_.constData();
+    natural_ = emf_ ? emfNaturalSize(readEmfLayout(bytes, size_))
+                    : wmfNaturalSize(checkedWmfLayout(bytes, size_));
+}
+
+QImage MetafileDrawing::render(QSize size, const QRect &part) const
+{
+    const QRect drawn = part & QRect(QPoint(0, 0), size);
+    if (drawn.isEmpty() || !canBeHeldWhole(drawn.size()))
+        throw forms::RuntimeError(QStringLiteral("метафайл слишком большой: %1 × %2 точек")
+                                      .arg(drawn.width())
+                                      .arg(drawn.height()));
+    const char *bytes = data_.constData();
+    const Canvas canvas { size, drawn };
+    if (emf_)
+        return renderEmf(bytes, size_, readEmfLayout(bytes, size_), canvas);
+    return renderWmf(bytes, size_, checkedWmfLayout(bytes, size_), canvas);
+}
+
+QImage MetafileDrawing::drawn(QSize size, const QRect &part) const
+{
+    try {
+        return render(size, part);
+    } catch (const forms::RuntimeError &) {
+        return QImage();
+    }
+}
+
+QImage renderMetafile(const QByteArray &data)
+{
+    const MetafileDrawing drawing(data);
+    return drawing.render(drawing.naturalSize(), QRect(QPoint(0, 0), drawing.naturalSize()));
 }
 
 } // namespace pictures

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "forms/picture.h"
+
 #include <QByteArray>
 #include <QImage>
+
+#include <cstddef>
 
 namespace pictures {
 
@@ -32,6 +36,33 @@ namespace pictures {
 
 bool looksLikeWmf(const QByteArray &data);
 bool looksLikeEmf(const QByteArray &data);
+
+// A WMF or EMF kept to be drawn at any size: a view that stretches it draws
+// it again at the size it is shown, only the part it sees, so it stays sharp
+// at every zoom and a page too large to hold whole can still be shown. The
+// file's bytes are kept (shared, not copied) and read again by every
+// drawing; each drawing has the whole budget of playback_limits.h.
+class MetafileDrawing final : public forms::Drawing {
+public:
+    // Reads the header; a file that is not a metafile the player accepts,
+    // or whose page is absurdly large, is a forms::RuntimeError.
+    explicit MetafileDrawing(const QByteArray &data);
+
+    // At 96 pixels an inch, as below.
+    QSize naturalSize() const { return natural_; }
+    // The part `part` of the drawing stretched over `size` pixels; a part
+    // larger than a picture held whole, or a file that asks for absurd
+    // work, is a forms::RuntimeError.
+    QImage render(QSize size, const QRect &part) const;
+    // The same, null where render() refuses.
+    QImage drawn(QSize size, const QRect &part) const override;
+
+private:
+    QByteArray data_; // followed by the zero bytes the player may read past its end
+    std::size_t size_ = 0;
+    bool emf_ = false;
+    QSize natural_;
+};
 
 // Renders a WMF or EMF at its natural size. A file that is not a metafile
 // the player accepts, or that asks for absurd work, is a forms::RuntimeError.

@@ -14,6 +14,9 @@ namespace pictures::metafile {
 // rather than drawn for minutes or allowed to exhaust memory.
 inline constexpr int kMaxImageSide = 16384; // pixels
 inline constexpr std::int64_t kMaxImagePixels = 64LL << 20; // 64 megapixels
+// A page may be larger than an image held whole: a view draws only the part
+// of it that is seen.
+inline constexpr int kMaxPageSide = 32767; // pixels at 96 an inch
 inline constexpr std::int64_t kMaxPointsPerShape = 500'000; // vertices in one record
 inline constexpr std::int64_t kMaxPointsPerFile = 4'000'000; // vertices in all records
 inline constexpr std::int64_t kMaxBitmapPixels = 64LL << 20; // one embedded bitmap
