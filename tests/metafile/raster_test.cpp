@@ -11,6 +11,10 @@
 #include <QPolygonF>
 #include <QSet>
 
+#include <cmath>
+#include <functional>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,6 +255,101 @@ INSTANTIATE_TEST_SUITE_P(Pens, ThinLine,
         ThinLineCase { "quarter_pixel_pen", 0.25f, 1, 200, 50, 180, 200 },
         ThinLineCase { "half_pixel_pen", 0.25f, 2, 200, 50, 118, 138 }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A five-pointed star drawn in one stroke round (its edges cross), centred at
+// 50,50 with its points 45 away: under the alternate rule (GDI's own) its
+// pentagon centre stays empty, under the winding rule it is filled.
+QPolygonF star()
+{
+    QPolygonF points;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = (-90 + 144 * k) * M_PI / 180;
+        points.append(QPointF(50 + 45 * std::cos(angle), 50 + 45 * std::sin(angle)));
+    }
+    return points;
+}
+
+constexpr std::uint32_t kAlternate = 1;
+constexpr std::uint32_t kWinding = 2;
+constexpr std::uint32_t kSetPolyFillMode = 19;
+constexpr std::uint32_t kFillPath = 62;
+
+struct StarCase {
+    const char *name;
+    std::function<QByteArray(std::uint32_t mode)> file;
+};
+
+void PrintTo(const StarCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Star : public ::testing::TestWithParam<std::tuple<StarCase, std::uint32_t>> { };
+
+TEST_P(Star, KeepsTheFileFillRule)
+{
+    const auto &[c, mode] = GetParam();
+    const QImage image = pictures::renderMetafile(c.file(mode));
+
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    EXPECT_EQ(rgbAt(image, 50, 12), 0x2060C0u) << "the top point";
+    EXPECT_EQ(rgbAt(image, 20, 42), 0x2060C0u) << "the left point";
+    EXPECT_EQ(rgbAt(image, 50, 52), mode == kWinding ? 0x2060C0u : 0xFFFFFFu) << "the centre";
+}
+
+EmfBuilder emfStar(std::uint32_t mode)
+{
+    EmfBuilder b;
+    b.record(kSetPolyFillMode, { mode });
+    fillWith(b, 0x2060C0, 1);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(FillModes, Star,
+    ::testing::Combine(
+        ::testing::Values(StarCase { "emf_polygon",
+                              [](std::uint32_t mode) {
+                                  EmfBuilder b = emfStar(mode);
+                                  return polygon(b, star()).bytes();
+                              } },
+            StarCase { "emf_path",
+                [](std::uint32_t mode) {
+                    EmfBuilder b = emfStar(mode);
+                    b.record(emf::BeginPath, {});
+                    polygon(b, star()).record(emf::EndPath, {});
+                    return b.record(kFillPath, { 0, 0, 100, 100 }).bytes();
+                } },
+            // A same-colour piece sharing an edge with the star comes next:
+            // the two are filled as one, and the star keeps its rule.
+            StarCase { "emf_polygon_beside_a_piece_of_its_colour",
+                [](std::uint32_t mode) {
+                    EmfBuilder b = emfStar(mode);
+                    const QPolygonF s = star();
+                    polygon(b, s);
+                    return polygon(b, QPolygonF { s[0], s[1], QPointF(100, 0) }).bytes();
+                } },
+            StarCase { "wmf_polygon",
+                [](std::uint32_t mode) {
+                    WmfBuilder b(QRect(0, 0, 100, 100), 96);
+                    b.record(0x0106, { int(mode) }); // SETPOLYFILLMODE
+                    b.record(wmf::CreatePenIndirect, { 5, 0, 0, 0, 0 })
+                        .record(wmf::SelectObject, { 0 });
+                    b.record(wmf::CreateBrushIndirect,
+                         { 0, colorLow(0x2060C0), colorHigh(0x2060C0), 0 })
+                        .record(wmf::SelectObject, { 1 });
+                    QByteArray points;
+                    put16(points, 5);
+                    for (const QPointF &p : star()) {
+                        put16(points, std::uint16_t(std::lround(p.x())));
+                        put16(points, std::uint16_t(std::lround(p.y())));
+                    }
+                    return b.raw(wmf::Polygon, points).bytes();
+                } }),
+        ::testing::Values(kAlternate, kWinding)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) == kWinding ? "_winding" : "_alternate");
+    });
 
 // StretchDIBits of a whole packed DIB onto a rectangle of the picture.
 EmfBuilder &stretchDib(EmfBuilder &b, const QByteArray &dib, QRect dest, std::uint32_t rop)

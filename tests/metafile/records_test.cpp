@@ -9,6 +9,8 @@
 #include "forms/runtime_error.h"
 #include "pictures/metafile/metafile.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,6 +229,78 @@ INSTANTIATE_TEST_SUITE_P(Rules, WmfNaturalSize,
             "plain_text_pixels", false, {}, 0, true, QSize(96, 48), QSize(96, 48), 1 },
         NaturalSizeCase {
             "plain_anisotropic", false, {}, 0, true, QSize(1440, 720), QSize(96, 48), 8 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A plain WMF of text alone, with no window: its size is the text's (guessed,
+// as nothing is measured before drawing), not refused as empty.
+struct TextOnlyCase {
+    const char *name;
+    std::function<void(WmfBuilder &)> text; // "Hello" at 10,10 in a 20-unit font
+};
+
+void PrintTo(const TextOnlyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextOnlyWmf : public ::testing::TestWithParam<TextOnlyCase> { };
+
+TEST_P(TextOnlyWmf, IsAsLargeAsItsText)
+{
+    WmfBuilder b(QRect(), 0, false);
+    QByteArray font;
+    put16(font, std::uint16_t(-20)); // height: the characters 20 units tall
+    font.append(QByteArray(16, '\0'));
+    font.append("DejaVu Sans");
+    font.append(QByteArray(32 - 11, '\0'));
+    b.raw(wmf::CreateFontIndirect, font).record(wmf::SelectObject, { 0 });
+    GetParam().text(b);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_GE(image.width(), 40);
+    EXPECT_LE(image.width(), 120);
+    EXPECT_GE(image.height(), 16);
+    EXPECT_LE(image.height(), 40);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 20) << "the text is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TextOnlyWmf,
+    ::testing::Values(TextOnlyCase { "textout",
+                          [](WmfBuilder &b) {
+                              QByteArray p;
+                              put16(p, 5);
+                              p.append(wmfString("Hello"));
+                              put16(p, 10); // y, then x
+                              put16(p, 10);
+                              b.raw(0x0521, p);
+                          } },
+        TextOnlyCase { "exttextout_with_advances",
+            [](WmfBuilder &b) {
+                QByteArray p;
+                put16(p, 10); // y, x
+                put16(p, 10);
+                put16(p, 5);
+                put16(p, 0); // no options, no rectangle
+                p.append(wmfString("Hello"));
+                for (int i = 0; i < 5; ++i)
+                    put16(p, 12);
+                b.raw(wmf::ExtTextOut, p);
+            } },
+        TextOnlyCase { "baseline_and_centred",
+            [](WmfBuilder &b) {
+                b.record(0x012E, { 24 | 6 }); // SETTEXTALIGN: TA_BASELINE | TA_CENTER
+                QByteArray p;
+                put16(p, 5);
+                p.append(wmfString("Hello"));
+                put16(p, 30);
+                put16(p, 60);
+                b.raw(0x0521, p);
+            } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // An EMF kept in a WMF's comment escapes, in pieces of at most `piece` bytes;

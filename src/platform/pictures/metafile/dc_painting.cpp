@@ -223,6 +223,49 @@ int figureCount(const QPainterPath &path)
 // their shared edges get no seam and their outer edges stay smooth.
 constexpr int kMaxJoinedPieces = 64;
 
+// Whether a polygon of one figure crosses itself: two of its edges that are
+// not neighbours meet. Asked only of figures of a few corners.
+constexpr int kMaxCornersCheckedForCrossing = 32;
+
+bool crossesItself(const QPainterPath &figure)
+{
+    QPolygonF corners;
+    for (int i = 0; i < figure.elementCount(); ++i)
+        corners.append(QPointF(figure.elementAt(i).x, figure.elementAt(i).y));
+    if (corners.size() > 1 && corners.first() == corners.last())
+        corners.removeLast();
+    const int n = int(corners.size());
+    auto side = [](QPointF a, QPointF b, QPointF c) {
+        const double cross = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+        return (cross > 0) - (cross < 0);
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = corners[i];
+        const QPointF b = corners[(i + 1) % n];
+        for (int j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1)
+                continue; // the closing edge is the first one's neighbour
+            const QPointF c = corners[j];
+            const QPointF d = corners[(j + 1) % n];
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a piece can join others under the winding rule and still cover
+// what its own fill rule covers: one figure, winding or not crossing itself
+// (a star under the alternate rule keeps its hollow centre).
+bool joinable(const QPainterPath &piece)
+{
+    if (figureCount(piece) != 1)
+        return false;
+    if (piece.fillRule() == Qt::WindingFill)
+        return true;
+    return piece.elementCount() <= kMaxCornersCheckedForCrossing + 1 && !crossesItself(piece);
+}
+
 QPainterPath windingClockwise(const QPainterPath &piece)
 {
     QPainterPath p = signedArea(piece) < 0 ? piece.toReversed() : piece;
@@ -426,9 +469,9 @@ void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &bru
     if (copy && brush.style == gdi::BsSolid && isSmallPolygon(shape)) {
         const QPainterPath image = withinGuard(shape);
         const bool smooth = admitShape(image, 0) && !xorRunOpen();
-        const bool onePiece = figureCount(image) == 1;
+        const bool joins = joinable(image);
         if (held_ && shareAnEdge(held_->image, image)) {
-            if (held_->color == c && onePiece && held_->pieces > 0
+            if (held_->color == c && joins && held_->pieces > 0
                 && held_->pieces < kMaxJoinedPieces) {
                 held_->image.addPath(windingClockwise(image));
                 ++held_->pieces;
@@ -439,8 +482,7 @@ void DeviceContext::fillImagePath(const QPainterPath &shape, const GdiBrush &bru
             held_ = HeldFill { image, c, true, 0 };
         } else {
             flushHeld();
-            held_ = HeldFill { onePiece ? windingClockwise(image) : image, c, !smooth,
-                onePiece ? 1 : 0 };
+            held_ = HeldFill { joins ? windingClockwise(image) : image, c, !smooth, joins ? 1 : 0 };
         }
         return;
     }

@@ -47,8 +47,34 @@ void forEachRecord(const char *begin, std::size_t end, std::size_t first,
     }
 }
 
+// What the bounds of text are guessed from: the last font made and the
+// text alignment (no text is measured before the picture is drawn).
+struct TextGuess {
+    double height = 16; // the system font's, without a font of the file's
+    std::uint16_t align = 0;
+};
+
+// Where a line of `chars` characters at `at` lies, `width` wide when the file
+// gives its advances (0: each character guessed at 0.6 of the height).
+QRectF guessTextBox(QPointF at, int chars, double width, const TextGuess &text)
+{
+    const double h = text.height;
+    const double w = width > 0 ? width : chars * h * 0.6;
+    double left = at.x();
+    if ((text.align & 0x0006) == 0x0006) // TA_CENTER
+        left -= w / 2;
+    else if (text.align & 0x0002) // TA_RIGHT
+        left -= w;
+    double top = at.y();
+    if ((text.align & 0x0018) == 0x0018) // TA_BASELINE
+        top -= 0.8 * h;
+    else if (text.align & 0x0008) // TA_BOTTOM
+        top -= h;
+    return QRectF(left, top, w, h);
+}
+
 // The points a record draws at, for the bounds of a plain WMF without a window.
-void addBounds(const Record &r, QRectF &bounds)
+void addBounds(const Record &r, QRectF &bounds, TextGuess &text)
 {
     auto add = [&bounds](const QRectF &rect) {
         const QRectF n = rect.normalized();
@@ -86,6 +112,47 @@ void addBounds(const Record &r, QRectF &bounds)
         if (U_WMRARC_get(r.data, &a, &b, &rect))
             add(rectOf(rect));
         break;
+    case U_WMR_CREATEFONTINDIRECT:
+        if (r.size >= kRecordHead + 2 && s16(r.data + kRecordHead) != 0)
+            text.height = std::abs(int(s16(r.data + kRecordHead)));
+        break;
+    case U_WMR_SETTEXTALIGN:
+        if (r.size >= kRecordHead + 2)
+            text.align = u16(r.data + kRecordHead);
+        break;
+    case U_WMR_TEXTOUT: {
+        // The length, the string (padded to a word), then y and x.
+        if (r.size < kRecordHead + 2)
+            break;
+        const int chars = s16(r.data + kRecordHead);
+        const std::size_t at = kRecordHead + 2 + ((std::size_t(std::max(chars, 0)) + 1) & ~1u);
+        if (chars > 0 && at + 4 <= r.size)
+            add(guessTextBox(QPointF(s16(r.data + at + 2), s16(r.data + at)), chars, 0, text));
+        break;
+    }
+    case U_WMR_EXTTEXTOUT: {
+        // y, x, the length, the options, a rectangle where they ask for one,
+        // the string (padded to a word), then an advance for each character.
+        if (r.size < kRecordHead + 8)
+            break;
+        const int chars = s16(r.data + kRecordHead + 4);
+        const std::uint16_t options = u16(r.data + kRecordHead + 6);
+        const bool boxed = options & (gdi::EtoOpaque | gdi::EtoClipped);
+        const std::size_t string = kRecordHead + 8 + (boxed ? 8 : 0);
+        const std::size_t dx = string + ((std::size_t(std::max(chars, 0)) + 1) & ~1u);
+        if (chars <= 0 || dx > r.size)
+            break;
+        double width = 0;
+        if (dx + std::size_t(chars) * 2 <= r.size)
+            for (int i = 0; i < chars; ++i)
+                width += s16(r.data + dx + 2 * i);
+        add(guessTextBox(QPointF(s16(r.data + kRecordHead + 2), s16(r.data + kRecordHead)), chars,
+            std::abs(width), text));
+        if (options & gdi::EtoOpaque) // the box is filled with the background
+            add(QRectF(QPointF(s16(r.data + kRecordHead + 8), s16(r.data + kRecordHead + 10)),
+                QPointF(s16(r.data + kRecordHead + 12), s16(r.data + kRecordHead + 14))));
+        break;
+    }
     default:
         break;
     }
@@ -525,6 +592,7 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
     std::optional<QSizeF> ext;
     int mapMode = 0; // the mapping mode set before the window, if any
     QRectF bounds;
+    TextGuess text;
     forEachRecord(
         begin, end, layout.firstRecord,
         [&](const Record &r) {
@@ -539,7 +607,7 @@ WmfLayout readWmfLayout(const char *data, std::size_t size)
                 && v.x != 0 && v.y != 0)
                 ext = QSizeF(v.x, v.y);
             else
-                addBounds(r, bounds);
+                addBounds(r, bounds, text);
             return true;
         },
         nullptr);
