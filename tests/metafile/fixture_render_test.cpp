@@ -117,6 +117,12 @@ TEST_P(FixtureRender, RendersAtNaturalSizeCloseToTheReference)
 // own picture of them is 36 and 51 off. images.emf and pens.emf have
 // LibreOffice's: 0.47 and 0.43 (0.19 % and 0.06 % strong); pens.emf puts
 // pixel centres on whole coordinates, as LibreOffice draws EMF+ in any mode.
+// The charts of gditext/make-gditext.py are one picture in five mappings (y
+// up, x left, both turned over, y up in the advanced graphics mode, and
+// MM_LOMETRIC), each with turned axis labels; LibreOffice turns text the
+// wrong way under MM_LOMETRIC alone, so that file's reference is its picture
+// of the y-up one. turned-ink is Inkscape's text at escapements 900 and -900,
+// written as text rather than outlines.
 INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
     ::testing::Values(FixtureCase { "shapes-lo.wmf", 298, 218 },
         FixtureCase { "shapes-lo.emf", 298, 218 }, FixtureCase { "shapes-ink.wmf", 320, 240 },
@@ -141,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "emfplus/pathgradients.emf", 330, 260 },
         FixtureCase { "emfplus/brushes.emf", 240, 180 },
         FixtureCase { "emfplus/images.emf", 240, 190 },
-        FixtureCase { "emfplus/pens.emf", 240, 210 }),
+        FixtureCase { "emfplus/pens.emf", 240, 210 },
+        FixtureCase { "gditext/chart-yup.emf", 320, 240 },
+        FixtureCase { "gditext/chart-xleft.emf", 320, 240 },
+        FixtureCase { "gditext/chart-xleft-yup.emf", 320, 240 },
+        FixtureCase { "gditext/chart-advanced.emf", 320, 240 },
+        FixtureCase { "gditext/chart-lometric.emf", 320, 240 },
+        FixtureCase { "gditext/turned-ink.emf", 302, 223 },
+        FixtureCase { "gditext/turned-ink.wmf", 300, 220 }),
     [](const auto &info) {
         std::string name = info.param.file;
         for (char &ch : name)
@@ -245,5 +258,85 @@ INSTANTIATE_TEST_SUITE_P(HebrewAndArabic, RightToLeftLine,
                 ch = '_';
         return name;
     });
+
+// Lines of decorated and spaced text (gditext/decorations.emf, one line in
+// each band of rows) against LibreOffice's picture: the ink spans the same
+// columns (the font's explicit width, the file's letter spacing), the longest
+// unbroken row of ink is as long (underline and strike-out run the whole
+// line), and the columns of ink follow the reference's.
+struct DecoratedLineCase {
+    const char *line;
+    int top;
+    int bottom;
+    // LibreOffice widens its fonts by steps, so the glyphs of an explicit
+    // width land a little apart from ours while the line ends alike.
+    double minCorrelation = 0.85;
+};
+
+void PrintTo(const DecoratedLineCase &c, std::ostream *os)
+{
+    *os << c.line;
+}
+
+struct InkBand {
+    int left = -1;
+    int right = -1;
+    int longestRun = 0; // the longest run of ink along one row
+};
+
+InkBand inkBand(const QImage &image, int top, int bottom)
+{
+    InkBand band;
+    for (int y = top; y < bottom && y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128) {
+                run = 0;
+                continue;
+            }
+            band.left = band.left < 0 ? x : std::min(band.left, x);
+            band.right = std::max(band.right, x);
+            band.longestRun = std::max(band.longestRun, ++run);
+        }
+    }
+    return band;
+}
+
+class DecoratedLine : public ::testing::TestWithParam<DecoratedLineCase> { };
+
+TEST_P(DecoratedLine, SpansAndRunsAsTheReference)
+{
+    const DecoratedLineCase &c = GetParam();
+    const QByteArray data = readFixture(QStringLiteral("gditext/decorations.emf"));
+    ASSERT_FALSE(data.isEmpty());
+    const QImage reference = readReference("gditext/decorations.emf");
+    ASSERT_FALSE(reference.isNull());
+
+    const QImage picture = pictures::renderMetafile(data);
+    const InkBand ours = inkBand(picture, c.top, c.bottom);
+    const InkBand theirs = inkBand(reference, c.top, c.bottom);
+
+    ASSERT_GE(theirs.left, 0) << "no ink in the reference's band";
+    ASSERT_GE(ours.left, 0) << "no text drawn";
+    const int width = theirs.right - theirs.left + 1;
+    // Measured against the font's own average width (OS/2) the lines of an
+    // explicit width come out 5 to 11 % short; LibreOffice measures it as the
+    // mean advance of the ASCII characters, and its steps of width keep within
+    // about 2 % of that here.
+    EXPECT_LE(std::abs(ours.left - theirs.left), 2);
+    EXPECT_LE(std::abs((ours.right - ours.left + 1) - width), std::max(3, width * 35 / 1000))
+        << "ours " << ours.right - ours.left + 1 << " px wide, the reference " << width;
+    EXPECT_GE(ours.longestRun, theirs.longestRun * 9 / 10);
+    EXPECT_GT(inkProfileCorrelation(picture, reference, c.top, c.bottom), c.minCorrelation);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderlineSpacingAndWidth, DecoratedLine,
+    ::testing::Values(DecoratedLineCase { "underline", 12, 38 },
+        DecoratedLineCase { "strike_out", 44, 70 }, DecoratedLineCase { "both_spaced", 76, 102 },
+        DecoratedLineCase { "spaced_russian", 108, 134 },
+        DecoratedLineCase { "spaced_unevenly", 140, 166 },
+        DecoratedLineCase { "narrow", 172, 198, 0.7 }, DecoratedLineCase { "wide", 204, 230, 0.7 },
+        DecoratedLineCase { "serif_bold", 236, 262, 0.7 }),
+    [](const auto &info) { return std::string(info.param.line); });
 
 } // namespace

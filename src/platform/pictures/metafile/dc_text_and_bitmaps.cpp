@@ -40,6 +40,78 @@ bool usesSource(std::uint32_t rop)
     return ((index >> 2) & 0x33) != (index & 0x33);
 }
 
+// Which way a line of text runs in the picture and how its glyphs stand.
+struct TextDirection {
+    double angle = 0; // degrees, clockwise in the picture (its y axis points down)
+    double advanceScale = 0; // picture pixels per logical unit along the baseline
+    double glyphTurn = 0; // degrees, each glyph's own turn against the baseline
+};
+
+double degreesOf(QPointF v)
+{
+    return qRadiansToDegrees(std::atan2(v.y(), v.x()));
+}
+
+// GDI's angles are in tenths of a degree, counter-clockwise with the y axis
+// pointing down. (In double: an escapement of INT_MIN has no negation as an int.)
+QPointF gdiDirection(double tenths)
+{
+    const double radians = qDegreesToRadians(tenths / 10.0);
+    return QPointF(std::cos(radians), -std::sin(radians));
+}
+
+TextDirection textDirection(const QTransform &logicalToImage, const GdiFont &font, bool advanced)
+{
+    const QTransform &t = logicalToImage;
+    auto linear = [&t](QPointF v) {
+        return QPointF(t.m11() * v.x() + t.m21() * v.y(), t.m12() * v.x() + t.m22() * v.y());
+    };
+    const QPointF xAxis = linear(QPointF(1, 0));
+    const QPointF yAxis = linear(QPointF(0, 1));
+    TextDirection d;
+    QPointF baseline;
+    if (advanced) {
+        // The angles are the logical space's own, so they turn with the mapping:
+        // under a y axis pointing up an escapement of 270 degrees runs up.
+        baseline = linear(gdiDirection(font.escapement));
+        if (font.orientation != font.escapement) {
+            const double turn
+                = degreesOf(linear(gdiDirection(font.orientation))) - degreesOf(baseline);
+            d.glyphTurn = std::remainder(turn, 360.0);
+        }
+    } else {
+        // Upright text, left to right along the picture's own axes, each only
+        // stretched by its scale; a mapping that turns one axis over turns the
+        // escapement the other way, so it still points where the file means it.
+        const double mirror = t.m11() * t.m22() - t.m12() * t.m21() < 0 ? -1.0 : 1.0;
+        const QPointF u = gdiDirection(mirror * font.escapement);
+        baseline = QPointF(
+            u.x() * std::hypot(xAxis.x(), xAxis.y()), u.y() * std::hypot(yAxis.x(), yAxis.y()));
+        // A picture turned as a whole turns its text with it.
+        if (xAxis.x() > 0)
+            baseline = QTransform().rotateRadians(std::atan2(xAxis.y(), xAxis.x())).map(baseline);
+    }
+    d.advanceScale = std::hypot(baseline.x(), baseline.y());
+    if (d.advanceScale > 0 && std::isfinite(d.advanceScale))
+        d.angle = degreesOf(baseline);
+    else
+        d.advanceScale = 0;
+    return d;
+}
+
+// A font's average character width as the width it is asked for (lfWidth)
+// is measured against: the mean advance of the printable ASCII characters.
+double averageCharWidth(const QFont &font, QPaintDevice *device)
+{
+    static const QString ascii = [] {
+        QString s;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            s.append(QChar(c));
+        return s;
+    }();
+    return QFontMetricsF(font, device).horizontalAdvance(ascii) / double(ascii.size());
+}
+
 } // namespace
 
 QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight) const
@@ -102,27 +174,25 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         : 16.0 * std::sqrt(std::abs(deviceToImage_.determinant()));
     QFont font = makeFont(gf, pixelHeight);
     if (gf.width != 0) {
-        const double natural = QFontMetricsF(font, painter_.device()).averageCharWidth();
+        const double natural = averageCharWidth(font, painter_.device());
         if (natural > 0)
             font.setStretch(std::clamp(
                 int(std::lround(100.0 * std::abs(gf.width) * xScale / natural)), 1, 4000));
     }
     const QFontMetricsF metrics(font, painter_.device());
+    const TextDirection direction = textDirection(logicalToImage_, gf, advancedGraphics);
 
+    // GDI adds the character extra to the file's advances as well.
+    const double extra = state_.textCharExtra * direction.advanceScale;
     QVector<double> steps;
     for (double advance : advances)
-        steps.append(advance * xScale);
-    const double extra = state_.textCharExtra * xScale;
+        steps.append(advance * direction.advanceScale + extra);
     const bool rightToLeft
         = (options & gdi::EtoRtlReading) || (state_.textAlign & gdi::TaRtlReading);
     budget_.checkClock();
     const ShapedText shaped = shapeText(text, font, painter_.device(), rightToLeft, steps, extra);
     const double total = shaped.width;
 
-    // In double: an escapement of INT_MIN has no negation as an int.
-    double angle = -double(gf.escapement) / 10.0;
-    if (xAxis.x() > 0)
-        angle += qRadiansToDegrees(std::atan2(xAxis.y(), xAxis.x()));
     double x = 0;
     switch (state_.textAlign & gdi::TaHorizontalMask) {
     case gdi::TaRight:
@@ -146,10 +216,27 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         break;
     }
 
-    const QTransform place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(angle);
-    // Each glyph's own turn against the baseline (the y axis points down here).
-    const double glyphTurn
-        = advancedGraphics ? -(double(gf.orientation) - double(gf.escapement)) / 10.0 : 0.0;
+    const QTransform place
+        = QTransform::fromTranslate(origin.x(), origin.y()).rotate(direction.angle);
+    const double glyphTurn = direction.glyphTurn;
+    // Underline and strike-out run the whole length of the text, spacing
+    // included, as GDI draws them; along a level baseline they keep to whole
+    // pixel rows, so that a thin line stays sharp.
+    QPainterPath decorations;
+    const bool level = direction.angle == 0;
+    auto addLine = [&](double centre) {
+        double thickness = std::max(metrics.lineWidth(), 1.0);
+        double top = centre - thickness / 2;
+        if (level) {
+            thickness = std::round(thickness);
+            top = std::round(origin.y() + top) - origin.y();
+        }
+        decorations.addRect(QRectF(x, top, total, thickness));
+    };
+    if (gf.underline)
+        addLine(y + metrics.underlinePos());
+    if (gf.strikeOut)
+        addLine(y - metrics.strikeOutPos());
     if (inPath_) {
         // Inside BeginPath the text adds its outlines to the path.
         QPainterPath outlines;
@@ -165,6 +252,7 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
             }
             budget_.spendPoints(outlines.elementCount());
         }
+        outlines.addPath(decorations);
         path_.addPath(place.map(outlines));
         figureOpen_ = false;
     } else {
@@ -175,8 +263,11 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
                 color(state_.bkColor));
         painter_.setPen(color(state_.textColor));
         for (QGlyphRun run : shaped.runs) {
-            run.setUnderline(gf.underline);
-            run.setStrikeOut(gf.strikeOut);
+            // Qt would draw a run's own decoration from the wrong place once
+            // the painter is turned, and only under the glyphs of that run.
+            run.setUnderline(false);
+            run.setStrikeOut(false);
+            run.setOverline(false);
             if (glyphTurn == 0) {
                 painter_.drawGlyphRun(QPointF(x, y), run);
                 continue;
@@ -196,11 +287,17 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
             }
             painter_.setTransform(place, false);
         }
+        if (!decorations.isEmpty())
+            painter_.fillPath(decorations, color(state_.textColor));
         painter_.restore();
     }
 
-    if ((state_.textAlign & gdi::TaUpdateCp) && xScale > 0)
-        state_.currentPosition = logical + QPointF(total / xScale, 0);
+    if ((state_.textAlign & gdi::TaUpdateCp) && logicalToImage_.isInvertible()) {
+        // The current position moves on along the baseline by the text's length.
+        const QPointF end = place.map(QPointF(total, 0));
+        state_.currentPosition = logical + logicalToImage_.inverted().map(end)
+            - logicalToImage_.inverted().map(origin);
+    }
 }
 
 namespace {
