@@ -115,7 +115,7 @@ TEST_F(FilePictureLoaderTest, RefusesAnUnreadableFile)
     writeNative("locked.bmp", readFixture("picture.bmp"));
     writeNative("open.bmp", readFixture("picture.bmp"));
     ASSERT_EQ(::chmod("locked.bmp", 0), 0);
-    const auto refusedForItsMode = [this] {
+    const auto refusedForItsMode = [] {
         // The folder lets the user in: the file's own mode refuses it.
         FilePictureLoader loader;
         try {
