@@ -49,7 +49,8 @@ test-asan: deps
 
 # The threads of the picture core under ThreadSanitizer (clang, Debug): the
 # loaders, the read-ahead, the row threads of the resampler and the colour
-# conversion, and the waiting loader. Qt is not built for the sanitizer, so
+# conversion, the waiting loader, and the parts of metafiles a picture box
+# draws at the size shown. Qt is not built for the sanitizer, so
 # tests/tsan.supp silences what happens inside Qt's own libraries only. Each
 # case runs in a process of its own, as under ctest; the zone-plate cases
 # start ImageMagick, whose start through Qt's process launcher the sanitizer
@@ -61,7 +62,7 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*' ./qt_tests:'WaitingLoader*'
+	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*' ./qt_tests:'WaitingLoader*:*StretchedMetafile*:*LargePage*:*NaturalSizeShowsItsOwnPixels*'
 
 # The libFuzzer targets (fuzz/), each run for FUZZ_SECONDS side by side with
 # FUZZ_FORKS workers; findings are copied into fuzz/corpus/<fuzzer>/.

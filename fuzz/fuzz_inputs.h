@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,11 +69,24 @@ inline QByteArray asEmf(QByteArray data)
 
 inline Outcome renderMetafile(const QByteArray &data)
 {
+    Outcome outcome = Outcome::Refused;
     try {
-        return pictures::renderMetafile(data).isNull() ? Outcome::EmptyPicture : Outcome::Picture;
+        outcome
+            = pictures::renderMetafile(data).isNull() ? Outcome::EmptyPicture : Outcome::Picture;
     } catch (const forms::RuntimeError &) {
-        return Outcome::Refused;
     }
+    // A view that zooms the picture draws a part of it at the size shown (a
+    // page too large to draw whole too).
+    try {
+        const pictures::MetafileDrawing drawing(data);
+        const QSize natural = drawing.naturalSize();
+        const QSize shown(natural.width() * 5 / 2 + 1, natural.height() * 5 / 2 + 1);
+        drawing.drawn(shown,
+            QRect(shown.width() / 3, shown.height() / 3, std::min(128, shown.width()),
+                std::min(128, shown.height())));
+    } catch (const forms::RuntimeError &) {
+    }
+    return outcome;
 }
 
 inline Outcome renderWmf(const QByteArray &data)
