@@ -1,7 +1,10 @@
 // The window's own controls on a real screen: moving by the drag bar, and
 // minimize, maximize/restore and close through the caption-button strip.
 
+#include "coordinate_picture.h"
 #include "x_session.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,63 @@ TEST_F(WindowChromeOnScreen, DoubleClickOnThePictureMaximizesAndRestoresWithoutM
     EXPECT_TRUE(waitFor([&] { return session.windowGeometry() == normal; }))
         << "the press of the double click moved it";
 }
+
+// Maximized, the window has its frame outside the screen: the picture area
+// covers the screen exactly, a picture larger than it reaching every edge
+// one picture pixel per device pixel; restored, the frame is back around it.
+class MaximizedOnScreen : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(folder.isValid());
+        const QString picture = e2e::writeCoordinatePicture(folder, QSize(1500, 1000));
+        ASSERT_FALSE(picture.isEmpty());
+        session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(GetParam()));
+        ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { picture }))
+            << session.error().toStdString();
+    }
+
+    // Room for the normal window at 2x (1078 × 596 device pixels).
+    e2e::XSession session { QSize(1400, 900) };
+    QTemporaryDir folder;
+};
+
+TEST_P(MaximizedOnScreen, ThePictureAreaCoversTheScreenExactly)
+{
+    const int scale = GetParam();
+    const QRect normal = session.windowGeometry();
+    session.key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry().size() == session.screenSize(); }))
+        << "not maximized";
+    QStringList wrong;
+    const QRect screen(QPoint(), session.screenSize());
+    bool covered = waitFor([&] {
+        wrong = e2e::edgeMismatches(session.screenshot(), screen);
+        return wrong.isEmpty();
+    });
+    QString saved = session.saveScreenshot(QStringLiteral("maximized-at-%1x").arg(scale));
+    EXPECT_TRUE(covered) << wrong.join(QStringLiteral("; ")).toStdString() << "; screenshot "
+                         << saved.toStdString();
+
+    session.key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return session.windowGeometry() == normal; })) << "not restored";
+    const int frame = int(framePixels) * scale;
+    covered = waitFor([&] {
+        const QImage shot = session.screenshot();
+        wrong = e2e::edgeMismatches(shot, normal.adjusted(frame, frame, -frame, -frame));
+        if (wrong.isEmpty() && e2e::edgeMismatches(shot, normal).isEmpty())
+            wrong << QStringLiteral("no frame around the picture area");
+        return wrong.isEmpty();
+    });
+    saved = session.saveScreenshot(QStringLiteral("restored-at-%1x").arg(scale));
+    EXPECT_TRUE(covered) << wrong.join(QStringLiteral("; ")).toStdString() << "; screenshot "
+                         << saved.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, MaximizedOnScreen, ::testing::Values(1, 2),
+    [](const auto &info) { return "At" + std::to_string(info.param) + "x"; });
 
 TEST_F(WindowChromeOnScreen, CloseKeyEndsTheProgram)
 {

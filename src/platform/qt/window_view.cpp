@@ -156,6 +156,10 @@ WindowView::WindowView(Presenter &presenter, forms::Window &window)
     setAcceptDrops(bool(window.PathDropped));
 
     area_ = new ContainerWidget(*this, nullptr, this);
+    // The sizing cursor the frame shows stays on the frame: the pointer
+    // leaves it straight into the drawing area, which the window itself
+    // never hears of.
+    area_->setCursor(Qt::ArrowCursor);
     createTimers();
     chooseDeferred();
     buildChildren(nullptr, area_);
@@ -949,8 +953,12 @@ void WindowView::mousePressEvent(QMouseEvent *event)
     const Qt::Edges edges = sizingFrameEdgesAt(event->position().toPoint(), size(), framePixels_);
     if (!edges || event->button() != Qt::LeftButton || isMaximized())
         return;
-    if (windowHandle() && windowHandle()->startSystemResize(edges))
+    // The system's resize shows its own cursor while it runs, and the
+    // window is not told where the pointer is when it ends.
+    if (windowHandle() && windowHandle()->startSystemResize(edges)) {
+        unsetCursor();
         return;
+    }
     manualResize_.start(edges, geometry(), event->globalPosition().toPoint(), framePixels_);
 }
 

@@ -15,22 +15,22 @@ const QString socketName = QStringLiteral("lumarvo-outputs");
 // output a window was first shown on entered for good once the window has
 // drawn again: a window moved off it is never told it left, and Qt keeps
 // the old screen. Real desktops tell a window when it leaves an output.
-const QByteArray westonIni = "[core]\n"
-                             "idle-time=0\n"
-                             "\n"
-                             "[shell]\n"
-                             "panel-position=none\n"
-                             "close-animation=none\n"
-                             "\n"
-                             "[output]\n"
-                             "name=X1\n"
-                             "mode=800x600\n"
-                             "scale=1\n"
-                             "\n"
-                             "[output]\n"
-                             "name=X2\n"
-                             "mode=800x600\n"
-                             "scale=2\n";
+QByteArray westonIni(const std::vector<WestonOutputs::OutputSetting> &outputs)
+{
+    QByteArray ini = "[core]\n"
+                     "idle-time=0\n"
+                     "\n"
+                     "[shell]\n"
+                     "panel-position=none\n"
+                     "close-animation=none\n";
+    for (const WestonOutputs::OutputSetting &output : outputs) {
+        ini += "\n[output]\nname=" + output.name.toLatin1()
+            + "\nmode=" + QByteArray::number(output.mode.width()) + "x"
+            + QByteArray::number(output.mode.height())
+            + "\nscale=" + QByteArray::number(output.scale) + "\n";
+    }
+    return ini;
+}
 
 QString number(int n)
 {
@@ -39,7 +39,7 @@ QString number(int n)
 
 } // namespace
 
-WestonOutputs::WestonOutputs(XSession &session)
+WestonOutputs::WestonOutputs(XSession &session, std::vector<OutputSetting> settings)
     : session_(session)
 {
     for (const char *tool : { "weston", "weston-debug", "xdotool", "xwininfo" }) {
@@ -52,7 +52,8 @@ WestonOutputs::WestonOutputs(XSession &session)
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString config = runtime_.filePath(QStringLiteral("weston.ini"));
     QFile ini(config);
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(westonIni) != westonIni.size()) {
+    const QByteArray iniText = westonIni(settings);
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(iniText) != iniText.size()) {
         error_ = QStringLiteral("cannot write ") + config;
         return;
     }
@@ -65,8 +66,8 @@ WestonOutputs::WestonOutputs(XSession &session)
     weston_ = std::make_unique<GroupProcess>(QStringLiteral("weston"),
         QStringList { QStringLiteral("--config=") + config,
             QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
-            QStringLiteral("--output-count=2"), QStringLiteral("--socket=") + socketName,
-            QStringLiteral("--debug") },
+            QStringLiteral("--output-count=%1").arg(settings.size()),
+            QStringLiteral("--socket=") + socketName, QStringLiteral("--debug") },
         serverEnvironment_);
     if (!waitFor(
             [&] { return QFileInfo::exists(runtime_.filePath(socketName)); }, startDeadlineMs)) {
@@ -88,10 +89,10 @@ WestonOutputs::WestonOutputs(XSession &session)
                     QPoint(m.captured(4).toInt() - 1, m.captured(5).toInt() - 1)),
                 m.captured(6).toInt(), QPoint() });
         }
-        return outputs_.size() == 2;
+        return outputs_.size() == settings.size();
     });
-    if (outputs_.size() != 2) {
-        error_ = QStringLiteral("weston did not show two outputs");
+    if (outputs_.size() != settings.size()) {
+        error_ = QStringLiteral("weston did not show %1 outputs").arg(settings.size());
         return;
     }
 
@@ -192,14 +193,19 @@ std::optional<WestonOutputs::Placement> WestonOutputs::window(const QString &tit
 {
     const QRegularExpression pattern(
         QStringLiteral("top-level window '%1'[^\\n]*\\n\\s*position: \\((-?\\d+), (-?\\d+)\\)"
+                       "(?: -> \\((-?\\d+), (-?\\d+)\\))?"
                        "(?:[^\\n]*\\n){1,3}?\\s*outputs: ([^\\n]*)")
             .arg(QRegularExpression::escape(title)));
     const QRegularExpressionMatch m = pattern.match(sceneGraph());
     if (!m.hasMatch())
         return std::nullopt;
-    Placement placement { QPoint(m.captured(1).toInt(), m.captured(2).toInt()), {} };
+    const QPoint position(m.captured(1).toInt(), m.captured(2).toInt());
+    Placement placement { position, {}, QSize() };
+    if (!m.captured(3).isEmpty())
+        placement.size
+            = QSize(m.captured(3).toInt() - position.x(), m.captured(4).toInt() - position.y());
     static const QRegularExpression output(QStringLiteral("\\d+ \\((\\w+)\\)"));
-    auto names = output.globalMatch(m.captured(3));
+    auto names = output.globalMatch(m.captured(5));
     while (names.hasNext())
         placement.outputs << names.next().captured(1);
     return placement;

@@ -1,10 +1,11 @@
 #pragma once
 
-// weston with two outputs side by side, in the test's X server: its X11
-// backend shows each output as a window of that server, the left one ("X1")
-// at scale 1 and the right one ("X2") at scale 2, so a screenshot of the X
-// screen shows each output's device pixels and xdotool's input reaches
-// weston. Programs started with clientEnvironment() are its Wayland clients.
+// weston with its outputs side by side, in the test's X server: its X11
+// backend shows each output as a window of that server (by default two, the
+// left one ("X1") at scale 1 and the right one ("X2") at scale 2), so a
+// screenshot of the X screen shows each output's device pixels and
+// xdotool's input reaches weston. Programs started with clientEnvironment() are its Wayland
+// clients.
 
 #include "group_process.h"
 #include "x_session.h"
@@ -12,6 +13,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,12 +37,27 @@ public:
     struct Placement {
         QPoint position;
         QStringList outputs;
+        QSize size; // in logical pixels
     };
 
-    // Starts weston on the session's X server (which must have room for a
-    // 800 × 600 and a 1600 × 1200 window side by side) and lays its two
-    // output windows side by side. Check started() (and error()).
-    explicit WestonOutputs(XSession &session);
+    // An output as weston.ini gives it: its name, its mode in device
+    // pixels and its scale.
+    struct OutputSetting {
+        QString name;
+        QSize mode;
+        int scale = 1;
+    };
+    static std::vector<OutputSetting> twoScales()
+    {
+        return { { QStringLiteral("X1"), QSize(800, 600), 1 },
+            { QStringLiteral("X2"), QSize(800, 600), 2 } };
+    }
+
+    // Starts weston on the session's X server (which must have room for the
+    // outputs' windows side by side: by default an 800 × 600 and a
+    // 1600 × 1200 one) and lays its output windows side by side. Check
+    // started() (and error()).
+    explicit WestonOutputs(XSession &session, std::vector<OutputSetting> settings = twoScales());
 
     bool started() const { return error_.isEmpty(); }
     const QString &error() const { return error_; }
