@@ -32,6 +32,7 @@ void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
         Dir1.setPath(folder);
         File1.setPath(folder);
         Drive1.refresh();
+        watchListedFolder();
         reportFileListOverflow();
     };
     if (!startFolder.isEmpty()) {
@@ -59,7 +60,11 @@ void Form1::startLists(forms::FileSystem &files, const QString &startFolder)
     }
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    if (runtime().files)
+        runtime().files->watchFolders({}, {});
+}
 
 void Form1::helpWindowClosed()
 {

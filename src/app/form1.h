@@ -148,6 +148,9 @@ public:
     // --- drive, folder and file lists (browse/lists.cpp)
     void Dir1_Change();
     void Drive1_Change();
+    // The listed folder changed on disk: the lists follow it. False while
+    // a load runs: the change is to be offered again later.
+    bool listedFolderChanged();
 
     // --- a file or folder given from outside (browse/open_path.cpp)
     // The picture named on the command line, once the window is up: made the
@@ -204,6 +207,13 @@ private:
     void showFirstPicture();
     void applyDesign();
     void startLists(forms::FileSystem &files, const QString &startFolder);
+    // Watches the listed folder (after the lists have moved).
+    void watchListedFolder();
+    // Whether the information and path lines describe a file of the listed
+    // folder, and their position and count rewritten from the file list
+    // (view/loading.cpp).
+    bool informationLineDescribesListedFolder() const;
+    void followListInInformationLine();
     // Tells the user once, after the file list has read a folder, when it
     // held more pictures than the list can count (browse/lists.cpp).
     void reportFileListOverflow();

@@ -20,6 +20,7 @@ void Form1::Dir1_Change()
     files.setCurrentFolder(Dir1.Path());
     try {
         File1.setPath(Dir1.Path());
+        watchListedFolder();
         reportFileListOverflow();
     } catch (...) {
         // The file list still shows its old folder; so must the process.
@@ -47,6 +48,43 @@ void Form1::Drive1_Change()
             missingDriveTitle);
         Drive1.setDrive(Dir1.Path());
     }
+}
+
+// The listed folder is watched: what is copied in, deleted or renamed there
+// shows in the lists within a fraction of a second.
+void Form1::watchListedFolder()
+{
+    forms::FileSystem &files = *runtime().files;
+    QStringList folders { File1.Path() };
+    if (Dir1.Path() != File1.Path())
+        folders << Dir1.Path();
+    folders.removeAll(QString());
+    files.watchFolders(folders, [this] { return listedFolderChanged(); });
+}
+
+// The listed folder changed on disk: both lists read it again. The picture
+// shown stays shown and its entry current (kept in the list while shown
+// when its file has gone), and the information line's position and count
+// follow the list. A folder that cannot be read any more leaves the lists
+// as they were. During a load (or its message) the change waits.
+bool Form1::listedFolderChanged()
+{
+    if (LoadX.Visible())
+        return false;
+    const bool linesFollowList = informationLineDescribesListedFolder();
+    try {
+        Dir1.refresh();
+    } catch (const forms::RuntimeError &) {
+    }
+    try {
+        File1.refresh();
+    } catch (const forms::RuntimeError &) {
+    }
+    if (linesFollowList)
+        followListInInformationLine();
+    // A folder made again in its place is watched anew.
+    watchListedFolder();
+    return true;
 }
 
 // The list keeps the first 32767 names in its order; the rest are named by

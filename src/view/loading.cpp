@@ -31,24 +31,37 @@ double picturePixels(float twips, double pixelRatio)
     return std::floor(twips / forms::twipsPerPixel * pixelRatio + 1e-3);
 }
 
+// " 3 / 10": the position in the list and the number of files.
+QString positionAndCount(const forms::FileList &files)
+{
+    const int16_t position = forms::add16(files.ListIndex(), 1);
+    return forms::numberText(position) + QStringLiteral(" /")
+        + forms::numberText(files.ListCount());
+}
+
+const QString sizePartStart = QStringLiteral(" [");
+
 // " 3 / 10 [ 640 | 480 px]": position in the list, number of files, then
 // the picture's natural width and height in pixels.
 QString informationLine(const Form1 &f)
 {
-    const int16_t position = forms::add16(f.File1.ListIndex(), 1);
     const double ratio = f.Image1.Picture() ? f.Image1.Picture()->pixelRatio() : 1.0;
-    return forms::numberText(position) + QStringLiteral(" /")
-        + forms::numberText(f.File1.ListCount()) + QStringLiteral(" [")
+    return positionAndCount(f.File1) + sizePartStart
         + forms::numberText(picturePixels(f.Image1.Width(), ratio)) + QStringLiteral(" |")
         + forms::numberText(picturePixels(f.Image1.Height(), ratio)) + QStringLiteral(" px]");
 }
 
-QString pathLine(const forms::FileList &files, const QString &fileName)
+// The path line's start for a file of the listed folder.
+QString folderPart(const forms::FileList &files)
 {
     // The folder as shown: bytes that are not UTF-8 read as U+FFFD.
     const QString folder = forms::readablePath(files.Path());
-    const QString separator = folder.endsWith(u'/') ? QString() : QStringLiteral("/");
-    return folder + separator + fileName;
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString pathLine(const forms::FileList &files, const QString &fileName)
+{
+    return folderPart(files) + fileName;
 }
 
 } // namespace
@@ -172,6 +185,25 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
 // The two fixed lines, then what went wrong as the loader or the file system
 // told it: a file that is there but damaged, or of a kind not read, is not
 // "no longer there".
+bool Form1::informationLineDescribesListedFolder() const
+{
+    if (File1.Path().isEmpty() || !Label1.Caption().contains(sizePartStart))
+        return false;
+    const QString folder = folderPart(File1);
+    const QString &path = Label2.Caption();
+    return path.startsWith(folder) && !QStringView(path).mid(folder.size()).contains(u'/');
+}
+
+// The file list was read again: the line's position and count follow it,
+// its size part stays the shown picture's.
+void Form1::followListInInformationLine()
+{
+    const QString &line = Label1.Caption();
+    const QString updated = positionAndCount(File1) + line.mid(line.indexOf(sizePartStart));
+    if (updated != line)
+        Label1.setCaption(updated);
+}
+
 void Form1::showFileFailure(const QString &cause)
 {
     const QString text

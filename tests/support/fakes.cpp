@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace fakes {
 
 forms::PicturePtr PictureLoader::load(const QByteArray &nativeName)
@@ -94,6 +96,17 @@ void FileSystem::addFile(const QString &path, bool hidden)
     const QString name = path.mid(cut + 1);
     addFolder(folder);
     filesByFolder[folder].push_back({ name, name.toUtf8(), hidden });
+}
+
+void FileSystem::removeFile(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(u'/');
+    const QString folder = cut <= 0 ? QStringLiteral("/") : path.left(cut);
+    const QByteArray name = path.mid(cut + 1).toUtf8();
+    auto &entries = filesByFolder[folder];
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                      [&name](const forms::FolderEntry &e) { return e.nativeName == name; }),
+        entries.end());
 }
 
 static void failIfUnreadable(const FileSystem &fs, const QString &path)

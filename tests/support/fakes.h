@@ -89,6 +89,19 @@ public:
     void addDrive(const QString &text, const QString &root);
     void addFolder(const QString &path);
     void addFile(const QString &path, bool hidden = false);
+    void removeFile(const QString &path);
+
+    // The watch as the model last set it; reportChange() calls it at once,
+    // as the real one would once its interval has passed, and gives what it
+    // answered (false: nothing watched, or the change was not taken).
+    void watchFolders(const QStringList &folders, std::function<bool()> changed) override
+    {
+        watched = folders;
+        watchChanged = std::move(changed);
+    }
+    bool reportChange() { return watchChanged && watchChanged(); }
+    QStringList watched;
+    std::function<bool()> watchChanged;
 
     std::vector<forms::Drive> driveList;
     std::set<QString> folderSet;

@@ -1,11 +1,14 @@
 #include "files/posix_file_system.h"
 
 #include "files/folder_reader.h"
+#include "files/folder_watch.h"
 #include "files/mount_table.h"
 #include "forms/lists.h"
 #include "forms/runtime_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,6 +62,22 @@ const forms::Drive *findDrive(const std::vector<forms::Drive> &drives, const QSt
 }
 
 } // namespace
+
+PosixFileSystem::PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() = default;
+
+void PosixFileSystem::watchFolders(const QStringList &folders, std::function<bool()> changed)
+{
+    // Without an event loop there is nothing to report the changes.
+    if (!watch_ && (folders.isEmpty() || !QCoreApplication::instance()))
+        return;
+    if (!watch_)
+        watch_ = std::make_unique<FolderWatch>(folderChangeInterval);
+    QStringList native;
+    for (const QString &folder : folders)
+        native << QFile::decodeName(forms::nativeNameFromPath(folder));
+    watch_->watch(native, std::move(changed));
+}
 
 QString PosixFileSystem::currentFolder() const
 {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <memory>
+
 namespace files {
 
 // The process's current drive and folder and the folders it lists, on a
@@ -18,8 +20,14 @@ namespace files {
 // folder. The per-drive current folder, which Windows keeps in the process,
 // is kept here. (A Windows build would list the drive letters, "c:", and
 // use the C runtime's _chdrive and _getdcwd instead; it is not written.)
+// The listed folders are watched with inotify (QFileSystemWatcher).
+class FolderWatch;
+
 class PosixFileSystem : public forms::FileSystem {
 public:
+    PosixFileSystem();
+    ~PosixFileSystem() override;
+
     QString currentFolder() const override;
     void setCurrentFolder(const QString &path) override;
     std::vector<forms::Drive> drives() const override;
@@ -30,8 +38,11 @@ public:
     std::vector<forms::FolderEntry> folders(const QString &folder) const override;
     bool isFolder(const QString &path) const override;
     bool currentFolderIs(const QString &path) const override;
+    // Through inotify, once a QCoreApplication runs the thread's events.
+    void watchFolders(const QStringList &folders, std::function<bool()> changed) override;
 
 private:
+    std::unique_ptr<FolderWatch> watch_;
     // The last folder made current on each drive, by the drive's root.
     QHash<QString, QString> folderOfDrive_;
 };

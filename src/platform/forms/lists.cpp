@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace forms {
@@ -401,6 +402,20 @@ void DirList::setPath(const QString &pathOrDrive)
     }
 }
 
+void DirList::refresh()
+{
+    if (path_.isEmpty())
+        return;
+    std::vector<DirEntry> rows = read(path_);
+    const auto same = [](const DirEntry &a, const DirEntry &b) {
+        return a.path == b.path && a.text == b.text && a.depth == b.depth && a.open == b.open;
+    };
+    if (std::equal(rows.begin(), rows.end(), entries_.begin(), entries_.end(), same))
+        return;
+    entries_ = std::move(rows);
+    notify(Property::Items);
+}
+
 std::vector<DirEntry> DirList::read(const QString &path) const
 {
     FileSystem &files = fileSystemOf(*this);
@@ -465,9 +480,34 @@ void FileList::reread()
         load(path_, pattern_, hidden_);
 }
 
-void FileList::load(const QString &path, const QString &pattern, bool hidden)
+void FileList::refresh()
+{
+    if (path_.isEmpty())
+        return;
+    const int16_t before = listIndex_;
+    const std::vector<FolderEntry> previous = entries_;
+    std::optional<FolderEntry> current;
+    if (listIndex_ >= 0)
+        current = entries_[size_t(listIndex_)];
+    load(path_, pattern_, hidden_, current ? &*current : nullptr);
+    const auto same = [](const FolderEntry &a, const FolderEntry &b) {
+        return a.nativeName == b.nativeName && a.text == b.text;
+    };
+    if (!std::equal(entries_.begin(), entries_.end(), previous.begin(), previous.end(), same))
+        notify(Property::Items);
+    else if (listIndex_ != before)
+        notify(Property::ListIndex);
+}
+
+void FileList::load(
+    const QString &path, const QString &pattern, bool hidden, const FolderEntry *keep)
 {
     std::vector<FolderEntry> all = fileSystemOf(*this).files(path);
+    const bool keptGone = keep
+        && std::none_of(all.begin(), all.end(),
+            [keep](const FolderEntry &e) { return e.nativeName == keep->nativeName; });
+    if (keptGone)
+        all.push_back(*keep);
     const CompiledPattern wildcards(pattern);
     // Each name is folded once, for the match and for the sort.
     std::vector<FolderEntry> kept;
@@ -491,14 +531,28 @@ void FileList::load(const QString &path, const QString &pattern, bool hidden)
     pattern_ = pattern;
     hidden_ = hidden;
     entries_ = std::move(kept);
-    listIndex_ = -1;
-    notify(Property::Items);
+    listIndex_ = keep ? indexOf(keep->nativeName) : int16_t(-1);
+    currentGone_ = keptGone && listIndex_ >= 0;
+    // A refresh tells the views itself, only what changed.
+    if (!keep)
+        notify(Property::Items);
 }
 
 void FileList::setListIndex(int16_t index)
 {
     if (index < -1 || index >= ListCount())
         invalidPropertyValue();
+    if (currentGone_ && index != listIndex_) {
+        // The entry kept for a file that has gone leaves the list with the
+        // current place: the one asked for keeps its entry.
+        entries_.erase(entries_.begin() + listIndex_);
+        if (index > listIndex_)
+            --index;
+        currentGone_ = false;
+        listIndex_ = index;
+        notify(Property::Items);
+        return;
+    }
     listIndex_ = index;
     notify(Property::ListIndex);
 }

@@ -65,6 +65,10 @@ public:
     const QString &Path() const { return path_; }
     void setPath(const QString &pathOrDrive);
     const std::vector<DirEntry> &entries() const { return entries_; }
+    // Reads the folder shown again (subfolders made or removed since), with
+    // no Change: the same folder stays shown. One that cannot be read any
+    // more is a RuntimeError and leaves the list as it was.
+    void refresh();
 
     std::function<void()> Change;
 
@@ -100,6 +104,13 @@ public:
     void setHidden(bool v);
     // Reads the folder again (the runtime's Refresh of a file list).
     void reread();
+    // Reads the folder again after it changed on disk, with no PathChange:
+    // the current entry stays current (ListIndex follows it), and stays
+    // listed while it is current even when its file has gone, so the
+    // picture shown keeps its place between its neighbours; it leaves the
+    // list once another entry, or none, is made current. One that cannot be
+    // read any more is a RuntimeError and leaves the list as it was.
+    void refresh();
 
     int16_t ListCount() const { return int16_t(entries_.size()); }
     int16_t ListIndex() const { return listIndex_; }
@@ -127,8 +138,11 @@ public:
     std::function<void()> PatternChange;
 
 private:
-    // Reads and filters without touching the list, so a failure leaves it whole.
-    void load(const QString &path, const QString &pattern, bool hidden);
+    // Reads and filters without touching the list, so a failure leaves it
+    // whole. With `keep` (a refresh) that entry is listed whether the folder
+    // still holds it or not, and stays current.
+    void load(const QString &path, const QString &pattern, bool hidden,
+        const FolderEntry *keep = nullptr);
 
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
@@ -136,6 +150,7 @@ private:
     std::vector<FolderEntry> entries_;
     int16_t listIndex_ = -1;
     qint64 omitted_ = 0;
+    bool currentGone_ = false; // the current entry's file is no longer there
 };
 
 // Whether a file name matches one of the ";"-joined wildcards (* and ?),

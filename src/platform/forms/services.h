@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 namespace forms {
@@ -98,6 +100,21 @@ public:
     {
         (void)path;
         return true;
+    }
+
+    // Watches the folders for entries added, removed or renamed (a file
+    // copied in, one deleted, a folder made). `changed` runs on the thread
+    // that asked, some time after a change and at most once per
+    // folderChangeInterval, so a burst of changes comes as one call; when it
+    // answers false (it cannot take the change now) it is asked again one
+    // interval later. Each call replaces the folders and the callback; no
+    // folders stops the watch. Where the file system cannot watch, nothing
+    // is called.
+    static constexpr std::chrono::milliseconds folderChangeInterval { 250 };
+    virtual void watchFolders(const QStringList &folders, std::function<bool()> changed)
+    {
+        (void)folders;
+        (void)changed;
     }
 };
 

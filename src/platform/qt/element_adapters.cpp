@@ -167,6 +167,15 @@ public:
     }
 };
 
+// A list read again for the folder it showed (the folder changed on disk)
+// keeps its scroll position: the rows the user was looking at stay put.
+template <typename Reload> void reloadKeepingScroll(QListView &list, Reload reload)
+{
+    const int scrolled = list.verticalScrollBar()->value();
+    if (reload())
+        list.verticalScrollBar()->setValue(scrolled);
+}
+
 class DirListAdapter : public ElementAdapter {
 public:
     QWidget *build(WindowView &, Element &e, QWidget *parent) const override
@@ -198,7 +207,7 @@ public:
         auto &list = static_cast<QListView &>(w);
         auto *model = static_cast<DirListModel *>(list.model());
         if (p == Property::Items)
-            model->reload();
+            reloadKeepingScroll(list, [model] { return model->reload(); });
         const QModelIndex current = model->index(model->currentRow());
         list.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         if (current.isValid())
@@ -238,7 +247,7 @@ public:
         auto &list = static_cast<QListView &>(w);
         auto *model = static_cast<FileListModel *>(list.model());
         if (p == Property::Items)
-            model->reload();
+            reloadKeepingScroll(list, [model] { return model->reload(); });
         const QModelIndex current = model->index(files.ListIndex());
         if (current.isValid()) {
             list.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);

@@ -22,15 +22,19 @@ public:
         return parent.isValid() ? 0 : list_.ListCount();
     }
     QVariant data(const QModelIndex &index, int role) const override;
-    // The list was read again.
-    void reload()
+    // The list was read again; true when it is the folder shown before.
+    bool reload()
     {
+        const bool sameFolder = shownPath_ == list_.Path();
+        shownPath_ = list_.Path();
         beginResetModel();
         endResetModel();
+        return sameFolder;
     }
 
 private:
     forms::FileList &list_;
+    QString shownPath_;
 };
 
 // Rows of the folder list; DepthRole gives a row's indentation level.
@@ -48,16 +52,21 @@ public:
         return parent.isValid() ? 0 : int(list_.entries().size());
     }
     QVariant data(const QModelIndex &index, int role) const override;
-    void reload()
+    // The rows were read again; true when for the folder shown before.
+    bool reload()
     {
+        const bool sameFolder = shownPath_ == list_.Path();
+        shownPath_ = list_.Path();
         beginResetModel();
         endResetModel();
+        return sameFolder;
     }
     // The row of the folder shown (the deepest open one), or -1.
     int currentRow() const;
 
 private:
     forms::DirList &list_;
+    QString shownPath_;
 };
 
 // Indents each folder row by its depth, as a folder tree is drawn.
