@@ -231,6 +231,16 @@ inline Bytes rleBmp(int w, int h, const Bytes &stream)
     return out + stream;
 }
 
+// The headers of an uncompressed bitmap whose rows would follow them.
+inline Bytes plainBmpHeader(int w, int h, int bits)
+{
+    const qint64 rows = qint64((w * bits + 31) / 32 * 4) * h;
+    Bytes out("BM");
+    out += le32(54 + rows) + le32(0) + le32(54);
+    out += le32(40) + le32(w) + le32(h) + le16(1) + le16(bits) + le32(0) + le32(rows);
+    return out + le32(2835) + le32(2835) + le32(0) + le32(0);
+}
+
 // Every row of a w × h RLE8 picture coded: runs of 255 and an end of line.
 inline Bytes fullRleStream(int w, int h)
 {

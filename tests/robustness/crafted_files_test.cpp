@@ -16,10 +16,16 @@
 
 #include <QImageReader>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +46,12 @@ struct Case {
     // A few bytes that claim a giant, or headers the toolkit's reader took
     // far too long over: answered within quickAnswer of processor time.
     bool answeredSoon = false;
+    // The file made this long by a hole at its end (a sparse file).
+    qint64 sparseTo = 0;
+    // In place of the file, a symbolic link to this.
+    const char *linkTo = nullptr;
+    // Another process appends to the file while it is read.
+    bool growsWhileRead = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -214,6 +226,49 @@ std::vector<Case> cases()
                 },
             .shownAt = refused,
             .declared = { 10000, 10000 } },
+        // Files read no further than their kind can use.
+        { .name = "proc_pagemap_behind_a_picture_name",
+            .make = [] { return Bytes("unused"); },
+            .shownAt = refused,
+            .linkTo = "/proc/self/pagemap" },
+        { .name = "gigabyte_of_zeros",
+            .make = [] { return Bytes(1, '\0'); },
+            .shownAt = refused,
+            .sparseTo = qint64(1) << 30 },
+        { .name = "jpeg_growing_while_it_is_read",
+            .make = [] { return qtJpeg(gradient(64, 64), false); },
+            .shownAt = { 64, 64 },
+            .growsWhileRead = true },
+        // Its records end long before the gigabyte its header states.
+        { .name = "emf_stating_a_sparse_gigabyte",
+            .make =
+                [] {
+                    Bytes emf = sample("Sunny Hills.emf");
+                    return emf.replace(48, 4, le32(qint64(1) << 30));
+                },
+            .shownAt = { 447, 288 },
+            .sparseTo = qint64(1) << 30 },
+        // Without its end record, the zeros after its records are one that
+        // cannot be: the player refuses it, as it did when it read them all.
+        { .name = "emf_without_its_end_stating_a_sparse_gigabyte",
+            .make =
+                [] {
+                    Bytes emf = sample("Sunny Hills.emf");
+                    emf.chop(20); // the end-of-file record
+                    return emf.replace(48, 4, le32(qint64(1) << 30));
+                },
+            .shownAt = refused,
+            .sparseTo = qint64(1) << 30 },
+        // Rows of holes, read as the picture fills in and let go behind it;
+        // the half of the file past them is not read.
+        { .name = "bmp_of_800_megabytes_sparse",
+            .make = [] { return plainBmpHeader(10000, 10000, 32); },
+            .shownAt = { 10000, 10000 },
+            .sparseTo = 800'000'000 },
+        { .name = "bmp_24_bits_of_300_megabytes_sparse",
+            .make = [] { return plainBmpHeader(10000, 10000, 24); },
+            .shownAt = { 10000, 10000 },
+            .sparseTo = qint64(300'000'054) },
         { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
             refused, qint64(512) << 20 },
         { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
@@ -283,10 +338,50 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     const Bytes bytes = c.make();
     ASSERT_FALSE(bytes.isEmpty());
     const QByteArray name = QByteArray::fromStdString(c.name) + ".pic";
-    writeFile(name, bytes);
-    if (c.sparseTail > 0) {
-        ASSERT_EQ(::truncate(nativePath(name).constData(), bytes.size() + c.sparseTail), 0);
+    if (c.linkTo) {
+        ASSERT_EQ(::symlink(c.linkTo, nativePath(name).constData()), 0);
+    } else {
+        writeFile(name, bytes);
     }
+    if (c.sparseTail > 0 || c.sparseTo > 0) {
+        const qint64 length = c.sparseTo > 0 ? c.sparseTo : bytes.size() + c.sparseTail;
+        ASSERT_EQ(::truncate(nativePath(name).constData(), length), 0);
+    }
+    // A megabyte appended before the load, and more, as fast as it goes,
+    // from the moment the loader opens the file.
+    std::atomic<bool> stopGrowing { false };
+    std::thread grower;
+    if (c.growsWhileRead) {
+        const int fd = ::open(nativePath(name).constData(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        const Bytes megabyte(1 << 20, '\0');
+        ASSERT_EQ(::write(fd, megabyte.constData(), size_t(megabyte.size())), megabyte.size());
+        const int opens = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(::inotify_add_watch(opens, nativePath(name).constData(), IN_OPEN), 0);
+        grower = std::thread([fd, opens, megabyte, &stopGrowing] {
+            // Our own open above came before the watch: the next is the loader's.
+            pollfd opened { opens, POLLIN, 0 };
+            while (!stopGrowing && ::poll(&opened, 1, 20) == 0) { }
+            for (int i = 0; i < 1024 && !stopGrowing; ++i) {
+                if (::write(fd, megabyte.constData(), size_t(megabyte.size())) != megabyte.size())
+                    break;
+            }
+            ::close(fd);
+            ::close(opens);
+        });
+    }
+    struct StopGrowing {
+        std::atomic<bool> &stop;
+        std::thread &grower;
+        void now()
+        {
+            stop = true;
+            if (grower.joinable())
+                grower.join();
+        }
+        ~StopGrowing() { now(); }
+    } stopAtTheEnd { stopGrowing, grower };
 
     if (c.afterOneOfItsSize) {
         writeFile(
@@ -312,6 +407,7 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     }
 
     EXPECT_LT(std::chrono::steady_clock::now() - start, answerLimit);
+    stopAtTheEnd.now();
     const auto answerCpu = processorTime() - startCpu;
     if (c.answeredSoon) {
         EXPECT_LT(answerCpu, quickAnswer)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +74,9 @@ qint64 readSome(int fd, char *into, qint64 count)
     }
 }
 
+// Bytes read at a time, after the first ones.
+constexpr qint64 readChunkBytes = qint64(1) << 20;
+
 QString tooLargeCause()
 {
     return QStringLiteral("файл больше 1 ГиБ");
@@ -133,50 +137,66 @@ QByteArray readPictureFile(
     if (status.st_size > maxPictureFileBytes)
         throw pictureError(displayName, tooLargeCause());
 
-    // A file far larger than its header can describe is refused before the
-    // rest of it is read (a sparse tail of a gigabyte takes no disk).
-    if (status.st_size > fileHeadBytes) {
-        QByteArray head(fileHeadBytes, Qt::Uninitialized);
-        const ssize_t got = ::pread(file.get(), head.data(), size_t(head.size()), 0);
-        if (got < 0)
-            throw pictureError(displayName, readFailureCause(errno));
-        head.truncate(got);
-        const qint64 bound = plausibleFileBytes(head);
-        if (bound >= 0 && status.st_size > bound)
-            throw pictureError(displayName,
-                QStringLiteral("файл (%1 байт) намного больше, чем может занимать его рисунок")
-                    .arg(status.st_size));
-    }
-
-    // Read to the end of the file rather than to the size fstat gave: a file
-    // that shrinks meanwhile ends the read early, one that grows is read on up
-    // to the cap. Zero bytes after the data, within the same buffer, let the
-    // metafile player read a little past the end without a copy of the file.
-    QByteArray data;
-    data.reserve(status.st_size + qint64(metafile::kReadPadding));
-    data.resize(status.st_size);
-    qint64 total = 0;
-    while (total < data.size()) {
-        const qint64 got = readSome(file.get(), data.data() + total, data.size() - total);
-        if (got < 0)
-            throw pictureError(displayName, readFailureCause(errno));
-        if (got == 0)
-            break;
-        total += got;
-    }
-    data.truncate(total);
-    if (total == status.st_size) {
-        char more[64 * 1024];
-        for (;;) {
-            const qint64 got = readSome(file.get(), more, sizeof more);
+    // The file is read no further than the size it had when it was opened
+    // (one that grows meanwhile is read no further), nor than its kind can
+    // use; one that shrinks ends the read early. A pseudo-file that says it
+    // is empty is read up to what its kind can use.
+    const qint64 opened = status.st_size;
+    auto readInto = [&](QByteArray &data, qint64 upTo) {
+        while (data.size() < upTo) {
+            const qint64 at = data.size();
+            const qint64 chunk = std::min<qint64>(upTo - at, readChunkBytes);
+            data.resize(at + chunk);
+            const qint64 got = readSome(file.get(), data.data() + at, chunk);
             if (got < 0)
                 throw pictureError(displayName, readFailureCause(errno));
+            data.truncate(at + got);
             if (got == 0)
-                break;
-            if (data.size() + got > maxPictureFileBytes)
-                throw pictureError(displayName, tooLargeCause());
-            data.append(more, got);
+                return false; // the end of the file
         }
+        return true;
+    };
+    QByteArray data;
+    const qint64 headBytes = opened > 0 ? std::min(opened, fileHeadBytes) : fileHeadBytes;
+    data.reserve(headBytes + qint64(metafile::kReadPadding));
+    bool more = readInto(data, headBytes);
+
+    // A file far larger than its header can describe is refused before the
+    // rest of it is read (a sparse tail of a gigabyte takes no disk).
+    const qint64 bound = plausibleFileBytes(data);
+    if (opened > fileHeadBytes && bound >= 0 && opened > bound)
+        throw pictureError(displayName,
+            QStringLiteral("файл (%1 байт) намного больше, чем может занимать его рисунок")
+                .arg(opened));
+
+    // Zero bytes after the data, within the same buffer, let the metafile
+    // player read a little past the end without a copy of the file.
+    UsefulFileBytes useful(data);
+    useful.readUpTo(data);
+    const auto limit
+        = [&] { return opened > 0 ? std::min(opened, useful.limit()) : useful.limit(); };
+    if (opened > 0 && limit() > data.size())
+        data.reserve(limit() + qint64(metafile::kReadPadding));
+    while (more && data.size() < limit()) {
+        // A pseudo-file's size is not known: its buffer grows as it is read.
+        if (data.capacity() < data.size() + readChunkBytes + qint64(metafile::kReadPadding))
+            data.reserve(std::min(limit(), 2 * data.size() + readChunkBytes)
+                + qint64(metafile::kReadPadding));
+        more = readInto(data, std::min(limit(), data.size() + readChunkBytes));
+        useful.readUpTo(data);
+    }
+    if (data.size() > limit())
+        data.truncate(limit());
+    if (opened <= 0 && more && data.size() >= maxPictureFileBytes)
+        throw pictureError(displayName, tooLargeCause());
+    useful.fitStatedLength(data, opened);
+    // Room reserved for a file whose records then ended early goes back (a
+    // metafile's bytes are kept while it is shown).
+    if (data.capacity() - data.size() > readChunkBytes) {
+        QByteArray tight;
+        tight.reserve(data.size() + qint64(metafile::kReadPadding));
+        tight.append(data);
+        data = std::move(tight);
     }
     if (data.capacity() - data.size() >= qsizetype(metafile::kReadPadding))
         std::memset(data.data() + data.size(), 0, metafile::kReadPadding);
@@ -186,8 +206,8 @@ QByteArray readPictureFile(
 forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
 {
     const DecodeDeadline deadline;
-    const QByteArray data = readPictureFile(nativeName);
-    return decodePicture(data, displayNameOf(nativeName));
+    // The bytes are given over: dropped as the decoder is done with them.
+    return decodePicture(readPictureFile(nativeName), displayNameOf(nativeName));
 }
 
 forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
@@ -195,7 +215,8 @@ forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeNa
     const DecodeDeadline deadline;
     FileIdentity identity;
     QByteArray data = readPictureFile(nativeName, &identity);
-    return decodePicture(data, displayNameOf(nativeName), pixels, rereadOf(nativeName, identity));
+    return decodePicture(
+        std::move(data), displayNameOf(nativeName), pixels, rereadOf(nativeName, identity));
 }
 
 Reread rereadOf(const QByteArray &nativeName, const FileIdentity &identity)

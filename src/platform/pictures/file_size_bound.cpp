@@ -3,7 +3,9 @@
 #include "byte_reader.h"
 #include "icon_directory.h"
 #include "jpeg_scans.h"
+#include "picture_limits.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +18,8 @@ constexpr qint64 trailingRoom = qint64(16) << 20; // appended data, thumbnails, 
 
 struct BmpHeader {
     qint64 offset = 0, width = 0, height = 0, bits = 0;
+    quint32 compression = 0;
+    qint64 profileEnd = 0; // where an embedded profile ends, or 0
 };
 
 std::optional<BmpHeader> bmpHeader(const ByteReader &in)
@@ -37,8 +41,30 @@ std::optional<BmpHeader> bmpHeader(const ByteReader &in)
         if (!iw || !ih || !ib)
             return std::nullopt;
         header.width = std::llabs(*iw), header.height = std::llabs(*ih), header.bits = *ib;
+        header.compression = in.u32le(30).value_or(0);
+        // A V5 header's embedded profile ('MBED'), at an offset from the header.
+        constexpr quint32 embedded = 0x4D424544;
+        if (*infoSize >= 124 && in.u32le(14 + 56) == embedded) {
+            const auto at = in.u32le(14 + 112), size = in.u32le(14 + 116);
+            if (at && size)
+                header.profileEnd = 14 + qint64(*at) + *size;
+        }
     }
     return header;
+}
+
+// The bytes an uncompressed BMP's decoder reads, or -1 for a compressed one
+// (RLE, JPEG, PNG in a BMP) or a header that does not tell.
+qint64 uncompressedBmpBytes(const ByteReader &in)
+{
+    constexpr quint32 rgb = 0, bitFields = 3, alphaBitFields = 6;
+    const std::optional<BmpHeader> header = bmpHeader(in);
+    if (!header
+        || (header->compression != rgb && header->compression != bitFields
+            && header->compression != alphaBitFields))
+        return -1;
+    const qint64 rowBytes = (header->width * header->bits + 31) / 32 * 4;
+    return std::max(header->offset + rowBytes * header->height, header->profileEnd);
 }
 
 qint64 bmpBound(const ByteReader &in)
@@ -138,6 +164,91 @@ QSize declaredPictureSize(const QByteArray &data)
     if (data.startsWith(QByteArray("\0\0\1\0", 4)) || data.startsWith(QByteArray("\0\0\2\0", 4)))
         return bestIconImage(data).size;
     return {};
+}
+
+namespace {
+
+bool isShownKind(const QByteArray &head)
+{
+    const ByteReader in(head);
+    const bool emf = in.u32le(0) == 1u && in.u32le(40) == 0x464D4520u;
+    const bool wmf = in.u32le(0) == 0x9AC6CDD7u
+        || ((in.u16le(0) == 1u || in.u16le(0) == 2u) && in.u16le(2) == 9u);
+    return head.startsWith("BM") || head.startsWith("\xFF\xD8") || head.startsWith("GIF8")
+        || head.startsWith(QByteArray("\0\0\1\0", 4)) || head.startsWith(QByteArray("\0\0\2\0", 4))
+        || emf || wmf;
+}
+
+constexpr qint64 emfRecordHead = 8; // type, size in bytes
+constexpr quint32 emfEndOfFile = 14;
+constexpr qint64 wmfRecordHead = 6; // size in 16-bit words, function
+constexpr quint16 wmfEndOfFile = 0;
+constexpr qint64 wmfPlaceableBytes = 22;
+constexpr qint64 wmfHeaderBytes = 18;
+
+} // namespace
+
+UsefulFileBytes::UsefulFileBytes(const QByteArray &head)
+    : limit_(maxPictureFileBytes)
+{
+    const ByteReader in(head);
+    if (!isShownKind(head)) {
+        limit_ = head.size();
+        return;
+    }
+    if (in.u32le(0) == 1u && in.u32le(40) == 0x464D4520u) {
+        records_ = Records::Emf;
+        nextRecord_ = 0; // the header is a record of its own
+        statedBytes_ = in.u32le(48).value_or(0);
+        return;
+    }
+    const qint64 placeable = in.u32le(0) == 0x9AC6CDD7u ? wmfPlaceableBytes : 0;
+    if (placeable || in.u16le(2) == 9u) {
+        records_ = Records::Wmf;
+        nextRecord_ = placeable + wmfHeaderBytes;
+        // Some writers count the placeable header in the length, some do not.
+        statedBytes_ = placeable + 2 * qint64(in.u32le(placeable + 6).value_or(0));
+        return;
+    }
+    const qint64 bound = head.startsWith("BM") ? uncompressedBmpBytes(in) : -1;
+    const qint64 plausible = plausibleFileBytes(head);
+    if (bound >= 0)
+        limit_ = std::min(limit_, bound);
+    else if (plausible >= 0)
+        limit_ = std::min(limit_, plausible);
+}
+
+void UsefulFileBytes::readUpTo(const QByteArray &data)
+{
+    if (records_ == Records::None || recordsEnded_)
+        return;
+    const ByteReader in(data);
+    const bool emf = records_ == Records::Emf;
+    const qint64 recordHead = emf ? emfRecordHead : wmfRecordHead;
+    while (in.has(nextRecord_, recordHead)) {
+        const qint64 bytes
+            = emf ? qint64(*in.u32le(nextRecord_ + 4)) : 2 * qint64(*in.u32le(nextRecord_));
+        const bool ends = emf ? *in.u32le(nextRecord_) == emfEndOfFile
+                              : *in.u16le(nextRecord_ + 4) == wmfEndOfFile;
+        const bool broken = emf ? bytes < emfRecordHead || bytes % 4 != 0 : bytes < wmfRecordHead;
+        if (broken || ends) {
+            recordsEnded_ = true;
+            const qint64 end = nextRecord_ + (broken ? recordHead : bytes);
+            limit_ = std::min(limit_, emf ? end : std::max(end, statedBytes_));
+            return;
+        }
+        nextRecord_ += bytes;
+    }
+}
+
+void UsefulFileBytes::fitStatedLength(QByteArray &data, qint64 fileBytes) const
+{
+    if (records_ != Records::Emf || !recordsEnded_ || data.size() < limit_
+        || statedBytes_ <= data.size() || fileBytes < statedBytes_ || data.size() < 52)
+        return;
+    const quint32 length = quint32(data.size());
+    for (int i = 0; i < 4; ++i)
+        data[48 + i] = char((length >> (8 * i)) & 0xFF);
 }
 
 } // namespace pictures

@@ -23,4 +23,37 @@ QSize declaredPictureSize(const QByteArray &data);
 // How many of a file's first bytes plausibleFileBytes needs.
 inline constexpr qint64 fileHeadBytes = 64 * 1024;
 
+// How many of a file's bytes its decoder can use, from its first bytes and
+// then from what is read of it:
+// - a kind the viewer does not show, none beyond its first bytes (by which
+//   the decoder refuses it);
+// - an EMF or a WMF, its records up to the end-of-file record (or up to the
+//   first that cannot be, whose head the player still sees and refuses), a
+//   WMF at least as many as its header states;
+// - an uncompressed BMP, its header, its rows and its embedded profile;
+// - any other, at most plausibleFileBytes.
+// Never more than maxPictureFileBytes.
+class UsefulFileBytes {
+public:
+    explicit UsefulFileBytes(const QByteArray &head);
+    // The most bytes worth reading, as far as is known so far.
+    qint64 limit() const { return limit_; }
+    // Follows a metafile's records through the bytes read so far (the
+    // file's first data.size() bytes).
+    void readUpTo(const QByteArray &data);
+    // An EMF whose records end before the length its header states, in a
+    // file that holds that length: the header is made to state where its
+    // records end, for the player, which refuses a file shorter than its
+    // header says (and this one is not, only its tail was left unread).
+    void fitStatedLength(QByteArray &data, qint64 fileBytes) const;
+
+private:
+    enum class Records { None, Emf, Wmf };
+    qint64 limit_;
+    Records records_ = Records::None;
+    qint64 nextRecord_ = 0;
+    bool recordsEnded_ = false;
+    qint64 statedBytes_ = 0; // a metafile's length by its header
+};
+
 } // namespace pictures

@@ -11,9 +11,9 @@
 #include "picture_limits.h"
 #include "pictures/metafile/metafile.h"
 #include "pictures/metafile/playback_limits.h"
+#include "read_once_buffer.h"
 #include "truncation.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
 
@@ -162,11 +162,12 @@ forms::PicturePtr decodeJpeg(
         refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
 }
 
-forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName)
+// With the file's bytes given over, a BMP's go back to the system as Qt's
+// reader reads past them.
+forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayName, bool givenOver)
 {
-    QByteArray bytes = data; // shared, not copied: QBuffer only reads it
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const bool bitmap = data.startsWith("BM");
+    ReadOnceBuffer buffer(data, givenOver && bitmap);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -202,19 +203,19 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
         throw pictureError(displayName,
             QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)"));
 
+    // The profile is read before the pixels, which may take the file's
+    // bytes away as they come.
+    QByteArray profile
+        = kind == "ico" || kind == "cur" ? QByteArray() : embeddedColourProfile(data, kind);
     QImage image;
     bool failed = false;
     if (kind == "bmp")
         image = readIndexedBitmapInPlace(reader, data, &failed);
     if (failed || (image.isNull() && (!reader.read(&image) || image.isNull())))
         throw pictureError(displayName, QStringLiteral("данные рисунка повреждены или обрезаны"));
-    // An icon's PNG image brings its profile through Qt's reader; the other
-    // kinds' profiles are read from the file.
-    QByteArray profile;
-    if (kind == "ico" || kind == "cur")
-        profile = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-    else
-        profile = embeddedColourProfile(data, kind);
+    // An icon's PNG image brings its profile through Qt's reader.
+    if ((kind == "ico" || kind == "cur") && image.colorSpace().isValid())
+        profile = image.colorSpace().iccProfile();
     image = toPaintFormat(std::move(image));
     convertToDisplayColours(image, profile);
     const QSize naturalSize = image.size();
@@ -223,27 +224,28 @@ forms::PicturePtr decodeRaster(const QByteArray &data, const QString &displayNam
 
 } // namespace
 
-forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayName)
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName)
 {
-    return decodePicture(data, displayName, QSize());
+    return decodePicture(std::move(data), displayName, QSize());
+}
+
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName, QSize shownWithin)
+{
+    return decodePicture(std::move(data), displayName, shownWithin, Reread());
 }
 
 forms::PicturePtr decodePicture(
-    const QByteArray &data, const QString &displayName, QSize shownWithin)
+    QByteArray data, const QString &displayName, QSize shownWithin, Reread reread)
 {
-    return decodePicture(data, displayName, shownWithin, Reread());
-}
-
-forms::PicturePtr decodePicture(
-    const QByteArray &data, const QString &displayName, QSize shownWithin, Reread reread)
-{
+    // Nobody else holds the bytes: the caller gave them over.
+    const bool givenOver = data.isDetached();
     if (data.isEmpty())
         throw pictureError(displayName, QStringLiteral("файл пуст"));
     if (looksLikeWmf(data) || looksLikeEmf(data))
         return decodeMetafile(data, displayName);
     if (looksLikeJpeg(data))
         return decodeJpeg(data, displayName, shownWithin, reread);
-    return decodeRaster(data, displayName);
+    return decodeRaster(data, displayName, givenOver);
 }
 
 } // namespace pictures

@@ -18,14 +18,17 @@ namespace pictures {
 //
 // Anything else — empty, truncated or damaged data, another picture kind, a
 // picture too large to hold — is a forms::RuntimeError naming displayName.
-forms::PicturePtr decodePicture(const QByteArray &data, const QString &displayName);
+//
+// Bytes given over (moved in, or a temporary, that nobody else holds) may
+// be given back to the system part by part as the decoder is done with
+// them: they then read as zero.
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName);
 
 // The same for a picture that will be shown shrunk to fit within shownWithin
 // pixels: a JPEG much larger than that is decoded at the reduced DCT scale
 // that still covers it, its natural size staying the full one, and decodes
 // at full scale when a view first needs more pixels.
-forms::PicturePtr decodePicture(
-    const QByteArray &data, const QString &displayName, QSize shownWithin);
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName, QSize shownWithin);
 
 // Gives the file's bytes again (empty where the file is gone or changed).
 using Reread = std::function<QByteArray()>;
@@ -33,6 +36,6 @@ using Reread = std::function<QByteArray()>;
 // The same, for a file that can be read again: a picture decoded reduced
 // keeps no bytes of its file, and its full decode reads the file afresh.
 forms::PicturePtr decodePicture(
-    const QByteArray &data, const QString &displayName, QSize shownWithin, Reread reread);
+    QByteArray data, const QString &displayName, QSize shownWithin, Reread reread);
 
 } // namespace pictures

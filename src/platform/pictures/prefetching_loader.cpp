@@ -149,9 +149,9 @@ void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
     if (decodedBytesOf(data) > job.budgetLeft)
         return; // loaded when asked for, with nothing else held
     try {
-        job.picture = job.shownWithin.isValid() ? decodePicture(data, job.displayName,
+        job.picture = job.shownWithin.isValid() ? decodePicture(std::move(data), job.displayName,
                           job.shownWithin, rereadOf(job.openName, job.identity))
-                                                : decodePicture(data, job.displayName);
+                                                : decodePicture(std::move(data), job.displayName);
     } catch (const forms::RuntimeError &error) {
         job.failure = error.message();
     }
