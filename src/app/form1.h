@@ -131,6 +131,12 @@ public:
     // from the current one (+1 after Space, -1 after BackSpace), as the next
     // load would ask for it. Nothing in the model changes.
     void prefetchNeighbour(int step);
+    // A picture decoded reduced (fit mode) and now shown larger than its
+    // reduced pixels (at its natural size, zoomed, in a larger window) is
+    // decoded in full through the loader, with the banner up meanwhile, as
+    // any load is. Every procedure that sizes the picture ends with it; a
+    // paint never decodes.
+    void decodeInFullWhereShownLarger();
 
     // --- a screen of another scale (view/screen_change.cpp)
     // The window was shown on, or moved to, a screen of this pixel ratio

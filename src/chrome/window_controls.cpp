@@ -95,6 +95,7 @@ void Form1::Command4_Click()
     Image1.setStretch(false);
     if (forms::textToNumber(fit.Tag()) == 1)
         ShrinkToScreen();
+    decodeInFullWhereShownLarger();
     Refresh();
 }
 

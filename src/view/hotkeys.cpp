@@ -54,6 +54,16 @@ void stepFile(Form1 &f, bool next)
     f.prefetchNeighbour(next ? 1 : -1);
 }
 
+// The picture at its natural size (decoded in full where it was reduced),
+// laid out for panning.
+void naturalSize(Form1 &f)
+{
+    f.Image1.setStretch(false);
+    f.decodeInFullWhereShownLarger();
+    f.Form_Resize();
+    f.Refresh();
+}
+
 bool always(const Form1 &)
 {
     return true;
@@ -74,7 +84,7 @@ const HotKey hotKeys[] = {
     {vk::Left,            0,                  [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() > f.S2.Min(); },  [](Form1 &f) { stepBar(f.S2, false); }},
     {vk::Right,           0,                  [](const Form1 &f) { return fitModeOff(f) && f.S2.Value() < f.S2.Max(); },  [](Form1 &f) { stepBar(f.S2, true); }},
     {vk::KeypadMultiply,  vk::Digit8,         always,                                                                     [](Form1 &f) { f.ShrinkToScreen(); }},
-    {vk::F5,              0,                  always,                                                                     [](Form1 &f) { f.Image1.setStretch(false); f.Form_Resize(); f.Refresh(); }}, // natural size, laid out for panning
+    {vk::F5,              0,                  always,                                                                     [](Form1 &f) { naturalSize(f); }},
     {vk::C,               0,                  always,                                                                     [](Form1 &f) { f.X13_Click(); }},        // a new backdrop colour
     {vk::F,               0,                  always,                                                                     [](Form1 &f) { f.fit_Click(); }},
     {vk::P,               0,                  always,                                                                     [](Form1 &f) { f.proc_Click(); }},

@@ -14,6 +14,8 @@ namespace {
 const QString fileFailureText
     = QStringLiteral("Ошибка обращения к файлу\r\nВозможно файл больше не существует...");
 const QString fileFailureTitle = QStringLiteral("Ошибка !");
+// The cause given for a picture the memory cannot hold.
+const QString outOfMemoryCause = QStringLiteral("не хватает памяти для рисунка");
 
 // The zoom list's entry for the natural size, 100 %.
 int16_t naturalSizeEntry(const forms::ComboBox &zoomList)
@@ -128,6 +130,53 @@ void Form1::prefetchNeighbour(int step)
     runtime().pictures->prefetch(File1.nativeName(next), decodeWithin(*this));
 }
 
+namespace {
+
+// The pixels the box shows its picture at: its natural size, or the box's
+// own size when stretched (in the picture's pixels, which are the screen's
+// device pixels for a picture from a file).
+QSize shownPixels(const forms::PictureBox &box, const forms::Picture &picture)
+{
+    if (!box.Stretch())
+        return picture.naturalSize();
+    const double ratio = picture.pixelRatio();
+    return QSize(int(std::floor(box.Width() / forms::twipsPerPixel * ratio)),
+        int(std::floor(box.Height() / forms::twipsPerPixel * ratio)));
+}
+
+} // namespace
+
+void Form1::decodeInFullWhereShownLarger()
+{
+    const forms::PicturePtr shown = Image1.Picture();
+    if (!shown || !shown->reduced())
+        return;
+    const QSize wanted = shownPixels(Image1, *shown);
+    const QSize held = shown->image().size();
+    if (wanted.width() <= held.width() && wanted.height() <= held.height())
+        return;
+
+    const bool bannerShown = LoadX.Visible();
+    LoadX.setVisible(true);
+    Refresh();
+    forms::PicturePtr full;
+    QString failure;
+    try {
+        full = runtime().pictures->loadInFull(shown);
+    } catch (const forms::RuntimeError &error) {
+        failure = error.message();
+    } catch (const std::bad_alloc &) {
+        failure = outOfMemoryCause;
+    }
+    // The reduced pixels stay where the full decode failed (the file gone or
+    // changed, or too slow), shown scaled, and are not decoded again.
+    if (Image1.Picture() == shown)
+        Image1.setPicture(full ? full : shown->withoutFullDecode());
+    if (!full)
+        showFileFailure(failure);
+    LoadX.setVisible(bannerShown);
+}
+
 void Form1::ShowSelectedPicture()
 {
     showPictureFile(File1.nativeFileName(), File1.FileName());
@@ -175,9 +224,11 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
     } catch (const forms::RuntimeError &error) {
         showFileFailure(error.message());
         LoadX.setVisible(false);
+        // The picture that stays is back at its natural size.
+        decodeInFullWhereShownLarger();
     } catch (const std::bad_alloc &) {
         // A picture the memory cannot hold is refused like a damaged one.
-        showFileFailure(QStringLiteral("не хватает памяти для рисунка"));
+        showFileFailure(outOfMemoryCause);
         LoadX.setVisible(false);
     }
 }

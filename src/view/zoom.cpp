@@ -57,6 +57,7 @@ void Form1::Command6_Click()
         Image1.setHeight(std::floor(percent * Image1.Height() / 100));
         Image1.setWidth(std::floor(percent * Image1.Width() / 100));
         Form_Resize();
+        decodeInFullWhereShownLarger();
     } catch (const forms::RuntimeError &) {
         runtime().messages->exclamation(zoomFailureText, zoomFailureTitle);
     }
@@ -90,6 +91,7 @@ void Form1::ShrinkToScreen()
     view::holdStillHorizontally(*this);
 
     Image1.setStretch(true);
+    decodeInFullWhereShownLarger();
     Refresh();
 }
 
@@ -110,6 +112,7 @@ void Form1::fit_Click()
         // The picture returns to its natural size; the layout gives the
         // bars the ranges of that size, so the arrows pan it again.
         Image1.setStretch(false);
+        decodeInFullWhereShownLarger();
         Image1.Refresh();
         Form_Resize();
     }
@@ -126,6 +129,7 @@ void Form1::proc_Click()
             fit.setTag(QStringLiteral("0"));
             shrinkToggle(fit);
             Image1.setStretch(false);
+            decodeInFullWhereShownLarger();
             Image1.Refresh();
             Form_Resize();
         }

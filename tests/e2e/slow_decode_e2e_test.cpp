@@ -81,24 +81,6 @@ protected:
             { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
     }
 
-    // The loading banner at the top left of the drawing area: black, with
-    // its green text.
-    bool bannerShown() const
-    {
-        const QPoint origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
-        const QImage banner = session.screenshot().copy(QRect(origin, QSize(420, 40)));
-        if (banner.pixel(4, 4) != qRgb(0, 0, 0))
-            return false;
-        for (int y = 0; y < banner.height(); ++y) {
-            for (int x = 0; x < banner.width(); ++x) {
-                const QRgb c = banner.pixel(x, y);
-                if (qGreen(c) > 90 && qRed(c) < 60 && qBlue(c) < 60)
-                    return true;
-            }
-        }
-        return false;
-    }
-
     e2e::XSession session;
     QTemporaryDir folder;
 };
@@ -106,7 +88,7 @@ protected:
 TEST_P(EndingDuringASlowDecode, EndsTheProgramAtOnce)
 {
     session.key(QStringLiteral("space")); // the first picture: the slow one
-    ASSERT_TRUE(waitFor([this] { return bannerShown(); }))
+    ASSERT_TRUE(waitFor([this] { return e2e::loadingBannerShown(session); }))
         << "no loading banner; screenshot "
         << session.saveScreenshot(QStringLiteral("slow-decode")).toStdString();
     ASSERT_TRUE(session.programRunning());

@@ -140,7 +140,7 @@ TEST(JpegProfile, TheReducedAndTheFullDecodeBothShowTrueColours)
         = pictures::decodePicture(jpeg, QStringLiteral("big.jpg"), QSize(200, 150));
     ASSERT_TRUE(picture->reduced());
     EXPECT_TRUE(near(picture->image().pixel(10, 10), patchInSrgb, 7));
-    EXPECT_TRUE(near(picture->fullImage().pixel(10, 10), patchInSrgb, 7));
+    EXPECT_TRUE(near(picture->inFull()->image().pixel(10, 10), patchInSrgb, 7));
 }
 
 // A profile whose stated place lies beyond the file's end is no profile.

@@ -64,7 +64,7 @@ void expectSameOutcome(const Outcome &ahead, const Outcome &direct)
     EXPECT_EQ(ahead.picture->naturalSize(), direct.picture->naturalSize());
     EXPECT_EQ(ahead.picture->reduced(), direct.picture->reduced());
     EXPECT_EQ(ahead.picture->image(), direct.picture->image());
-    EXPECT_EQ(ahead.picture->fullImage(), direct.picture->fullImage());
+    EXPECT_EQ(ahead.picture->inFull()->image(), direct.picture->inFull()->image());
 }
 
 // Runs in a fresh temporary folder made the process's current folder.

@@ -545,7 +545,7 @@ TEST(CmykProfileReduced, TheReducedAndTheFullDecodeBothConvert)
     ASSERT_TRUE(picture->reduced());
     const double ink[4] = { 0.4, 0.2, 0.8, 34 / 255.0 };
     const std::array<double, 3> light = pressReflectance(ink);
-    for (const QImage &image : { picture->image(), picture->fullImage() }) {
+    for (const QImage &image : { picture->image(), picture->inFull()->image() }) {
         const QRgb pixel = image.pixel(10, 10);
         EXPECT_NEAR(qRed(pixel), srgbLevel(light[0]), 4);
         EXPECT_NEAR(qGreen(pixel), srgbLevel(light[1]), 4);

@@ -50,10 +50,12 @@ TEST_P(ReducedDecode, CoversTheViewAndKeepsTheFullNaturalSize)
     EXPECT_GE(picture->image().width(), int(c.width * std::min(shown, 1.0)));
     EXPECT_GE(picture->image().height(), int(c.height * std::min(shown, 1.0)));
 
-    const QImage &full = picture->fullImage();
+    const forms::PicturePtr inFull = picture->inFull();
+    const QImage &full = inFull->image();
     EXPECT_EQ(full.size(), QSize(c.width, c.height));
-    EXPECT_FALSE(picture->reduced());
-    EXPECT_EQ(picture->image().size(), QSize(c.width, c.height));
+    EXPECT_FALSE(inFull->reduced());
+    EXPECT_EQ(inFull->naturalSize(), QSize(c.width, c.height));
+    EXPECT_EQ(picture->image().size(), c.reducedSize) << "the reduced picture stays as it was";
     EXPECT_EQ(qRed(full.pixel(5, 5)) > 150, true) << "upright: red on top";
 }
 
@@ -94,7 +96,7 @@ TEST(ReducedDecode, WithoutAViewTheDecodeIsFull)
 
 // A picture loaded from a file and decoded reduced keeps no bytes of the
 // file: its full decode reads the file again, and a file that has changed
-// meanwhile leaves the reduced picture as it is.
+// meanwhile is refused with the file's name.
 class ReducedFromAFile : public ::testing::TestWithParam<bool> { };
 
 TEST_P(ReducedFromAFile, ReadsTheFileAgainForTheFullDecode)
@@ -115,8 +117,17 @@ TEST_P(ReducedFromAFile, ReadsTheFileAgainForTheFullDecode)
     if (changed)
         write(jpegOf(2000, 1600)); // another picture under the name
 
-    const QImage &full = picture->fullImage();
-    EXPECT_EQ(full.size(), changed ? QSize(600, 400) : QSize(2400, 1600));
+    if (changed) {
+        try {
+            loader.loadInFull(picture);
+            ADD_FAILURE() << "a changed file was decoded in full";
+        } catch (const forms::RuntimeError &error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("r.jpg")))
+                << error.message().toStdString();
+        }
+        return;
+    }
+    EXPECT_EQ(loader.loadInFull(picture)->image().size(), QSize(2400, 1600));
 }
 
 INSTANTIATE_TEST_SUITE_P(File, ReducedFromAFile, ::testing::Bool(),

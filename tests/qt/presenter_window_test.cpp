@@ -184,9 +184,10 @@ TEST_F(PresenterTest, PictureBoxPaintsItsPictureNaturalOrStretched)
     EXPECT_EQ(QColor(shot.pixel(70, 20)), QColor(0, 0, 255));
 }
 
-// A picture decoded at a reduced scale (fit mode) is decoded in full only
-// when the box shows it larger than the reduced pixels.
-TEST_F(PresenterTest, AReducedPictureIsDecodedInFullOnlyWhenShownLarger)
+// A picture decoded at a reduced scale (fit mode) and shown larger than its
+// reduced pixels is never decoded by a paint: its reduced pixels stand in,
+// scaled, until the model has the loader decode it in full.
+TEST_F(PresenterTest, APaintNeverDecodesAReducedPictureInFull)
 {
     form->X13.setVisible(false);
     int fullDecodes = 0;
@@ -202,16 +203,22 @@ TEST_F(PresenterTest, AReducedPictureIsDecodedInFullOnlyWhenShownLarger)
     form->Image1.move(0, 0, 20 * 15, 10 * 15);
     form->Image1.setPicture(picture);
     QImage shot = widget(form->Image1).grab().toImage();
-    EXPECT_EQ(fullDecodes, 0) << "shrunk: the reduced pixels cover it";
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::red));
 
     form->Image1.setStretch(false); // the natural size again: 160 x 80
     shot = widget(form->Image1).grab().toImage();
-    EXPECT_EQ(fullDecodes, 1);
+    EXPECT_EQ(fullDecodes, 0) << "decoded in a paint";
     EXPECT_EQ(shot.size(), QSize(160, 80));
-    EXPECT_EQ(QColor(shot.pixel(100, 50)), QColor(Qt::blue));
-    widget(form->Image1).grab();
+    EXPECT_EQ(QColor(shot.pixel(100, 50)), QColor(Qt::red)) << "the reduced pixels stand in";
+
+    presenter->run([this] { form->decodeInFullWhereShownLarger(); });
+    EXPECT_EQ(fullDecodes, 1);
+    EXPECT_FALSE(form->Image1.Picture()->reduced());
+    EXPECT_EQ(form->Image1.Picture()->naturalSize(), QSize(160, 80));
+    EXPECT_EQ(QColor(widget(form->Image1).grab().toImage().pixel(100, 50)), QColor(Qt::blue));
+    presenter->run([this] { form->decodeInFullWhereShownLarger(); });
     EXPECT_EQ(fullDecodes, 1) << "decoded once";
+    EXPECT_FALSE(form->LoadX.Visible());
 }
 
 // A picture zoomed far past the window keeps a scaled copy of what the

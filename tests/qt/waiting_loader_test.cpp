@@ -4,6 +4,7 @@
 
 #include "presenter_fixture.h"
 
+#include "forms/virtual_keys.h"
 #include "qt/qt_services.h"
 #include "qt/waiting_picture_loader.h"
 
@@ -193,6 +194,39 @@ TEST_F(WaitingLoaderTest, ALoadPastTheLimitIsRefusedAndTheNextWaitsForIt)
     EXPECT_EQ(services.messages.shown.size(), 1u) << "the second load was refused too";
     EXPECT_EQ(services.pictures.loaded().size(), 2);
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("a.jpg")));
+}
+
+// The full decode of a picture first decoded reduced is a load like any
+// other: on the worker, with the banner up, F4 ending the program during it.
+TEST_F(WaitingLoaderTest, AFullDecodeRunsOnTheWorkerAndF4EndsTheProgramDuringIt)
+{
+    qtui::QtProgram program;
+    program.setPresenter(presenter.get());
+    services.runtime.program = &program;
+    useLoader(30s);
+    std::atomic<bool> onUiThread = true;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    QImage reduced(20, 10, QImage::Format_RGB32);
+    reduced.fill(Qt::red);
+    form->Image1.setStretch(true);
+    form->Image1.move(0, 0, 20 * 15, 10 * 15);
+    form->Image1.setPicture(std::make_shared<const forms::Picture>(reduced, QSize(160, 80), [&] {
+        onUiThread = std::this_thread::get_id() == uiThread;
+        entered = true;
+        while (!released)
+            std::this_thread::sleep_for(1ms);
+        return QImage(160, 80, QImage::Format_RGB32);
+    }));
+    bool bannerUp = false;
+    whileLoading([&] {
+        bannerUp = form->LoadX.Visible() && widget(form->LoadX).isVisible();
+        pressKey(Qt::Key_F4);
+    });
+    presenter->run([this] { form->dispatchKeyDown(vk::F5, 0); });
+    EXPECT_FALSE(onUiThread);
+    EXPECT_TRUE(bannerUp);
+    EXPECT_TRUE(presenter->ended());
+    EXPECT_TRUE(loader->busy()) << "the decode was not waited for";
 }
 
 // In fit mode the shown picture was decoded at a reduced scale. The load of

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fakes {
 
@@ -28,7 +29,38 @@ forms::PicturePtr PictureLoader::loadToShowWithin(const QByteArray &nativeName, 
         const std::lock_guard lock(mutex_);
         shownWithin_.push_back(pixels);
     }
-    return load(nativeName);
+    forms::PicturePtr picture = load(nativeName);
+    const QSize natural = picture->naturalSize();
+    const double scale = std::min(
+        double(pixels.width()) / natural.width(), double(pixels.height()) / natural.height());
+    if (!reduceToView || !pixels.isValid() || scale >= 1)
+        return picture;
+    const QSize covering(
+        int(std::ceil(natural.width() * scale)), int(std::ceil(natural.height() * scale)));
+    QImage reduced(covering, QImage::Format_RGB32);
+    reduced.fill(Qt::darkCyan);
+    return std::make_shared<const forms::Picture>(reduced, natural, [natural] {
+        QImage full(natural, QImage::Format_RGB32);
+        full.fill(Qt::darkCyan);
+        return full;
+    });
+}
+
+forms::PicturePtr PictureLoader::loadInFull(const forms::PicturePtr &picture)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        ++fullDecodes_;
+    }
+    if (onLoadInFull)
+        onLoadInFull();
+    return forms::PictureLoader::loadInFull(picture);
+}
+
+int PictureLoader::fullDecodes() const
+{
+    const std::lock_guard lock(mutex_);
+    return fullDecodes_;
 }
 
 forms::PicturePtr PictureLoader::add(const QString &name, int width, int height)

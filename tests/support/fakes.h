@@ -34,6 +34,14 @@ public:
     // What hasAtHand answers: a picture made ahead, to hand out at once.
     bool atHand = false;
     bool hasAtHand(const QByteArray &, QSize) override { return atHand; }
+    // With reduceToView, loadToShowWithin gives a picture larger than the
+    // view reduced, as the JPEG decoder does: its image just covers the
+    // view, and its full decode makes the picture's pixels in full.
+    bool reduceToView = false;
+    // Counts the full decodes asked for, runs onLoadInFull, then decodes.
+    forms::PicturePtr loadInFull(const forms::PicturePtr &picture) override;
+    std::function<void()> onLoadInFull;
+    int fullDecodes() const;
     // A picture of w × h pixels under that name.
     forms::PicturePtr add(const QString &name, int width, int height);
     void remove(const QString &name);
@@ -53,9 +61,10 @@ public:
     std::vector<Prefetch> prefetched; // the prefetch hints, in order (UI thread only)
 
 private:
-    mutable std::mutex mutex_; // guards pictures, loaded_ and shownWithin_
+    mutable std::mutex mutex_; // guards pictures, loaded_, shownWithin_ and fullDecodes_
     QStringList loaded_;
     std::vector<QSize> shownWithin_;
+    int fullDecodes_ = 0;
 };
 
 struct Message {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime_error.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -63,22 +65,18 @@ public:
     }
 
     // A picture decoded at a reduced scale, for a view that shows it shrunk:
-    // its natural size is the full one, and the full decode waits until a
-    // view needs more pixels than the reduced image holds.
+    // its natural size is the full one. Its full decode is not made here but
+    // by the picture loader (inFull()), on a worker, once a view needs more
+    // pixels than the reduced image holds.
     Picture(QImage reduced, QSize naturalSize, std::function<QImage()> decodeFull)
         : image_(std::move(reduced))
         , naturalSize_(naturalSize)
-        , full_(std::make_shared<Deferred>(std::move(decodeFull)))
+        , decodeFull_(std::make_shared<const std::function<QImage()>>(std::move(decodeFull)))
     {
     }
 
-    // The pixels decoded so far: the reduced image until the full decode.
-    const QImage &image() const
-    {
-        if (deferred_)
-            return decoded(*deferred_);
-        return full_ && full_->done ? full_->image : image_;
-    }
+    // The pixels decoded: for a reduced picture, its reduced image.
+    const QImage &image() const { return deferred_ ? decoded(*deferred_) : image_; }
     QSize naturalSize() const { return deferred_ ? decoded(*deferred_).size() : naturalSize_; }
     // How many of the picture's pixels make one logical pixel of the screen
     // at its natural size: 1 on a 1x screen; a picture shown pixel for pixel
@@ -87,20 +85,31 @@ public:
     double pixelRatio() const { return pixelRatio_; }
     // The drawing the pixels were drawn from; null for a picture of pixels.
     const std::shared_ptr<const Drawing> &drawing() const { return drawing_; }
-    // Whether a view at the natural size would need the full decode.
-    bool reduced() const { return full_ && !full_->done; }
-    // The picture at its full scale, decoded the first time it is asked for.
-    // Where that decode fails (it works from the same bytes, so it should
-    // not), the reduced image stays.
-    const QImage &fullImage() const
+    // Whether the picture holds fewer pixels than its natural size and can
+    // be decoded in full.
+    bool reduced() const { return decodeFull_ != nullptr; }
+    // The same picture decoded at its full scale, a new picture of the same
+    // natural size and pixel ratio. It may take long: the loader calls it on
+    // a worker, under the decode bounds. Throws the decoder's RuntimeError
+    // where the file is gone, has changed or is refused.
+    std::shared_ptr<const Picture> inFull() const
     {
-        if (!full_)
-            return image();
-        decoded(*full_);
-        if (full_->image.isNull())
-            return image_;
-        image_ = QImage(); // the reduced pixels are not needed any more
-        return full_->image;
+        if (!decodeFull_)
+            return std::make_shared<const Picture>(*this);
+        QImage image = (*decodeFull_)();
+        if (image.isNull())
+            throw RuntimeError(QStringLiteral("рисунок не удалось раскодировать полностью"));
+        auto full = std::make_shared<Picture>(std::move(image), naturalSize_);
+        full->pixelRatio_ = pixelRatio_;
+        return full;
+    }
+    // The reduced pixels standing for the whole picture from now on (its
+    // full decode failed): shown scaled, never decoded again.
+    std::shared_ptr<const Picture> withoutFullDecode() const
+    {
+        auto kept = std::make_shared<Picture>(*this);
+        kept->decodeFull_.reset();
+        return kept;
     }
 
 private:
@@ -112,23 +121,22 @@ private:
         std::function<QImage()> decode;
         std::once_flag once;
         QImage image;
-        bool done = false;
     };
     static const QImage &decoded(Deferred &d)
     {
         std::call_once(d.once, [&d] {
             d.image = d.decode();
             d.decode = nullptr;
-            d.done = !d.image.isNull();
         });
         return d.image;
     }
 
-    mutable QImage image_;
+    QImage image_;
     QSize naturalSize_;
     double pixelRatio_ = 1.0;
     std::shared_ptr<Deferred> deferred_;
-    std::shared_ptr<Deferred> full_;
+    // Shared by the copies at other pixel ratios; called on a worker.
+    std::shared_ptr<const std::function<QImage()>> decodeFull_;
     std::shared_ptr<const Drawing> drawing_;
 };
 

@@ -32,6 +32,11 @@ public:
         (void)pixels;
         return load(nativeName);
     }
+    // A picture decoded at a reduced scale (Picture::reduced()), decoded at
+    // its full scale: a new picture of the same natural size. Failures as
+    // for load. A loader may take as long as a load for it, and bounds it
+    // the same way.
+    virtual PicturePtr loadInFull(const PicturePtr &picture) { return picture->inFull(); }
     // A hint: the picture of this name will likely be loaded next (by
     // loadToShowWithin with this size when the size is valid, else by load).
     // A loader may read and decode it ahead; what the load then gives or

@@ -219,6 +219,12 @@ forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeNa
         std::move(data), displayNameOf(nativeName), pixels, rereadOf(nativeName, identity));
 }
 
+forms::PicturePtr FilePictureLoader::loadInFull(const forms::PicturePtr &picture)
+{
+    const DecodeDeadline deadline;
+    return picture->inFull();
+}
+
 Reread rereadOf(const QByteArray &nativeName, const FileIdentity &identity)
 {
     // By its absolute name: the current folder may change meanwhile.

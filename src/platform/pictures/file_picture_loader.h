@@ -15,6 +15,8 @@ class FilePictureLoader : public forms::PictureLoader {
 public:
     forms::PicturePtr load(const QByteArray &nativeName) override;
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
+    // Under the same decode-time bound as a load; the file is read again.
+    forms::PicturePtr loadInFull(const forms::PicturePtr &picture) override;
 };
 
 // What tells one file from another, and a file from itself after a change:

@@ -137,14 +137,23 @@ forms::PicturePtr decodeJpeg(
         if (!reduced.image.isNull()) {
             toDisplayColours(reduced.image, profile, cmyk);
             // The full decode reads the file again where it can, so that
-            // no bytes of it are kept meanwhile.
+            // no bytes of it are kept meanwhile. The loader runs it on a
+            // worker, under the decode-time bound.
             Reread source = reread ? reread : Reread([data] { return data; });
             return std::make_shared<const forms::Picture>(
-                std::move(reduced.image), reduced.fullSize, [source, profile] {
+                std::move(reduced.image), reduced.fullSize, [source, profile, displayName] {
                     const QByteArray bytes = source();
+                    if (bytes.isEmpty())
+                        throw pictureError(
+                            displayName, QStringLiteral("файл изменился или его больше нет"));
+                    JpegRefusal fullRefusal;
                     JpegCmykSamples fullCmyk;
-                    QImage full
-                        = bytes.isEmpty() ? QImage() : decodeJpegUpright(bytes, nullptr, &fullCmyk);
+                    QImage full = decodeJpegUpright(bytes, &fullRefusal, &fullCmyk);
+                    if (full.isNull())
+                        throw pictureError(displayName,
+                            fullRefusal.cause.isEmpty()
+                                ? QStringLiteral("данные рисунка повреждены")
+                                : fullRefusal.cause);
                     toDisplayColours(full, profile, fullCmyk);
                     return full;
                 });

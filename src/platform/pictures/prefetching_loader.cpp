@@ -261,6 +261,15 @@ forms::PicturePtr PrefetchingPictureLoader::take(const QByteArray &nativeName, Q
                                  : FilePictureLoader::load(nativeName);
 }
 
+// The picture shown grows to its full size: what is read ahead later fits
+// beside that.
+forms::PicturePtr PrefetchingPictureLoader::loadInFull(const forms::PicturePtr &picture)
+{
+    forms::PicturePtr full = FilePictureLoader::loadInFull(picture);
+    shownBytes_ = decodedBytesOf(full);
+    return full;
+}
+
 forms::PicturePtr PrefetchingPictureLoader::load(const QByteArray &nativeName)
 {
     forms::PicturePtr picture = take(nativeName, QSize());

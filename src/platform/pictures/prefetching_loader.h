@@ -39,6 +39,7 @@ public:
 
     forms::PicturePtr load(const QByteArray &nativeName) override;
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
+    forms::PicturePtr loadInFull(const forms::PicturePtr &picture) override;
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override;
     bool hasAtHand(const QByteArray &nativeName, QSize shownWithin) override;
     // The same for a file named by its whole path that the viewer will load

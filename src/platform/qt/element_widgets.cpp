@@ -93,21 +93,14 @@ void PictureWidget::dropScaledCopy()
     cachedPart_ = QRect();
 }
 
-// A picture decoded at a reduced scale is decoded in full once it is shown
-// larger than its reduced pixels (a zoom, the natural size again). Not while
-// a load is waited for: the model has put the picture it is about to
-// replace back to its natural size, and a full decode of it then would cost
-// the time and memory of a third picture; its reduced pixels stand in.
-static const QImage &pixelsFor(const forms::Picture &picture, QSize target, bool *standIn)
+// A picture decoded at a reduced scale and shown larger than its reduced
+// pixels: the model has it decoded in full through the loader, off this
+// thread. Until then (while that decode or the load that replaces the
+// picture runs) its reduced pixels stand in, scaled; a paint never decodes.
+static bool standsIn(const forms::Picture &picture, const QImage &image, QSize target)
 {
-    const QImage &image = picture.image();
-    *standIn = false;
-    if (picture.reduced() && (target.width() > image.width() || target.height() > image.height())) {
-        if (!WaitingPictureLoader::waiting())
-            return picture.fullImage();
-        *standIn = true;
-    }
-    return image;
+    return picture.reduced()
+        && (target.width() > image.width() || target.height() > image.height());
 }
 
 void PictureWidget::place()
@@ -171,8 +164,8 @@ void PictureWidget::paintEvent(QPaintEvent *event)
     const QSize target = box_.Stretch() ? deviceSize_ : naturalOnScreen(*picture, d);
     if (target.isEmpty())
         return;
-    bool standIn = false;
-    const QImage &image = pixelsFor(*picture, target, &standIn);
+    const QImage &image = picture->image();
+    const bool standIn = standsIn(*picture, image, target);
     QPainter painter(this);
     if (d != 1.0)
         painter.setWorldTransform(

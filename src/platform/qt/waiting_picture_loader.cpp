@@ -74,12 +74,16 @@ bool isDone(WaitingPictureLoader::Job &job)
     return job.done;
 }
 
+// The name is empty for the full decode of a picture shown.
 forms::RuntimeError tooSlow(const QByteArray &nativeName, std::chrono::milliseconds limit)
 {
+    const QString seconds = QString::number(double(limit.count()) / 1000);
+    if (nativeName.isEmpty())
+        return forms::RuntimeError(
+            QStringLiteral("Рисунок не раскодирован полностью за %1 с").arg(seconds));
     return forms::RuntimeError(
         QStringLiteral("Файл «%1»: не удалось прочитать рисунок — он не раскодирован за %2 с")
-            .arg(QString::fromUtf8(nativeName))
-            .arg(double(limit.count()) / 1000));
+            .arg(QString::fromUtf8(nativeName), seconds));
 }
 
 } // namespace
@@ -126,6 +130,11 @@ forms::PicturePtr WaitingPictureLoader::loadToShowWithin(const QByteArray &nativ
         return loader_.loadToShowWithin(nativeName, pixels);
     return run([this, nativeName, pixels] { return loader_.loadToShowWithin(nativeName, pixels); },
         nativeName);
+}
+
+forms::PicturePtr WaitingPictureLoader::loadInFull(const forms::PicturePtr &picture)
+{
+    return run([this, picture] { return loader_.loadInFull(picture); }, QByteArray());
 }
 
 bool WaitingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize shownWithin)

@@ -30,6 +30,9 @@ public:
 
     forms::PicturePtr load(const QByteArray &nativeName) override;
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
+    // On the worker too, under the same limit: a full decode can be as slow
+    // as any load.
+    forms::PicturePtr loadInFull(const forms::PicturePtr &picture) override;
     // Passed on while no load runs; skipped while one given up on still does.
     void prefetch(const QByteArray &nativeName, QSize shownWithin) override;
     bool hasAtHand(const QByteArray &nativeName, QSize shownWithin) override;

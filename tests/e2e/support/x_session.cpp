@@ -91,6 +91,22 @@ bool samePixels(const QImage &expected, const QImage &actual)
     return total < 4LL * 3 * expected.width() * expected.height();
 }
 
+bool loadingBannerShown(const XSession &session)
+{
+    const QPoint origin = session.windowGeometry().topLeft() + QPoint(4, 4);
+    const QImage banner = session.screenshot().copy(QRect(origin, QSize(420, 40)));
+    if (banner.pixel(4, 4) != qRgb(0, 0, 0))
+        return false;
+    for (int y = 0; y < banner.height(); ++y) {
+        for (int x = 0; x < banner.width(); ++x) {
+            const QRgb c = banner.pixel(x, y);
+            if (qGreen(c) > 90 && qRed(c) < 60 && qBlue(c) < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer clock;

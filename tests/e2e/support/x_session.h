@@ -148,6 +148,11 @@ private:
 // something the test can see.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = deadlineMs);
 
+// Whether the loading banner is on screen: at the top left of the drawing
+// area (inside the 4-pixel sizing frame of a 1x window), black, with its
+// green text.
+bool loadingBannerShown(const XSession &session);
+
 // The same pixels but for what two JPEG decoders make differently: under 4
 // of 255 on average.
 bool samePixels(const QImage &expected, const QImage &actual);

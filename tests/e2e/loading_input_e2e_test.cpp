@@ -1,0 +1,104 @@
+// The window while pictures load, on the real program: the full decode of a
+// picture first shown reduced (fit mode, then F5) is a load like any other,
+// with the banner up and F4 ending the program at once. The slow pictures
+// are made here: arithmetic-coded progressive JPEGs whose repeated scans each
+// pass over every block of a large frame, with enough data in them (a
+// textured 256 × 256 picture's) that the decode's bound lets them take the
+// time they need.
+
+#include "crafted_files.h"
+#include "x_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// How soon the program must be gone once asked: it does not wait for the
+// decode. Generous for a loaded machine.
+constexpr int promptExitMs = 3000;
+
+using e2e::waitFor;
+
+// A side × side picture; at 4000 with 5 copies of its scans it decodes in
+// about 0.4 s on a quiet machine, reduced or in full alike.
+QByteArray slowJpeg(int side, int copies)
+{
+    using namespace crafted;
+    const Bytes small = libjpegJpeg(256, 256, true, Scans::Progressive, Chroma::Full, true);
+    return withManyScans(withFrameSize(small, side, side), copies);
+}
+
+class LoadingOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMARVO_E2E_REQUIRE_TOOLS();
+        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(QDir(folder.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
+        session.xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+    }
+
+    // Waits for the banner of a load to come and then to go.
+    bool waitForALoad()
+    {
+        return waitFor([this] { return e2e::loadingBannerShown(session); })
+            && waitFor([this] { return !e2e::loadingBannerShown(session); });
+    }
+
+    std::string screenshot(const char *name) const
+    {
+        return session.saveScreenshot(QString::fromLatin1(name)).toStdString();
+    }
+
+    e2e::XSession session;
+    QTemporaryDir folder;
+};
+
+TEST_F(LoadingOnScreen, F5AfterFitModeDecodesInFullWithTheBannerAndF4EndsAtOnce)
+{
+    write(QStringLiteral("a-slow.jpg"), slowJpeg(4000, 5));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMARVO_SAMPLES_DIR "/Balloons.bmp"),
+        QDir(folder.path()).filePath(QStringLiteral("b.bmp"))));
+    launch();
+    session.key(QStringLiteral("f")); // fit mode
+    session.key(QStringLiteral("space")); // the slow picture, decoded reduced
+    ASSERT_TRUE(waitForALoad()) << "the load in fit mode did not end; " << screenshot("fit-load");
+    ASSERT_TRUE(session.programRunning());
+
+    session.key(QStringLiteral("F5")); // the natural size: decoded in full
+    ASSERT_TRUE(waitFor([this] { return e2e::loadingBannerShown(session); }))
+        << "no banner during the full decode; " << screenshot("full-decode");
+    session.key(QStringLiteral("F4"));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
+    ASSERT_TRUE(exitCode.has_value())
+        << "still running " << promptExitMs << " ms after F4 during the full decode";
+    EXPECT_EQ(*exitCode, 0);
+    std::cout << "ended "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - asked)
+                     .count()
+              << " ms after F4\n";
+}
+
+} // namespace
