@@ -65,6 +65,9 @@ list(REMOVE_DUPLICATES lumarvo_plugin_packages)
 # The help window's lines are laid out for Liberation Sans's widths; with DejaVu Sans
 # alone its last line wraps.
 list(APPEND lumarvo_plugin_packages fonts-liberation2)
+# Text of the Windows symbol fonts (Wingdings, Webdings, Symbol) in metafiles is drawn
+# as the Unicode symbols it stands for, from these fonts.
+list(APPEND lumarvo_plugin_packages fonts-opensymbol fonts-symbola)
 list(JOIN lumarvo_plugin_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 # `make package_source`: the tracked sources, without build folders.

@@ -47,7 +47,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends: the names alone, one a line.
 depends=$(field Depends)
 depended=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | sort)
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation2; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation2 \
+    fonts-opensymbol fonts-symbola; do
     grep -qx "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 [ -z "$(uniq -d <<<"$depended")" ] || fail "Depends names a package twice: $depends"

@@ -122,7 +122,11 @@ TEST_P(FixtureRender, RendersAtNaturalSizeCloseToTheReference)
 // MM_LOMETRIC), each with turned axis labels; LibreOffice turns text the
 // wrong way under MM_LOMETRIC alone, so that file's reference is its picture
 // of the y-up one. turned-ink is Inkscape's text at escapements 900 and -900,
-// written as text rather than outlines.
+// written as text rather than outlines. symbols.emf is text in Wingdings,
+// Wingdings 2 and 3, Webdings and Symbol (codes as they are, at
+// 0xF020-0xF0FF and as bytes); its reference is Inkscape's picture of the
+// Unicode symbols the codes stand for: 2.2 off (0.8 % strong), where the
+// Latin letters and empty boxes the codes made before are 15.6 (9.9 %).
 INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
     ::testing::Values(FixtureCase { "shapes-lo.wmf", 298, 218 },
         FixtureCase { "shapes-lo.emf", 298, 218 }, FixtureCase { "shapes-ink.wmf", 320, 240 },
@@ -154,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "gditext/chart-advanced.emf", 320, 240 },
         FixtureCase { "gditext/chart-lometric.emf", 320, 240 },
         FixtureCase { "gditext/turned-ink.emf", 302, 223 },
-        FixtureCase { "gditext/turned-ink.wmf", 300, 220 }),
+        FixtureCase { "gditext/turned-ink.wmf", 300, 220 },
+        FixtureCase { "gditext/symbols.emf", 560, 272 }),
     [](const auto &info) {
         std::string name = info.param.file;
         for (char &ch : name)

@@ -2,6 +2,7 @@
 #include "device_context.h"
 
 #include "path_helpers.h"
+#include "symbol_fonts.h"
 #include "text_layout.h"
 
 #include <QFontMetricsF>
@@ -114,9 +115,11 @@ double averageCharWidth(const QFont &font, QPaintDevice *device)
 
 } // namespace
 
-QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight) const
+QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight, SymbolFont symbols) const
 {
     QFont font(gf.face.isEmpty() ? QStringLiteral("Liberation Sans") : gf.face);
+    if (symbols != SymbolFont::None)
+        font.setFamilies(symbolFontFamilies());
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setWeight(QFont::Weight(std::clamp(gf.weight == 0 ? 400 : gf.weight, 1, 1000)));
     font.setItalic(gf.italic);
@@ -172,7 +175,8 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     const double pixelHeight = gf.height != 0
         ? std::abs(gf.height) * yScale
         : 16.0 * std::sqrt(std::abs(deviceToImage_.determinant()));
-    QFont font = makeFont(gf, pixelHeight);
+    const SymbolFont symbols = symbolFontToMap(gf.face);
+    QFont font = makeFont(gf, pixelHeight, symbols);
     if (gf.width != 0) {
         const double natural = averageCharWidth(font, painter_.device());
         if (natural > 0)
@@ -190,7 +194,8 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
     const bool rightToLeft
         = (options & gdi::EtoRtlReading) || (state_.textAlign & gdi::TaRtlReading);
     budget_.checkClock();
-    const ShapedText shaped = shapeText(text, font, painter_.device(), rightToLeft, steps, extra);
+    const QString shown = symbols == SymbolFont::None ? text : symbolText(text, symbols, steps);
+    const ShapedText shaped = shapeText(shown, font, painter_.device(), rightToLeft, steps, extra);
     const double total = shaped.width;
 
     double x = 0;

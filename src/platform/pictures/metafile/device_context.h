@@ -2,6 +2,7 @@
 
 #include "gdi_objects.h"
 #include "playback_limits.h"
+#include "symbol_fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -244,7 +245,7 @@ private:
     QPen makePen(const GdiPen &pen) const;
     bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
     QBrush makeBrush(const GdiBrush &brush) const;
-    QFont makeFont(const GdiFont &font, double pixelHeight) const;
+    QFont makeFont(const GdiFont &font, double pixelHeight, SymbolFont symbols) const;
     bool applyRop2(QColor &color); // false: draw nothing
     void applyClip();
 

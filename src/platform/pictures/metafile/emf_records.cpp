@@ -233,8 +233,8 @@ void EmfPlayer::text(const Record &r, bool wide)
         for (std::uint64_t i = 0; i < chars; ++i)
             string[qsizetype(i)] = QChar(u16(r.data + offString + 2 * i));
     } else {
-        string = decodeCharSetText(
-            QByteArray(r.data + offString, qsizetype(chars)), dc_.state().font.charSet);
+        string = decodeFontText(QByteArray(r.data + offString, qsizetype(chars)),
+            dc_.state().font.charSet, dc_.state().font.face);
     }
     QVector<double> advances;
     const std::uint64_t dxEach = (options & gdi::EtoPdy) ? 8 : 4;

@@ -1,5 +1,7 @@
 #include "text_decoding.h"
 
+#include "symbol_fonts.h"
+
 #include <QStringDecoder>
 
 namespace pictures::metafile {
@@ -64,6 +66,13 @@ QString decodeCharSetText(const QByteArray &bytes, std::uint8_t charSet)
             return decoder.decode(bytes);
     }
     return QString::fromLatin1(bytes);
+}
+
+QString decodeFontText(const QByteArray &bytes, std::uint8_t charSet, const QString &face)
+{
+    if (symbolFontNamed(face) != SymbolFont::None)
+        return QString::fromLatin1(bytes);
+    return decodeCharSetText(bytes, charSet);
 }
 
 } // namespace pictures::metafile

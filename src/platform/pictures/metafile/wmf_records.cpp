@@ -123,7 +123,7 @@ void WmfPlayer::drawText(const Record &r, bool extended)
     }
     const QByteArray bytes(string, length);
     const std::uint8_t charSet = dc_.state().font.charSet;
-    const QString text = decodeCharSetText(bytes, charSet);
+    const QString text = decodeFontText(bytes, charSet, dc_.state().font.face);
     if (isMultiByteCharSet(charSet) || text.size() != advances.size()) {
         // Advances count bytes; for double-byte text give each character its bytes' sum.
         if (!advances.isEmpty() && text.size() != advances.size())
