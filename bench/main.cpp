@@ -19,6 +19,7 @@
 
 #include "pictures/colour_profile.h"
 #include "pictures/jpeg_decoder.h"
+#include "pictures/metafile/metafile.h"
 #include "pictures/picture_memory.h"
 
 #include <QApplication>
@@ -261,6 +262,24 @@ void stepFigures()
         decode, 0.20, 1);
 }
 
+// A metafile zoomed to 400 % is drawn again, the window's part of it: the
+// player plays every record of the file for it. The floor draws a part of
+// the same size of the same file at its natural size (the same records, the
+// same pixels to fill).
+void metafileZoomFigure()
+{
+    QFile file(QStringLiteral(LUMARVO_SOURCE_DIR "/tests/fixtures/metafile/text-lo.emf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const pictures::MetafileDrawing drawing(file.readAll());
+    const QSize natural = drawing.naturalSize();
+    const QSize part = natural * 3 / 4;
+    const QSize zoomed = natural * 4;
+    const QRect window(QPoint(zoomed.width() / 3, zoomed.height() / 3), part);
+    pairs("3f metafile part 400 % / 100 %", timed([&] { drawing.drawn(zoomed, window); }),
+        timed([&] { drawing.drawn(natural, QRect(QPoint(0, 0), part)); }), 1.50);
+}
+
 void zoomFigures()
 {
     auto big = showing(fixtures.bigJpeg);
@@ -292,6 +311,7 @@ void zoomFigures()
         pairs(z.name, zoomer(*big, z.first, z.second), zoomer(*small, z.floorFirst, z.floorSecond),
             2.00);
     }
+    metafileZoomFigure();
 }
 
 void listFigure()
