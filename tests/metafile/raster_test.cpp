@@ -371,6 +371,112 @@ EmfBuilder &stretchDib(EmfBuilder &b, const QByteArray &dib, QRect dest, std::ui
     return b.raw(emf::StretchDIBits, p + dib);
 }
 
+// A DIB of `width` × `height` pixels whose left half is `left` and right
+// half `right` (0xAARRGGBB; 24-bit unless `bits` is 32, then premultiplied
+// BGRA), stored bottom-up.
+QByteArray halvesDib(int width, int height, QRgb left, QRgb right, int bits = 24)
+{
+    QByteArray b;
+    put32(b, 40);
+    put32(b, std::uint32_t(width));
+    put32(b, std::uint32_t(height));
+    put16(b, 1);
+    put16(b, std::uint16_t(bits));
+    for (int i = 0; i < 6; ++i)
+        put32(b, 0);
+    const int bytes = bits / 8;
+    QByteArray row;
+    for (int x = 0; x < width; ++x) {
+        const QRgb c = x < width / 2 ? left : right;
+        row.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        if (bytes == 4)
+            row.append(char(qAlpha(c)));
+    }
+    row.append(QByteArray((4 - row.size() % 4) % 4, '\0'));
+    return b + row.repeated(height);
+}
+
+// A bitmap far larger than the place it is drawn at is decoded at that
+// place's size: its colours, and the part of it the record asks for, land
+// where they belong.
+struct LargeBitmapCase {
+    const char *name;
+    QRect source; // in the bitmap's pixels, its rows counted from the bottom
+    QRgb atLeft; // at 20, 50 and at 80, 50
+    QRgb atRight;
+};
+
+void PrintTo(const LargeBitmapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LargeBitmap : public ::testing::TestWithParam<LargeBitmapCase> { };
+
+TEST_P(LargeBitmap, IsDrawnAtTheSizeItIsShown)
+{
+    const LargeBitmapCase &c = GetParam();
+    const QByteArray dib = halvesDib(2000, 1500, 0xFFFF0000, 0xFF0000FF);
+    QByteArray p;
+    for (int v :
+        { 0, 0, 100, 100, 0, 0, c.source.x(), c.source.y(), c.source.width(), c.source.height() })
+        put32(p, std::uint32_t(v));
+    for (std::uint32_t v : { 80u, 40u, 120u, std::uint32_t(dib.size() - 40), 0u, kSrcCopy })
+        put32(p, v);
+    put32(p, 100);
+    put32(p, 100);
+    EmfBuilder b;
+    b.raw(emf::StretchDIBits, p + dib);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, 20, 50), c.atLeft & 0xFFFFFF);
+    EXPECT_EQ(rgbAt(image, 80, 50), c.atRight & 0xFFFFFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, LargeBitmap,
+    ::testing::Values(LargeBitmapCase { "whole", QRect(0, 0, 2000, 1500), 0xFFFF0000, 0xFF0000FF },
+        LargeBitmapCase { "right_half", QRect(1000, 0, 1000, 1500), 0xFF0000FF, 0xFF0000FF },
+        LargeBitmapCase { "left_quarter_low_rows", QRect(0, 0, 500, 300), 0xFFFF0000, 0xFFFF0000 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// AlphaBlend of a 32-bit bitmap with per-pixel alpha: its left half blue at
+// half alpha, its right half clear, over red; small and large bitmaps alike.
+class AlphaBlendBitmap : public ::testing::TestWithParam<int> { };
+
+TEST_P(AlphaBlendBitmap, BlendsByItsPixelsAlpha)
+{
+    const int width = GetParam();
+    const QByteArray dib = halvesDib(width, width / 2, 0x80000080, 0x00000000, 32);
+    QByteArray p;
+    for (int v : { 0, 0, 100, 100, 0, 0, 100, 100 }) // bounds, destination
+        put32(p, std::uint32_t(v));
+    put32(p, 0x01FF0000); // AC_SRC_OVER, constant alpha 255, AC_SRC_ALPHA
+    put32(p, 0); // source x, y
+    put32(p, 0);
+    for (float f : { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f })
+        putFloat(p, f);
+    put32(p, 0); // background colour
+    put32(p, 0); // DIB_RGB_COLORS
+    for (std::uint32_t v : { 108u, 40u, 148u, std::uint32_t(dib.size() - 40) })
+        put32(p, v);
+    put32(p, std::uint32_t(width));
+    put32(p, std::uint32_t(width / 2));
+    EmfBuilder b;
+    fillWith(b, 0xFF0000, 1).record(emf::Rectangle, { 0, 0, 101, 101 });
+    b.raw(114, p + dib); // ALPHABLEND
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    const QRgb left = image.pixel(20, 50);
+    EXPECT_NEAR(qRed(left), 127, 4);
+    EXPECT_NEAR(qGreen(left), 0, 4);
+    EXPECT_NEAR(qBlue(left), 128, 4);
+    EXPECT_EQ(rgbAt(image, 80, 50), 0xFF0000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AlphaBlendBitmap, ::testing::Values(2, 1600));
+
 constexpr std::uint32_t kSrcPaint = 0x00EE0086u;
 constexpr std::uint32_t kSrcAnd = 0x008800C6u;
 

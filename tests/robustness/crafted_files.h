@@ -10,9 +10,14 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <QRectF>
+#include <QSize>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <jpeglib.h>
@@ -257,6 +262,88 @@ inline Bytes icoWithPng(const Bytes &png)
     Bytes out = le16(0) + le16(1) + le16(1);
     out += Bytes(4, '\0') + le16(1) + le16(32) + le32(png.size()) + le32(22);
     return out + png;
+}
+
+// An EMF of w × h pixels at 96 dpi (a 96-dpi reference device) holding `records`.
+inline Bytes emf(int w, int h, const Bytes &records)
+{
+    const Bytes eof = le32(14) + le32(20) + le32(0) + le32(16) + le32(20);
+    Bytes header = le32(1) + le32(108) + le32(0) + le32(0) + le32(w) + le32(h);
+    header += le32(0) + le32(0) + le32(w * 2540 / 96) + le32(h * 2540 / 96);
+    header += le32(0x464D4520) + le32(0x10000) + le32(108 + records.size() + eof.size());
+    header += le32(3) + le16(1) + le16(0) + le32(0) + le32(0) + le32(0);
+    header += le32(960) + le32(960) + le32(254) + le32(254) + le32(0) + le32(0) + le32(0);
+    header += le32(254000) + le32(254000);
+    return header + records + eof;
+}
+
+// An EMF comment record of EMF+ records, the first of them the EMF+ header.
+inline Bytes emfPlusComment(const Bytes &records)
+{
+    auto record = [](int type, int flags, const Bytes &data) {
+        return le16(type) + le16(flags) + le32(12 + data.size()) + le32(data.size()) + data;
+    };
+    Bytes body
+        = le32(0x2B464D45) + record(0x4001, 0, le32(0xDBC01002) + le32(0) + le32(96) + le32(96));
+    body += records;
+    while (body.size() % 4)
+        body += '\0';
+    return le32(70) + le32(12 + body.size()) + le32(body.size()) + body;
+}
+
+inline Bytes emfPlusRecord(int type, int flags, Bytes data)
+{
+    while (data.size() % 4)
+        data += '\0';
+    return le16(type) + le16(flags) + le32(12 + data.size()) + le32(data.size()) + data;
+}
+
+inline Bytes floats(std::initializer_list<float> values)
+{
+    Bytes out;
+    for (float v : values) {
+        quint32 bits;
+        std::memcpy(&bits, &v, 4);
+        out += le32(bits);
+    }
+    return out;
+}
+
+// An EMF+ bitmap image object `id` of a compressed picture whose object
+// gives no size, as chart programs write them, and a DrawImage of all of it
+// (w × h of it) into `dest` (x, y, width, height in pixels).
+inline Bytes emfPlusPicture(int id, const Bytes &picture, int w, int h, QRectF dest)
+{
+    const Bytes image
+        = le32(0xDBC01002) + le32(1) + le32(0) + le32(0) + le32(0) + le32(0) + le32(1) + picture;
+    const Bytes draw = le32(0) + le32(2) + floats({ 0, 0, float(w), float(h) })
+        + floats({ float(dest.x()), float(dest.y()), float(dest.width()), float(dest.height()) });
+    return emfPlusRecord(0x4008, 0x0500 | id, image) + emfPlusRecord(0x401A, id, draw);
+}
+
+// A StretchDIBits record drawing all of a DIB (its 40-byte header and
+// `tableBytes` of colours, then `bits`) over `dest` pixels at 0,0.
+inline Bytes stretchDibits(const Bytes &header, const Bytes &bits, QSize source, QSize dest)
+{
+    const qint64 bmi = header.size();
+    const qint64 padding = (4 - (bmi + bits.size()) % 4) % 4; // records are whole 32-bit words
+    Bytes r = le32(81) + le32(80 + bmi + bits.size() + padding);
+    r += le32(0) + le32(0) + le32(dest.width()) + le32(dest.height()); // bounds
+    r += le32(0) + le32(0) + le32(0) + le32(0) + le32(source.width()) + le32(source.height());
+    r += le32(80) + le32(bmi) + le32(80 + bmi) + le32(bits.size());
+    r += le32(0) + le32(0x00CC0020) + le32(dest.width()) + le32(dest.height());
+    return r + header + bits + Bytes(padding, '\0');
+}
+
+// A BITMAPINFOHEADER of w × h, its bit count, compression and pixel bytes,
+// with a grey table of `colours` entries after it.
+inline Bytes dibHeader(int w, int h, int bits, int compression, qint64 imageBytes, int colours)
+{
+    Bytes out = le32(40) + le32(w) + le32(h) + le16(1) + le16(bits) + le32(compression);
+    out += le32(imageBytes) + le32(2835) + le32(2835) + le32(colours) + le32(0);
+    for (int i = 0; i < colours; ++i)
+        out += Bytes(1, char(i)) + char(i) + char(i) + '\0';
+    return out;
 }
 
 inline Bytes png(const QImage &image)

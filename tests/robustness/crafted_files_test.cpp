@@ -303,6 +303,38 @@ std::vector<Case> cases()
         { "ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
             { 10000, 10000 } },
         { "ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, { 48, 48 } },
+        // Pictures inside metafiles are decoded within the size they are
+        // shown at: four 5600-pixel JPEGs drawn over a 10 × 10 picture, and
+        // bitmap records of 8192 and 5600 pixels a side over 100 × 100.
+        { "emfplus_10_square_with_four_5600_square_jpegs",
+            [] {
+                const Bytes jpeg = libjpegJpeg(5600, 5600, false, Scans::One);
+                Bytes records;
+                for (int id = 0; id < 4; ++id)
+                    records += emfPlusPicture(id, jpeg, 5600, 5600, QRectF(0, 0, 10, 10));
+                return emf(10, 10, emfPlusComment(records));
+            },
+            { 10, 10 } },
+        { "emf_with_an_8192_square_rle_bitmap",
+            [] {
+                const Bytes stream = fullRleStream(8192, 8192);
+                return emf(100, 100,
+                    stretchDibits(dibHeader(8192, 8192, 8, 1, stream.size(), 256), stream,
+                        QSize(8192, 8192), QSize(100, 100)));
+            },
+            { 100, 100 } },
+        { "emf_with_a_5600_square_png_bitmap",
+            [] {
+                QImage flat(5600, 5600, QImage::Format_RGB32);
+                for (int y = 0; y < flat.height(); ++y)
+                    std::fill_n(reinterpret_cast<QRgb *>(flat.scanLine(y)), flat.width(),
+                        qRgb(y * 255 / 5600, 128, 64));
+                const Bytes picture = png(flat);
+                return emf(100, 100,
+                    stretchDibits(dibHeader(5600, -5600, 0, 5, picture.size(), 0), picture,
+                        QSize(5600, 5600), QSize(100, 100)));
+            },
+            { 100, 100 } },
     };
 }
 

@@ -1,6 +1,8 @@
 // Text (ExtTextOut) and bitmaps (the BitBlt family) in the device context.
 #include "device_context.h"
 
+#include "dib.h"
+
 #include "path_helpers.h"
 #include "symbol_fonts.h"
 #include "text_layout.h"
@@ -340,6 +342,14 @@ QImage withMaskAsAlpha(
 }
 
 } // namespace
+
+QSize DeviceContext::admitBitmap(QSize full, const QRectF &source, const QRectF &logicalDest)
+{
+    const QSize size = decodeSizeFor(
+        full, source, logicalToImage_.mapRect(logicalDest.normalized()).size(), imageSize_);
+    budget_.spendImagePixels(std::int64_t(size.width()) * size.height());
+    return size;
+}
 
 void DeviceContext::drawBitmap(const QImage &bitmap, const QRectF &sourcePixels,
     const QRectF &logicalDest, std::uint32_t rop, bool sourceHasAlpha)

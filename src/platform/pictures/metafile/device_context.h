@@ -205,6 +205,10 @@ public:
     // saves and restores the painter around its drawing.
     QPainter &painterForOwnDrawing();
     QSize imageSize() const { return imageSize_; }
+    // The size a bitmap of `full` pixels is decoded at when its part
+    // `source` is drawn over `logicalDest`, its pixels counted in the file's
+    // image budget.
+    QSize admitBitmap(QSize full, const QRectF &source, const QRectF &logicalDest);
     // The part of the picture that is drawn: what is outside it costs nothing.
     const QRect &drawnArea() const { return drawn_; }
     // Whether a shape in image pixels may be drawn anti-aliased (and its cost

@@ -1,12 +1,12 @@
 #include "dib.h"
 
+#include "embedded_picture.h"
 #include "playback_limits.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QtEndian>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -89,18 +89,27 @@ int maskedChannel(std::uint32_t pixel, std::uint32_t mask)
     return int((std::uint64_t(value) * 255 + maximum / 2) / maximum);
 }
 
-// RLE8 and RLE4 pixels into one palette index per pixel, bottom-up rows.
-std::vector<std::uint8_t> expandRle(
-    const char *data, std::size_t bytes, int width, int height, bool fourBit)
+// RLE8 and RLE4 pixels as one palette index per pixel, each row of them
+// given to `giveRow` (its number counted from the first stored, then its
+// indices) once it is done; rows the data leaves out are index 0.
+template <typename GiveRow>
+void expandRle(
+    const char *data, std::size_t bytes, int width, int height, bool fourBit, GiveRow giveRow)
 {
-    std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(height), 0);
+    std::vector<std::uint8_t> line(std::size_t(width), 0);
     std::size_t pos = 0;
     int x = 0;
     int y = 0;
     auto put = [&](std::uint8_t index) {
-        if (x < width && y < height)
-            indices[std::size_t(y) * std::size_t(width) + std::size_t(x)] = index;
+        if (x < width)
+            line[std::size_t(x)] = index;
         ++x;
+    };
+    auto nextRow = [&] {
+        if (y < height)
+            giveRow(y, line.data());
+        std::fill(line.begin(), line.end(), std::uint8_t(0));
+        ++y;
     };
     while (pos + 1 < bytes && y < height) {
         const std::uint8_t count = std::uint8_t(data[pos]);
@@ -112,15 +121,16 @@ std::vector<std::uint8_t> expandRle(
             continue;
         }
         if (value == 0) { // end of line
+            nextRow();
             x = 0;
-            ++y;
         } else if (value == 1) { // end of bitmap
             break;
         } else if (value == 2) { // delta
             if (pos + 1 >= bytes)
                 break;
             x += std::uint8_t(data[pos]);
-            y += std::uint8_t(data[pos + 1]);
+            for (int down = std::uint8_t(data[pos + 1]); down > 0 && y < height; --down)
+                nextRow();
             pos += 2;
         } else { // a run of literal pixels, padded to a 16-bit boundary
             const int literal = value;
@@ -134,40 +144,121 @@ std::vector<std::uint8_t> expandRle(
             pos += (literalBytes + 1) & ~std::size_t(1);
         }
     }
-    return indices;
+    while (y < height)
+        nextRow();
 }
 
-QImage decodeCompressedPicture(const char *data, std::size_t bytes)
+// Takes the rows of a bitmap as they are decoded and keeps them within a
+// smaller size where it is given one: each pixel of the result the average
+// of the box of the bitmap's pixels it covers (premultiplied, where the
+// rows have alpha). Rows come in one direction, up or down.
+class RowShrinker {
+public:
+    RowShrinker(QSize full, QSize within, QImage::Format format)
+        : full_(full)
+        , out_(within.isValid() ? within.boundedTo(full).expandedTo(QSize(1, 1)) : full)
+        , image_(out_, format)
+    {
+        if (image_.isNull())
+            refuseTooComplex(QStringLiteral("нет памяти для рисунка %1 × %2")
+                                 .arg(out_.width())
+                                 .arg(out_.height()));
+        image_.fill(Qt::black);
+        if (out_ == full_)
+            return;
+        column_.resize(std::size_t(full.width()));
+        perColumn_.assign(std::size_t(out_.width()), 0);
+        for (int x = 0; x < full.width(); ++x) {
+            column_[std::size_t(x)] = int(std::int64_t(x) * out_.width() / full.width());
+            ++perColumn_[std::size_t(column_[std::size_t(x)])];
+        }
+        sums_.assign(std::size_t(out_.width()) * 4, 0);
+    }
+
+    // A row of the bitmap, y counted from its top.
+    void put(int y, const QRgb *row)
+    {
+        if (out_ == full_) {
+            std::memcpy(image_.scanLine(y), row, std::size_t(full_.width()) * 4);
+            return;
+        }
+        const int target = int(std::int64_t(y) * out_.height() / full_.height());
+        if (target != row_)
+            flush();
+        row_ = target;
+        ++rows_;
+        for (int x = 0; x < full_.width(); ++x) {
+            std::uint64_t *sum = sums_.data() + 4 * column_[std::size_t(x)];
+            const QRgb c = row[x];
+            sum[0] += qAlpha(c);
+            sum[1] += qRed(c);
+            sum[2] += qGreen(c);
+            sum[3] += qBlue(c);
+        }
+    }
+
+    QImage take()
+    {
+        flush();
+        return std::move(image_);
+    }
+
+private:
+    void flush()
+    {
+        if (row_ < 0 || rows_ == 0)
+            return;
+        auto *out = reinterpret_cast<QRgb *>(image_.scanLine(row_));
+        for (int x = 0; x < out_.width(); ++x) {
+            const std::uint64_t n = std::uint64_t(perColumn_[std::size_t(x)]) * rows_;
+            const std::uint64_t *sum = sums_.data() + 4 * x;
+            if (n > 0)
+                out[x] = qRgba(int(sum[1] / n), int(sum[2] / n), int(sum[3] / n), int(sum[0] / n));
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+        rows_ = 0;
+    }
+
+    QSize full_;
+    QSize out_;
+    QImage image_;
+    std::vector<int> column_; // the result's column of each of the bitmap's
+    std::vector<int> perColumn_; // the bitmap's columns in each of the result's
+    std::vector<std::uint64_t> sums_;
+    int row_ = -1;
+    std::uint64_t rows_ = 0;
+};
+
+QImage decodeCompressedPicture(const char *data, std::size_t bytes, QSize within)
 {
-    QByteArray encoded = QByteArray::fromRawData(data, qsizetype(bytes));
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide
-        || std::int64_t(size.width()) * size.height() > kMaxBitmapPixels)
-        return QImage();
-    return reader.read();
+    return decodeEmbeddedPicture(QByteArray::fromRawData(data, qsizetype(bytes)), within).image;
 }
 
 } // namespace
 
-QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palette, bool *bottomUp)
+QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palette, DibFacts *facts,
+    QSize within, bool alpha)
 {
     const DibHeader h = readHeader(span);
     const bool topDown = h.height < 0;
-    if (bottomUp)
-        *bottomUp = !topDown;
     const std::int64_t width = h.width;
     const std::int64_t height = topDown ? -h.height : h.height;
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
         || width * height > kMaxBitmapPixels)
         refuseRecord(QStringLiteral("рисунок размером %1 × %2").arg(width).arg(height));
+    if (facts) {
+        facts->bottomUp = !topDown;
+        facts->size = QSize(int(width), int(height));
+    }
 
     if (h.compression == BiJpeg || h.compression == BiPng) {
-        if (span.bits)
-            return decodeCompressedPicture(span.bits, span.bitsBytes);
-        return decodeCompressedPicture(span.header + h.size, span.headerBytes - h.size);
+        // The picture's own size is what counts; the header's may differ.
+        const QImage picture = span.bits
+            ? decodeCompressedPicture(span.bits, span.bitsBytes, within)
+            : decodeCompressedPicture(span.header + h.size, span.headerBytes - h.size, within);
+        if (facts && !picture.isNull())
+            facts->size = picture.size();
+        return picture;
     }
     const int bpp = h.bitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
@@ -252,29 +343,36 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         bitsBytes = span.headerBytes - std::size_t(tableOffset + tableBytes);
     }
 
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull())
-        refuseTooComplex(QStringLiteral("нет памяти для рисунка %1 × %2").arg(width).arg(height));
-    image.fill(Qt::black);
+    const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, bitsBytes / stride);
+    // 32-bit rows of premultiplied BGRA keep their alpha where asked (the
+    // pixels of AlphaBlend), when they are all there.
+    const bool keepAlpha = alpha && bpp == 32 && h.compression != BiRle8 && h.compression != BiRle4
+        && rowsPresent == std::uint64_t(height);
+    RowShrinker shrinker(QSize(int(width), int(height)), within,
+        keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    std::vector<QRgb> decoded(static_cast<std::size_t>(width));
+    QRgb *out = decoded.data();
+    auto imageRow
+        = [&](std::int64_t stored) { return int(topDown ? stored : height - 1 - stored); };
 
     if (h.compression == BiRle8 || h.compression == BiRle4) {
-        const std::vector<std::uint8_t> indices
-            = expandRle(bits, bitsBytes, int(width), int(height), h.compression == BiRle4);
-        for (int row = 0; row < height; ++row) {
-            const int y = topDown ? row : int(height) - 1 - row;
-            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-            const std::uint8_t *in = indices.data() + std::size_t(row) * std::size_t(width);
-            for (int x = 0; x < width; ++x)
-                out[x] = table[in[x] & ((1 << bpp) - 1)];
-        }
-        return image;
+        expandRle(bits, bitsBytes, int(width), int(height), h.compression == BiRle4,
+            [&](int row, const std::uint8_t *in) {
+                for (int x = 0; x < width; ++x)
+                    out[x] = table[in[x] & ((1 << bpp) - 1)];
+                shrinker.put(imageRow(row), out);
+            });
+        return shrinker.take();
     }
 
-    const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, bitsBytes / stride);
     for (std::uint64_t row = 0; row < rowsPresent; ++row) {
-        const int y = topDown ? int(row) : int(height - 1 - std::int64_t(row));
-        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         const auto *in = reinterpret_cast<const uchar *>(bits + row * stride);
+        if (keepAlpha) {
+            for (int x = 0; x < width; ++x)
+                out[x] = qFromLittleEndian<std::uint32_t>(in + 4 * x);
+            shrinker.put(imageRow(std::int64_t(row)), out);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             switch (bpp) {
             case 1:
@@ -306,17 +404,56 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
             }
             }
         }
+        shrinker.put(imageRow(std::int64_t(row)), out);
     }
-    return image;
+    return shrinker.take();
 }
 
 QImage decodePackedDib(const char *data, std::size_t bytes, DibColors colors,
-    const GdiPalette &palette, bool *bottomUp)
+    const GdiPalette &palette, DibFacts *facts, QSize within)
 {
     DibSpan span;
     span.header = data;
     span.headerBytes = bytes;
-    return decodeDib(span, colors, palette, bottomUp);
+    return decodeDib(span, colors, palette, facts, within);
+}
+
+QSize dibSize(const DibSpan &span)
+{
+    const DibHeader h = readHeader(span);
+    return QSize(int(std::clamp<std::int64_t>(h.width, 0, kMaxBitmapSide)),
+        int(std::clamp<std::int64_t>(h.height < 0 ? -h.height : h.height, 0, kMaxBitmapSide)));
+}
+
+QRectF sourceInDecoded(const QRectF &source, QSize full, QSize decoded)
+{
+    if (full == decoded || full.isEmpty())
+        return source;
+    const double kx = double(decoded.width()) / full.width();
+    const double ky = double(decoded.height()) / full.height();
+    return QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky);
+}
+
+QSize decodeSizeFor(QSize full, const QRectF &source, const QSizeF &shown, QSize picture)
+{
+    if (full.isEmpty())
+        return full;
+    const QRectF part = source.normalized();
+    // Pixels of the picture a pixel of the bitmap covers, each way.
+    const double across = part.width() > 0 ? std::abs(shown.width()) / part.width() : 1;
+    const double down = part.height() > 0 ? std::abs(shown.height()) / part.height() : 1;
+    double w = std::min(double(full.width()), std::ceil(full.width() * across));
+    double h = std::min(double(full.height()), std::ceil(full.height() * down));
+    const double most
+        = std::max(double(picture.width()) * picture.height(), double(kMaxShownBitmapPixels));
+    if (w * h > most) {
+        const double k = std::sqrt(most / (w * h));
+        w = std::floor(w * k);
+        h = std::floor(h * k);
+    }
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return QSize(1, 1);
+    return QSize(std::max(1, int(w)), std::max(1, int(h)));
 }
 
 } // namespace pictures::metafile

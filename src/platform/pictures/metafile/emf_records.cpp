@@ -311,6 +311,8 @@ void EmfPlayer::patternBrush(const Record &r)
     GdiBrush brush;
     if (fits(offBmi, cbBmi, r.size) && fits(offBits, cbBits, r.size) && cbBmi > 0) {
         DibSpan span { r.data + offBmi, std::size_t(cbBmi), r.data + offBits, std::size_t(cbBits) };
+        const QSize tile = dibSize(span); // a pattern is drawn at its own size
+        dc_.budget().spendImagePixels(std::int64_t(tile.width()) * tile.height());
         brush.pattern
             = decodeDib(span, u32(r.data + 12) == 1 ? DibColors::PaletteIndices : DibColors::Rgb,
                 dc_.state().palette);
@@ -406,31 +408,17 @@ void EmfPlayer::bitmap(const Record &r)
     }
     if (!fits(offBmi, cbBmi, r.size) || !fits(offBits, cbBits, r.size))
         return;
-    bool bottomUp = false;
     const DibSpan span { p + offBmi, std::size_t(cbBmi), p + offBits, std::size_t(cbBits) };
-    QImage image = decodeDib(span, usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb,
-        dc_.state().palette, &bottomUp);
+    const QSize within = dc_.admitBitmap(dibSize(span), source, dest);
+    DibFacts facts;
+    const QImage image = decodeDib(span, usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb,
+        dc_.state().palette, &facts, within, alpha);
     if (image.isNull())
         return;
-    if (alpha) {
-        // Recover the alpha the plain decoder dropped: 32-bit rows of premultiplied BGRA.
-        QImage withAlpha(image.size(), QImage::Format_ARGB32_Premultiplied);
-        const std::uint64_t stride = std::uint64_t(image.width()) * 4;
-        if (cbBits >= stride * std::uint64_t(image.height()) && cbBmi >= 16
-            && u16(p + offBmi + 14) == 32) {
-            for (int row = 0; row < image.height(); ++row) {
-                const int y = bottomUp ? image.height() - 1 - row : row;
-                std::memcpy(withAlpha.scanLine(y), p + offBits + stride * std::uint64_t(row),
-                    std::size_t(stride));
-            }
-            image = withAlpha;
-        } else {
-            alpha = false;
-        }
-    }
-    if (dibCoordinates && bottomUp)
-        source.moveTop(image.height() - source.top() - source.height());
-    dc_.drawBitmap(image, source, dest, rop, alpha);
+    if (dibCoordinates && facts.bottomUp)
+        source.moveTop(facts.size.height() - source.top() - source.height());
+    dc_.drawBitmap(image, sourceInDecoded(source, facts.size, image.size()), dest, rop,
+        image.hasAlphaChannel());
 }
 
 std::optional<QPainterPath> EmfPlayer::region(

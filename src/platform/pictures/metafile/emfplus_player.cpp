@@ -1,13 +1,13 @@
 #include "emfplus_player.h"
 
+#include "dib.h"
+#include "embedded_picture.h"
 #include "emfplus_path_gradient.h"
 #include "emfplus_reader.h"
 #include "path_helpers.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
 #include <QRawFont>
@@ -534,7 +534,7 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
             transform = r.matrix();
         if (!r.ok())
             return std::nullopt;
-        auto image = parseImage(r.here(), r.left());
+        auto image = parseImage(r.here(), r.left(), true);
         if (image && image->metafile) {
             // A metafile tile: drawn once, at its frame's size up to 1024 pixels a side.
             const QRectF frame = image->metafile->frame;
@@ -689,7 +689,8 @@ void EmfPlusPlayer::spendImagePixels(std::int64_t pixels) const
     dc_.budget().spendImagePixels(pixels);
 }
 
-std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t size) const
+std::optional<PlusImage> EmfPlusPlayer::parseImage(
+    const char *data, std::size_t size, bool decodeNow) const
 {
     Reader r(data, size);
     r.u32(); // version
@@ -722,16 +723,17 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(const char *data, std::size_t
     if (kind == 1) { // compressed: PNG, JPEG, GIF and the like, whatever size the object gives
         // The picture's own header is read first: one far larger than the
         // file lets on is not decoded.
-        QByteArray bytes = QByteArray::fromRawData(r.here(), qsizetype(r.left()));
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide
-            || std::int64_t(size.width()) * size.height() > kMaxBitmapPixels)
+        auto picture = std::make_shared<const QByteArray>(r.here(), qsizetype(r.left()));
+        const QSize size = embeddedPictureSize(*picture);
+        if (!size.isValid())
             return std::nullopt;
+        if (!decodeNow) {
+            out.picture = std::move(picture);
+            out.pictureSize = size;
+            return out;
+        }
         spendImagePixels(std::int64_t(size.width()) * size.height());
-        const QImage image = reader.read();
+        const QImage image = decodeEmbeddedPicture(*picture, QSize()).image;
         if (image.isNull())
             return std::nullopt;
         out.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -1135,7 +1137,7 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
     if (!r.ok())
         return;
-    if (!image || (image->image.isNull() && !image->metafile)) {
+    if (!image || (image->image.isNull() && !image->metafile && !image->picture)) {
         standIns_ = true;
         return;
     }
@@ -1152,6 +1154,21 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
             drawMetafile(*image->metafile, source, place * toImage());
         return;
     }
+    const QImage *bitmap = &image->image;
+    QRectF part = source; // in the bitmap's pixels
+    if (image->picture) {
+        // Decoded at the size its part is shown at on the picture.
+        const QRectF shown = points ? (place * toImage()).mapRect(source.normalized())
+                                    : toImage().mapRect(dest.normalized());
+        const QSize within
+            = decodeSizeFor(image->pictureSize, source, shown.size(), dc_.imageSize());
+        bitmap = &decodedPicture(*image, within);
+        if (bitmap->isNull()) {
+            standIns_ = true;
+            return;
+        }
+        part = sourceInDecoded(source, image->pictureSize, bitmap->size());
+    }
     QPainter &painter = beginDrawing();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing, state_.antialias);
@@ -1160,15 +1177,28 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
         QPainterPath area;
         area.addRect(source);
         clearUnder(painter, area);
-        painter.drawImage(source, image->image, source);
+        painter.drawImage(source, *bitmap, part);
     } else {
         painter.setTransform(toImage(), false);
         QPainterPath area;
         area.addRect(dest.normalized());
         clearUnder(painter, area);
-        painter.drawImage(dest, image->image, source);
+        painter.drawImage(dest, *bitmap, part);
     }
     painter.restore();
+}
+
+const QImage &EmfPlusPlayer::decodedPicture(const PlusImage &image, QSize within)
+{
+    if (lastPicture_.picture != image.picture || lastPicture_.within != within) {
+        lastPicture_ = DecodedPicture(); // the last one goes before the next is decoded
+        spendImagePixels(std::int64_t(within.width()) * within.height());
+        QImage decoded = decodeEmbeddedPicture(*image.picture, within).image;
+        if (!decoded.isNull() && decoded.format() != QImage::Format_RGB32)
+            decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        lastPicture_ = DecodedPicture { image.picture, within, std::move(decoded) };
+    }
+    return lastPicture_.image;
 }
 
 void EmfPlusPlayer::drawMetafile(

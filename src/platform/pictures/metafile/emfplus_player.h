@@ -79,6 +79,10 @@ struct PlusImage {
     QImage image;
     // A metafile instead of a bitmap (image is null): drawn at the size it is shown.
     std::shared_ptr<const NestedMetafile> metafile;
+    // A picture file (PNG, JPEG and the like) instead of a bitmap (image is
+    // null): decoded when it is drawn, within the size it is drawn at.
+    std::shared_ptr<const QByteArray> picture;
+    QSize pictureSize;
 };
 
 using PlusObject = std::variant<std::monostate, PlusBrush, PlusPen, QPainterPath, PlusFont,
@@ -123,7 +127,12 @@ private:
     std::shared_ptr<const PlusCustomCap> parseCustomCap(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
-    std::optional<PlusImage> parseImage(const char *data, std::size_t size) const;
+    // A picture file is kept to be decoded when drawn, or decoded at once
+    // at its own size with `decodeNow` (a texture's tile).
+    std::optional<PlusImage> parseImage(
+        const char *data, std::size_t size, bool decodeNow = false) const;
+    // A picture file decoded within `within`; the last one decoded is kept.
+    const QImage &decodedPicture(const PlusImage &image, QSize within);
     void spendImagePixels(std::int64_t pixels) const; // refuses a file past its share
 
     QTransform toImage() const; // world units to image pixels
@@ -156,6 +165,11 @@ private:
     bool started_ = false;
     bool getDc_ = false;
     bool standIns_ = false;
+    struct DecodedPicture {
+        std::shared_ptr<const QByteArray> picture;
+        QSize within;
+        QImage image;
+    } lastPicture_;
     int drawing_ = 0;
     State state_;
     std::vector<State> stack_;

@@ -22,9 +22,12 @@ inline constexpr std::int64_t kMaxPointsPerFile = 4'000'000; // vertices in all 
 inline constexpr std::int64_t kMaxBitmapPixels = 64LL << 20; // one embedded bitmap
 inline constexpr int kMaxBitmapSide = 32768; // pixels
 inline constexpr int kMaxSavedStates = 4096; // SaveDC nesting
-// The pictures a file's EMF+ images decode and the metafiles inside it are
-// drawn into, together.
+// The pictures a file's images decode (EMF+ images, the bitmaps of its
+// bitmap records) and the metafiles inside it are drawn into, together.
 inline constexpr std::int64_t kMaxImagePixelsPerFile = 2 * kMaxBitmapPixels;
+// An embedded bitmap is decoded at the size it is drawn at, and at most at
+// the picture's own size or this many pixels, where that is more.
+inline constexpr std::int64_t kMaxShownBitmapPixels = 4LL << 20;
 inline constexpr int kMaxNestedMetafiles = 4; // metafiles in metafiles, this deep
 inline constexpr qint64 kMaxPlayMilliseconds = 1000; // wall clock for one file
 // QPainter's anti-aliasing rasteriser slows down sharply on shapes with long

@@ -483,8 +483,11 @@ bool WmfPlayer::play(const Record &r)
                 && !U_WMRDIBCREATEPATTERNBRUSH_get(p, &style, &usage, &bitmap16, &dib))
                 refuseBitmapRecord();
             if (dib && dib >= p + 10 && dib < p + r.size) {
-                made.pattern = decodePackedDib(dib, std::size_t(p + r.size - dib),
-                    usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, s.palette);
+                const std::size_t bytes = std::size_t(p + r.size - dib);
+                const QSize tile = dibSize(DibSpan { dib, bytes }); // drawn at its own size
+                dc_.budget().spendImagePixels(std::int64_t(tile.width()) * tile.height());
+                made.pattern = decodePackedDib(
+                    dib, bytes, usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, s.palette);
                 made.style = made.pattern.isNull() ? gdi::BsSolid : gdi::BsDibPattern;
             }
         } catch (const DamagedRecord &) {

@@ -202,19 +202,22 @@ void WmfPlayer::drawBitmap(const Record &r)
     }
     if (dib < p + kRecordHead || dib >= p + r.size)
         return;
-    bool bottomUp = false;
-    const QImage image = decodePackedDib(dib, std::size_t(p + r.size - dib),
-        usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, dc_.state().palette, &bottomUp);
-    if (image.isNull())
-        return;
     if (!sized)
         srcSize = dstSize;
     QRectF source(src.x, src.y, srcSize.x, srcSize.y);
+    const std::size_t dibBytes = std::size_t(p + r.size - dib);
+    const QSize within = dc_.admitBitmap(dibSize(DibSpan { dib, dibBytes }), source, dest);
+    DibFacts facts;
+    const QImage image
+        = decodePackedDib(dib, dibBytes, usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb,
+            dc_.state().palette, &facts, within);
+    if (image.isNull())
+        return;
     // StretchDIBits and SetDIBitsToDevice count the source from the DIB's own
     // first row, which for a bottom-up DIB is the bottom one.
-    if (bottomUp && (r.type == U_WMR_STRETCHDIB || r.type == U_WMR_SETDIBTODEV))
-        source.moveTop(image.height() - source.top() - source.height());
-    dc_.drawBitmap(image, source, dest, rop);
+    if (facts.bottomUp && (r.type == U_WMR_STRETCHDIB || r.type == U_WMR_SETDIBTODEV))
+        source.moveTop(facts.size.height() - source.top() - source.height());
+    dc_.drawBitmap(image, sourceInDecoded(source, facts.size, image.size()), dest, rop);
 }
 
 // A BITMAP16: rows top first, WidthBytes apart. A monochrome one draws its 0
