@@ -167,15 +167,6 @@ public:
     }
 };
 
-// A list read again for the folder it showed (the folder changed on disk)
-// keeps its scroll position: the rows the user was looking at stay put.
-template <typename Reload> void reloadKeepingScroll(QListView &list, Reload reload)
-{
-    const int scrolled = list.verticalScrollBar()->value();
-    if (reload())
-        list.verticalScrollBar()->setValue(scrolled);
-}
-
 class DirListAdapter : public ElementAdapter {
 public:
     QWidget *build(WindowView &, Element &e, QWidget *parent) const override
@@ -206,11 +197,16 @@ public:
     {
         auto &list = static_cast<QListView &>(w);
         auto *model = static_cast<DirListModel *>(list.model());
+        const int scrolled = list.verticalScrollBar()->value();
         if (p == Property::Items)
-            reloadKeepingScroll(list, [model] { return model->reload(); });
+            model->reload();
         const QModelIndex current = model->index(model->currentRow());
         list.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-        if (current.isValid())
+        // Read again for the folder it showed, the list stays where the
+        // user scrolled it.
+        if (model->showsSameAsBefore())
+            list.verticalScrollBar()->setValue(scrolled);
+        else if (current.isValid())
             list.scrollTo(current);
     }
 };
@@ -246,8 +242,9 @@ public:
         auto &files = static_cast<forms::FileList &>(e);
         auto &list = static_cast<QListView &>(w);
         auto *model = static_cast<FileListModel *>(list.model());
+        const int scrolled = list.verticalScrollBar()->value();
         if (p == Property::Items)
-            reloadKeepingScroll(list, [model] { return model->reload(); });
+            model->reload();
         const QModelIndex current = model->index(files.ListIndex());
         if (current.isValid()) {
             list.selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
@@ -255,6 +252,10 @@ public:
         } else {
             list.selectionModel()->clear();
         }
+        // Read again with the same entry current (the folder changed on
+        // disk), the list stays where the user scrolled it.
+        if (model->showsSameAsBefore())
+            list.verticalScrollBar()->setValue(scrolled);
     }
     // A press makes the entry under the pointer current, then raises
     // MouseDown; the list itself shows what the model chose.

@@ -22,19 +22,26 @@ public:
         return parent.isValid() ? 0 : list_.ListCount();
     }
     QVariant data(const QModelIndex &index, int role) const override;
-    // The list was read again; true when it is the folder shown before.
-    bool reload()
+    // The list was read again.
+    void reload()
     {
-        const bool sameFolder = shownPath_ == list_.Path();
-        shownPath_ = list_.Path();
         beginResetModel();
         endResetModel();
-        return sameFolder;
+    }
+    // Whether the list still shows the folder and current entry it showed
+    // when last asked (read again because the folder changed on disk).
+    bool showsSameAsBefore()
+    {
+        const bool same = shownPath_ == list_.Path() && shownCurrent_ == list_.nativeFileName();
+        shownPath_ = list_.Path();
+        shownCurrent_ = list_.nativeFileName();
+        return same;
     }
 
 private:
     forms::FileList &list_;
     QString shownPath_;
+    QByteArray shownCurrent_;
 };
 
 // Rows of the folder list; DepthRole gives a row's indentation level.
@@ -52,14 +59,17 @@ public:
         return parent.isValid() ? 0 : int(list_.entries().size());
     }
     QVariant data(const QModelIndex &index, int role) const override;
-    // The rows were read again; true when for the folder shown before.
-    bool reload()
+    void reload()
     {
-        const bool sameFolder = shownPath_ == list_.Path();
-        shownPath_ = list_.Path();
         beginResetModel();
         endResetModel();
-        return sameFolder;
+    }
+    // Whether the list still shows the folder it showed when last asked.
+    bool showsSameAsBefore()
+    {
+        const bool same = shownPath_ == list_.Path();
+        shownPath_ = list_.Path();
+        return same;
     }
     // The row of the folder shown (the deepest open one), or -1.
     int currentRow() const;
