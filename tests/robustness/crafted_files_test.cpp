@@ -40,8 +40,9 @@ struct Case {
     // Loaded after a baseline picture of the same size was shown and let go,
     // so that its picture buffer is one the pool kept, resident already.
     bool afterOneOfItsSize = false;
-    // A refused file whose decode begins: meanwhile it may hold the picture
-    // its header declares.
+    // A file refused once its decode has begun: meanwhile it may hold the
+    // picture its header declares. (Shown at that size where the decode
+    // finishes within its bound after all.)
     QSize declared = {};
     // A few bytes that claim a giant, or headers the toolkit's reader took
     // far too long over: answered within quickAnswer of processor time.
@@ -166,6 +167,13 @@ std::vector<Case> cases()
             .make
             = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE2, 4'000'000); },
             .shownAt = { 64, 64 },
+            .answeredSoon = true },
+        // Beyond more segments than a real file has, the file is read no
+        // further and refused.
+        { .name = "jpeg_of_sixteen_million_empty_comments",
+            .make
+            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 16'000'000); },
+            .shownAt = refused,
             .answeredSoon = true },
         { "cmyk_jpeg_24_megapixels",
             [] { return libjpegJpeg(6000, 4000, false, Scans::One, Chroma::Cmyk); },
@@ -456,6 +464,10 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
         ASSERT_TRUE(picture) << failure.toStdString();
         EXPECT_EQ(picture->naturalSize(), c.shownAt);
         EXPECT_FALSE(picture->image().isNull());
+    } else if (picture && c.declared.isValid()) {
+        // Decoded whole within its bound (a quick machine, a build whose
+        // bound is longer): shown at the size it declares.
+        EXPECT_EQ(picture->naturalSize(), c.declared);
     } else {
         EXPECT_FALSE(picture) << "shown at " << picture->naturalSize().width() << " × "
                               << picture->naturalSize().height();

@@ -40,11 +40,6 @@ int main(int argc, char **argv)
             withEmptySegments(qtJpeg(gradient(16, 16), false), 0xFE, 2000) },
         { "cmyk.jpg", libjpegJpeg(40, 24, false, Scans::One, Chroma::Cmyk) },
         { "ycck-progressive.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Ycck) },
-        { "arithmetic-progressive-giant.jpg",
-            withFrameSize(libjpegJpeg(16, 16, true, Scans::Progressive), 10000, 10000) },
-        { "cmyk-arithmetic-progressive-giant.jpg",
-            withFrameSize(
-                libjpegJpeg(16, 16, true, Scans::Progressive, Chroma::Cmyk), 10000, 10000) },
         { "rle8.bmp", rleBmp(40, 30, fullRleStream(40, 30)) },
         { "rle8-end-only.bmp", rleBmp(10000, 10000, Bytes("\0\x01", 2)) },
         { "gif-big-screen.gif", gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()) },

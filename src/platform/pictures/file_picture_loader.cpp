@@ -192,11 +192,10 @@ QByteArray readPictureFile(
     useful.fitStatedLength(data, opened);
     // Room reserved for a file whose records then ended early goes back (a
     // metafile's bytes are kept while it is shown).
+    // (A reallocation, which gives back the pages past the data without a copy.)
     if (data.capacity() - data.size() > readChunkBytes) {
-        QByteArray tight;
-        tight.reserve(data.size() + qint64(metafile::kReadPadding));
-        tight.append(data);
-        data = std::move(tight);
+        data.squeeze();
+        data.reserve(data.size() + qint64(metafile::kReadPadding));
     }
     if (data.capacity() - data.size() >= qsizetype(metafile::kReadPadding))
         std::memset(data.data() + data.size(), 0, metafile::kReadPadding);

@@ -77,13 +77,18 @@ qint64 bmpBound(const ByteReader &in)
     return header->offset + 2 * rowBytes * header->height + trailingRoom;
 }
 
+// Even quality 100 without subsampling stays well under 8 bytes a pixel.
+qint64 jpegFileBound(int width, int height)
+{
+    return 8 * qint64(width) * height + trailingRoom;
+}
+
 qint64 jpegBound(const QByteArray &head)
 {
     const JpegScans scans = summarizeJpegScans(head);
     if (scans.width <= 0 || scans.height <= 0)
         return -1;
-    // Even quality 100 without subsampling stays well under 8 bytes a pixel.
-    return 8 * qint64(scans.width) * scans.height + trailingRoom;
+    return jpegFileBound(scans.width, scans.height);
 }
 
 QSize gifScreen(const ByteReader &in)
@@ -203,11 +208,19 @@ UsefulFileBytes::UsefulFileBytes(const QByteArray &head)
         return;
     }
     const qint64 placeable = in.u32le(0) == 0x9AC6CDD7u ? wmfPlaceableBytes : 0;
-    if (placeable || in.u16le(2) == 9u) {
+    const auto type = in.u16le(placeable);
+    if (placeable || ((type == 1u || type == 2u) && in.u16le(2) == 9u)) {
         records_ = Records::Wmf;
         nextRecord_ = placeable + wmfHeaderBytes;
         // Some writers count the placeable header in the length, some do not.
         statedBytes_ = placeable + 2 * qint64(in.u32le(placeable + 6).value_or(0));
+        return;
+    }
+    if (head.startsWith("\xFF\xD8")) {
+        // Its segments are followed up to its frame header, which may lie
+        // beyond the first bytes (after large profiles and metadata).
+        records_ = Records::Jpeg;
+        nextRecord_ = 2;
         return;
     }
     const qint64 bound = head.startsWith("BM") ? uncompressedBmpBytes(in) : -1;
@@ -218,10 +231,53 @@ UsefulFileBytes::UsefulFileBytes(const QByteArray &head)
         limit_ = std::min(limit_, plausible);
 }
 
+// Up to the frame header, whose picture size bounds the rest, or the first
+// scan; past more segments than a real file has, nothing more is read (the
+// decoder refuses the file for them).
+void UsefulFileBytes::followJpegSegments(const QByteArray &data)
+{
+    const ByteReader in(data);
+    while (in.has(nextRecord_, 4)) {
+        const quint8 lead = *in.u8(nextRecord_), marker = *in.u8(nextRecord_ + 1);
+        if (lead != 0xFF || marker == 0xDA) { // stray bytes, or the first scan
+            recordsEnded_ = true;
+            return;
+        }
+        if (marker == 0xFF) { // a fill byte
+            ++nextRecord_;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            nextRecord_ += 2;
+            continue;
+        }
+        const qint64 end = nextRecord_ + 2 + *in.u16be(nextRecord_ + 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC;
+        if (frame) {
+            recordsEnded_ = true;
+            const auto height = in.u16be(nextRecord_ + 5), width = in.u16be(nextRecord_ + 7);
+            if (height && width)
+                limit_ = std::min(limit_, jpegFileBound(*width, *height));
+            return;
+        }
+        if (++segments_ > maxJpegSegments) {
+            recordsEnded_ = true;
+            limit_ = std::min(limit_, end);
+            return;
+        }
+        nextRecord_ = end;
+    }
+}
+
 void UsefulFileBytes::readUpTo(const QByteArray &data)
 {
     if (records_ == Records::None || recordsEnded_)
         return;
+    if (records_ == Records::Jpeg) {
+        followJpegSegments(data);
+        return;
+    }
     const ByteReader in(data);
     const bool emf = records_ == Records::Emf;
     const qint64 recordHead = emf ? emfRecordHead : wmfRecordHead;

@@ -31,6 +31,8 @@ inline constexpr qint64 fileHeadBytes = 64 * 1024;
 //   first that cannot be, whose head the player still sees and refuses), a
 //   WMF at least as many as its header states;
 // - an uncompressed BMP, its header, its rows and its embedded profile;
+// - a JPEG, at most as much as its frame header's picture can take, and
+//   none past more header segments than a real file has;
 // - any other, at most plausibleFileBytes.
 // Never more than maxPictureFileBytes.
 class UsefulFileBytes {
@@ -48,12 +50,15 @@ public:
     void fitStatedLength(QByteArray &data, qint64 fileBytes) const;
 
 private:
-    enum class Records { None, Emf, Wmf };
+    void followJpegSegments(const QByteArray &data);
+
+    enum class Records { None, Emf, Wmf, Jpeg };
     qint64 limit_;
     Records records_ = Records::None;
     qint64 nextRecord_ = 0;
     bool recordsEnded_ = false;
     qint64 statedBytes_ = 0; // a metafile's length by its header
+    qint64 segments_ = 0; // a JPEG's header segments so far
 };
 
 } // namespace pictures

@@ -47,6 +47,7 @@ JpegScans summarizeJpegScans(const QByteArray &data)
     JpegScans summary;
     const ByteReader in(data);
     qint64 pos = 2; // past the start-of-image marker
+    qint64 segments = 0;
     while (in.has(pos, 2)) {
         if (*in.u8(pos) != 0xFF) { // stray bytes, skipped as the decoder does
             ++pos;
@@ -66,6 +67,10 @@ JpegScans summarizeJpegScans(const QByteArray &data)
         const auto length = in.u16be(pos + 2);
         if (!length || *length < 2)
             break;
+        if (++segments > maxJpegSegments) {
+            summary.tooManySegments = true;
+            break;
+        }
         if (isFrameHeader(marker) && summary.width == 0) {
             const auto height = in.u16be(pos + 5);
             const auto width = in.u16be(pos + 7);
@@ -88,6 +93,8 @@ JpegScans summarizeJpegScans(const QByteArray &data)
 
 QString jpegScanProblem(const JpegScans &scans)
 {
+    if (scans.tooManySegments)
+        return QStringLiteral("в рисунке JPEG больше %1 сегментов заголовка").arg(maxJpegSegments);
     if (scans.scans > maxJpegScans)
         return QStringLiteral("в рисунке JPEG %1 проходов (не больше %2)")
             .arg(scans.scans)

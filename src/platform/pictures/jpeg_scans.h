@@ -12,6 +12,11 @@ namespace pictures {
 // per scan and would hold the window for a minute.
 inline constexpr int maxJpegScans = 100;
 
+// Most header segments (comments, APPn, tables …) a JPEG may have. A real
+// one has tens, a few hundred with large profiles and metadata; a crafted
+// file of millions of empty ones keeps every walk over them busy.
+inline constexpr int maxJpegSegments = 1 << 23;
+
 // What the file's markers say about its entropy-coded data, read before
 // anything is decoded or allocated.
 struct JpegScans {
@@ -20,6 +25,7 @@ struct JpegScans {
     bool arithmetic = false; // arithmetic-coded (SOF9 to SOF15)
     int scans = 0; // start-of-scan markers
     qint64 entropyBytes = 0; // bytes of entropy-coded data in all scans
+    bool tooManySegments = false; // more than maxJpegSegments: not walked further
 };
 
 JpegScans summarizeJpegScans(const QByteArray &data);
@@ -32,7 +38,7 @@ inline bool looksLikeJpeg(const QByteArray &data)
 }
 
 // Why the file cannot hold the picture its header describes, or an empty
-// text: too many scans, or far too little data. Every Huffman-coded block
+// text: too many header segments or scans, or far too little data. Every Huffman-coded block
 // costs at least one bit in the scan that carries its DC coefficient, so a
 // file with fewer bytes of scan data than an eighth of its luminance blocks
 // has lost its data (an arithmetic-coded file can be smaller, and is judged

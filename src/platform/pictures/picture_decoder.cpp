@@ -124,6 +124,8 @@ forms::PicturePtr decodeJpeg(
     const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
 {
     const JpegScans scans = summarizeJpegScans(data);
+    if (scans.tooManySegments)
+        throw pictureError(displayName, jpegScanProblem(scans));
     checkSize(QSize(scans.width, scans.height), displayName);
     if (!jpegIsComplete(data))
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
