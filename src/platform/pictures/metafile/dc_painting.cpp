@@ -417,13 +417,29 @@ QRectF DeviceContext::guardRect() const
     return QRectF(drawn_).adjusted(-margin, -margin, margin, margin);
 }
 
+namespace {
+
+// Whether a rectangle lies wholly apart from another (either may have no
+// width or height, as a straight line's bounds have).
+bool apart(const QRectF &a, const QRectF &b)
+{
+    return a.right() < b.left() || a.left() > b.right() || a.bottom() < b.top()
+        || a.top() > b.bottom();
+}
+
+} // namespace
+
 // QPainter slows to seconds on shapes millions of pixels off the picture, so
-// such a shape is cut down to a frame around the picture first.
+// such a shape is cut down to a frame around the picture first. One wholly
+// off it (most of a page zoomed far in) is nothing to draw.
 QPainterPath DeviceContext::withinGuard(const QPainterPath &image) const
 {
     const QRectF guard = guardRect();
-    if (guard.contains(image.controlPointRect()))
+    const QRectF bounds = image.controlPointRect();
+    if (guard.contains(bounds))
         return image;
+    if (apart(bounds, guard))
+        return QPainterPath();
     budget_.spendPoints(image.elementCount());
     return image.intersected(rectPath(guard));
 }
@@ -554,7 +570,13 @@ void DeviceContext::strokeImagePath(const QPainterPath &shape)
     QPainterPath image = pen.widthF() <= 1.5 ? onPixelCentres(shape) : shape;
     if (pen.style() == Qt::CustomDashLine && tooManyDashes(image, pen))
         pen.setStyle(Qt::SolidLine);
-    if (!guardRect().contains(image.controlPointRect())) {
+    const QRectF bounds = image.controlPointRect();
+    // A line whose stroke lies wholly off the guard frame is nothing to draw
+    // (its outline would be cut away whole).
+    const double reach = pen.widthF() * (std::max(1.0, pen.miterLimit()) + 1) + 2;
+    if (apart(bounds.adjusted(-reach, -reach, reach, reach), guardRect()))
+        return;
+    if (!guardRect().contains(bounds)) {
         // Far off the picture: fill the stroke's outline, cut down to the guard frame.
         QPainterPathStroker stroker(pen);
         QPainterPath outline = withinGuard(stroker.createStroke(image));
