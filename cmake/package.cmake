@@ -24,13 +24,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the binary links, read from the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's xcb and Wayland platform
-# plugins and the gif, ico and jpeg image plugins. Their packages are asked of dpkg here; a
-# package that already holds QtGui itself (on Debian 12, libqt6gui6 holds all but the
-# Wayland plugin, which is qt6-wayland's) comes from dpkg-shlibdeps and is not named twice.
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's xcb platform plugin and the
+# gif, ico and jpeg image plugins. Their packages are asked of dpkg here; a package that
+# already holds QtGui itself (on Debian 12, libqt6gui6 holds them all) comes from
+# dpkg-shlibdeps and is not named twice.
 set(lumarvo_runtime_plugins
-  platforms/libqxcb.so platforms/libqwayland-generic.so
+  platforms/libqxcb.so
   imageformats/libqgif.so imageformats/libqico.so imageformats/libqjpeg.so)
+# The Wayland platform plugin (qt6-wayland, which brings QtQuick and QtNetwork with it) is
+# recommended only: without it the program opens its window through X11, XWayland on a
+# Wayland desktop, and says what is missing.
+set(lumarvo_recommended_plugins platforms/libqwayland-generic.so)
 
 # The Debian package holding a file, or "" when dpkg knows none.
 function(lumarvo_package_of_file file out_var)
@@ -62,6 +66,19 @@ foreach(plugin IN LISTS lumarvo_runtime_plugins)
   endif()
 endforeach()
 list(REMOVE_DUPLICATES lumarvo_plugin_packages)
+set(lumarvo_recommended_packages)
+foreach(plugin IN LISTS lumarvo_recommended_plugins)
+  set(plugin_file ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin})
+  lumarvo_package_of_file("${plugin_file}" plugin_package)
+  if(plugin_package STREQUAL "")
+    message(WARNING "No Debian package holds ${plugin_file}; the package will not recommend it")
+  elseif(NOT plugin_package IN_LIST lumarvo_plugin_packages
+      AND NOT plugin_package STREQUAL lumarvo_qtgui_package)
+    message(STATUS "Qt's ${plugin} comes with ${plugin_package} (recommended)")
+    list(APPEND lumarvo_recommended_packages ${plugin_package})
+  endif()
+endforeach()
+list(JOIN lumarvo_recommended_packages ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # The help window's lines are laid out for Liberation Sans's widths; with DejaVu Sans
 # alone its last line wraps.
 list(APPEND lumarvo_plugin_packages fonts-liberation2)

@@ -106,10 +106,14 @@ int main(int argc, char **argv)
 
     QApplication::setApplicationName(QStringLiteral("lumarvo"));
     QApplication::setDesktopFileName(QStringLiteral("lumarvo"));
+    // Qt's Wayland plugin is only recommended: without it, the window opens
+    // through X11 (XWayland on a Wayland desktop) where there is an X server.
+    QByteArrayList qtOptions = commandLine.qtArguments;
+    qtui::openThroughX11WithoutWaylandPlugin(qtOptions);
     // Qt sees only its own options; the path stays out of its reach (a file
     // named "-style" after "--" is a file).
     std::vector<QByteArray> qtArguments { QByteArray(argv[0]) };
-    for (const QByteArray &argument : commandLine.qtArguments)
+    for (const QByteArray &argument : qtOptions)
         qtArguments.push_back(argument);
     std::vector<char *> qtArgv;
     for (QByteArray &argument : qtArguments)
@@ -118,7 +122,7 @@ int main(int argc, char **argv)
     int qtArgc = int(qtArguments.size());
     // A display that cannot be reached or a platform plugin that is missing
     // ends the program with one line instead of Qt's abort.
-    qtui::WindowSystemFailureGuard failureGuard(commandLine.qtArguments);
+    qtui::WindowSystemFailureGuard failureGuard(qtOptions);
     QApplication app(qtArgc, qtArgv.data());
     // Goes before the application: a picture box's drawing still running
     // then ends the program without being waited for.

@@ -54,12 +54,20 @@ done
 [ -z "$(uniq -d <<<"$depended")" ] || fail "Depends names a package twice: $depends"
 # Qt loads these at run time, so only their packages' names in Depends bring them.
 plugins=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt6/plugins
-for plugin in platforms/libqxcb.so platforms/libqwayland-generic.so imageformats/libqgif.so \
+for plugin in platforms/libqxcb.so imageformats/libqgif.so \
     imageformats/libqico.so imageformats/libqjpeg.so; do
     owner=$(dpkg-query --search "$plugins/$plugin" | sed -n '1s/:.*//p')
     [ -n "$owner" ] || fail "no package holds $plugins/$plugin"
     grep -qx "$owner" <<<"$depended" || fail "Depends lacks $owner, which holds $plugin: $depends"
 done
+# The Wayland plugin is recommended, not required: on X11 the program runs without it (and
+# without what its package brings: QtQuick, QML, QtNetwork).
+wayland_owner=$(dpkg-query --search "$plugins/platforms/libqwayland-generic.so" | sed -n '1s/:.*//p')
+[ -n "$wayland_owner" ] || fail "no package holds $plugins/platforms/libqwayland-generic.so"
+grep -qx "$wayland_owner" <<<"$depended" && fail "Depends names $wayland_owner: $depends"
+recommends=$(field Recommends)
+echo "$recommends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$wayland_owner" ||
+    fail "Recommends lacks $wayland_owner, which holds the Wayland plugin: '$recommends'"
 # Every dependency is one that apt knows and can satisfy.
 apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 || {
     cat "$scratch/apt.log" >&2

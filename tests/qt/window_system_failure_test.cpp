@@ -47,4 +47,47 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowSystemFailures,
             "PluginOfAnotherName", S { "vnc:size=800x600", {}, {}, false, true }, "'vnc'" }),
     [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
+// Without Qt's Wayland plugin the window opens through X11, but only where
+// Qt would take Wayland and an X server is named.
+struct FallbackCase {
+    const char *name;
+    qtui::WindowSystemSetting setting;
+    bool x11;
+};
+
+std::ostream &operator<<(std::ostream &out, const FallbackCase &c)
+{
+    return out << c.name;
+}
+
+class X11InsteadOfWayland : public testing::TestWithParam<FallbackCase> { };
+
+TEST_P(X11InsteadOfWayland, OnlyForWaylandWithoutItsPluginBesideAnXServer)
+{
+    EXPECT_EQ(qtui::x11InsteadOfWayland(GetParam().setting), GetParam().x11);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, X11InsteadOfWayland, testing::Values(
+    FallbackCase{"WaylandSessionWithXWayland",  S{{},            ":0", "wayland-0", true,  false}, true},
+    FallbackCase{"WaylandAskedForBesideX",      S{"wayland",     ":0", {},          false, false}, true},
+    FallbackCase{"WaylandEglAskedFor",          S{"wayland-egl", ":0", "wayland-0", true,  false}, true},
+    FallbackCase{"ACompositorNamedBesideX",     S{{},            ":0", "wayland-0", false, false}, true},
+    FallbackCase{"ThePluginInstalled",          S{{},            ":0", "wayland-0", true,  true},  false},
+    FallbackCase{"NoXServer",                   S{{},            {},   "wayland-0", true,  false}, false},
+    FallbackCase{"AnX11Session",                S{{},            ":0", {},          false, false}, false},
+    FallbackCase{"XAskedForInAWaylandSession",  S{"xcb",         ":0", "wayland-0", true,  false}, false}),
+    [](const testing::TestParamInfo<FallbackCase> &info) { return info.param.name; });
+// clang-format on
+
+TEST(X11InsteadOfWaylandNotice, NamesThePackageInOneLine)
+{
+    const QString line = qtui::x11InsteadOfWaylandNotice();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("lumarvo: ")));
+    EXPECT_TRUE(line.contains(QStringLiteral("qt6-wayland")));
+    EXPECT_TRUE(line.contains(QStringLiteral("X11")));
+    EXPECT_TRUE(line.contains(QStringLiteral(" / "))) << "Russian, then English";
+    EXPECT_FALSE(line.contains(u'\n'));
+}
+
 } // namespace

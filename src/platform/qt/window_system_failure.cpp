@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,14 +73,22 @@ bool waylandPluginInstalled()
         || QFileInfo::exists(platforms + QStringLiteral("libqwayland-egl.so"));
 }
 
+// Qt's choice: the platform asked for, else Wayland where a compositor is
+// named or the session is Wayland's.
+bool wantsWayland(const WindowSystemSetting &s)
+{
+    const QString platform = s.platform.section(u':', 0, 0);
+    return platform.isEmpty() ? !s.waylandDisplay.isEmpty() || s.waylandSession
+                              : platform.startsWith(u"wayland");
+}
+
 } // namespace
 
 QString windowSystemFailureLine(const WindowSystemSetting &s)
 {
     const QString platform = s.platform.section(u':', 0, 0);
     const bool chosen = !platform.isEmpty();
-    const bool wayland = chosen ? platform.startsWith(u"wayland")
-                                : !s.waylandDisplay.isEmpty() || s.waylandSession;
+    const bool wayland = wantsWayland(s);
     const bool x11 = chosen ? platform == u"xcb" : !s.x11Display.isEmpty();
     if (wayland && !s.waylandPluginInstalled) {
         return QStringLiteral("lumarvo: нет модуля Qt для Wayland (пакет qt6-wayland) / "
@@ -102,17 +111,57 @@ QString windowSystemFailureLine(const WindowSystemSetting &s)
         .arg(chosen ? platform : QStringLiteral("xcb"));
 }
 
+WindowSystemSetting windowSystemSettingOf(const QByteArrayList &qtArguments)
+{
+    WindowSystemSetting s;
+    s.platform = valueOf(qtArguments, "platform");
+    if (s.platform.isEmpty())
+        s.platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    s.x11Display = valueOf(qtArguments, "display");
+    if (s.x11Display.isEmpty())
+        s.x11Display = qEnvironmentVariable("DISPLAY");
+    s.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+    s.waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland";
+    s.waylandPluginInstalled = waylandPluginInstalled();
+    return s;
+}
+
+bool x11InsteadOfWayland(const WindowSystemSetting &s)
+{
+    return wantsWayland(s) && !s.waylandPluginInstalled && !s.x11Display.isEmpty();
+}
+
+QString x11InsteadOfWaylandNotice()
+{
+    return QStringLiteral("lumarvo: нет модуля Qt для Wayland (пакет qt6-wayland), окно "
+                          "открывается через X11 / no Qt platform plugin for Wayland (package "
+                          "qt6-wayland); the window opens through X11");
+}
+
+bool openThroughX11WithoutWaylandPlugin(QByteArrayList &qtArguments)
+{
+    if (!x11InsteadOfWayland(windowSystemSettingOf(qtArguments)))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt takes -platform before the environment.
+    for (qsizetype i = 0; i < qtArguments.size();) {
+        const QByteArray &argument = qtArguments[i];
+        const QByteArray body = argument.mid(argument.startsWith("--") ? 2 : 1);
+        if (argument.startsWith('-') && body == "platform")
+            qtArguments.remove(i, std::min<qsizetype>(2, qtArguments.size() - i));
+        else if (argument.startsWith('-') && body.startsWith("platform="))
+            qtArguments.remove(i);
+        else
+            ++i;
+    }
+    const QByteArray line = (x11InsteadOfWaylandNotice() + u'\n').toUtf8();
+    writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
+    return true;
+}
+
 WindowSystemFailureGuard::WindowSystemFailureGuard(const QByteArrayList &qtArguments)
 {
-    setting.platform = valueOf(qtArguments, "platform");
-    if (setting.platform.isEmpty())
-        setting.platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    setting.x11Display = valueOf(qtArguments, "display");
-    if (setting.x11Display.isEmpty())
-        setting.x11Display = qEnvironmentVariable("DISPLAY");
-    setting.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
-    setting.waylandSession = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland";
-    setting.waylandPluginInstalled = waylandPluginInstalled();
+    setting = windowSystemSettingOf(qtArguments);
 
     previousHandler = qInstallMessageHandler(handleMessage);
     // Held in memory, not a pipe, so nothing written can block.

@@ -37,4 +37,21 @@ struct WindowSystemSetting {
 };
 QString windowSystemFailureLine(const WindowSystemSetting &setting);
 
+// The window system as the command line's Qt options (-platform, -display)
+// and the environment give it.
+WindowSystemSetting windowSystemSettingOf(const QByteArrayList &qtArguments);
+
+// Qt would open the window on Wayland, but its Wayland platform plugin is
+// not installed (it is only recommended), and an X server is at hand: on a
+// Wayland desktop that is XWayland, and the window opens through X11.
+bool x11InsteadOfWayland(const WindowSystemSetting &setting);
+
+// The line (without line break) that says so.
+QString x11InsteadOfWaylandNotice();
+
+// Before the QApplication is made: where x11InsteadOfWayland holds, Qt is
+// given the xcb platform (the -platform options go from the Qt options) and
+// the notice goes to stderr. Whether it did.
+bool openThroughX11WithoutWaylandPlugin(QByteArrayList &qtArguments);
+
 } // namespace qtui

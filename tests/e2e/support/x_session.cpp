@@ -488,7 +488,11 @@ std::optional<int> XSession::waitForExit(int timeoutMs)
 
 QString XSession::programStderr()
 {
-    return program_ ? QString::fromLocal8Bit(program_->readAllStandardError()) : QString();
+    if (!program_)
+        return {};
+    // Takes in what the pipes hold by now (no event loop reads them).
+    program_->waitForReadyRead(0);
+    return QString::fromLocal8Bit(program_->readAllStandardError());
 }
 
 QStringList XSession::visibleWindows(const QString &className) const
