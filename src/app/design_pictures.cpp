@@ -10,6 +10,9 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // An icon file shows as its 16 × 16 image with the most colours: the toolbar
@@ -41,6 +44,55 @@ QImage decodeDesignPicture(const QString &path, bool icon, int iconSide)
         image = reader.read();
     }
     return image;
+}
+
+// The sizes of an icon file's images from its directory (six bytes, then
+// sixteen for each image: width and height first, 0 for 256), without the
+// image plugin.
+std::vector<QSize> iconSizes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(6);
+    if (head.size() < 6 || head[0] != 0 || head[1] != 0)
+        return {};
+    const int count = quint8(head[4]) | quint8(head[5]) << 8;
+    const QByteArray entries = file.read(qint64(count) * 16);
+    std::vector<QSize> sizes;
+    for (int i = 0; i < count && (i + 1) * 16 <= entries.size(); ++i) {
+        const auto side = [&entries, i](int at) {
+            const int v = quint8(entries[i * 16 + at]);
+            return v ? v : 256;
+        };
+        sizes.emplace_back(side(0), side(1));
+    }
+    return sizes;
+}
+
+// The size decodeDesignPicture gives, read from the file's header alone;
+// invalid where the header does not tell.
+QSize designPictureSize(const QString &path, bool icon, int iconSide)
+{
+    if (!icon)
+        return QImageReader(path).size();
+    const std::vector<QSize> sizes = iconSizes(path);
+    if (std::find(sizes.begin(), sizes.end(), QSize(iconSide, iconSide)) != sizes.end())
+        return QSize(iconSide, iconSide);
+    return {}; // the decode falls back to the first image: its own size
+}
+
+// A design picture decoded when its pixels are first asked for, and laid
+// out by the size its header gives: the hidden toolbar's pictures are never
+// decoded before the window is painted.
+forms::PicturePtr deferredDesignPicture(const QString &path, bool icon, int iconSide, double ratio)
+{
+    return std::make_shared<const forms::Picture>(std::function<QImage()>([path, icon, iconSide] {
+        return decodeDesignPicture(path, icon, iconSide);
+    }),
+        std::function<QSize()>(
+            [path, icon, iconSide] { return designPictureSize(path, icon, iconSide); }),
+        ratio);
 }
 
 } // namespace
@@ -85,15 +137,10 @@ forms::PicturePtr designPicture(const char *name, double screenPixelRatio)
         doubledPath
             = assets::resourcePath(QString(file.left(dot) + QStringLiteral("@2x") + file.mid(dot)));
     }
-    if (doubled && (icon || QFile::exists(doubledPath))) {
-        const QString from = icon ? path : doubledPath;
-        picture = std::make_shared<const forms::Picture>(
-            std::function<QImage()>([from, icon] { return decodeDesignPicture(from, icon, 32); }),
-            2.0);
-    } else if (QFile::exists(path)) {
-        picture = std::make_shared<const forms::Picture>(
-            std::function<QImage()>([path, icon] { return decodeDesignPicture(path, icon, 16); }));
-    }
+    if (doubled && (icon || QFile::exists(doubledPath)))
+        picture = deferredDesignPicture(icon ? path : doubledPath, icon, 32, 2.0);
+    else if (QFile::exists(path))
+        picture = deferredDesignPicture(path, icon, 16, 1.0);
     cache.insert(key, picture);
     return picture;
 }

@@ -31,6 +31,8 @@ TEST_P(DesignPicture, TakesItsDesignSizeOnEveryScreen)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->naturalSize(), c.pixels);
     EXPECT_EQ(picture->pixelRatio(), c.pixelRatio);
+    // The size is read from the header; the pixels decoded have it too.
+    EXPECT_EQ(picture->image().size(), c.pixels);
 
     // A box that does not stretch takes the design size in twips.
     const forms::Runtime runtime;

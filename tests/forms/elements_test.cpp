@@ -36,6 +36,39 @@ TEST_F(ElementModel, PictureBoxTakesTheNaturalSizeOnlyWithStretchOff)
     EXPECT_FLOAT_EQ(box.Height(), 600);
 }
 
+// A picture whose natural size is read apart (from a header) is laid out
+// without its decode; each runs once, when first needed. A size that cannot
+// be read leaves the decoded image's.
+TEST_F(ElementModel, APictureWithItsSizeReadApartIsDecodedOnlyForItsPixels)
+{
+    int decodes = 0, sizeReads = 0;
+    const auto decode = [&decodes] {
+        ++decodes;
+        return QImage(20, 10, QImage::Format_RGB32);
+    };
+    const auto picture = std::make_shared<const Picture>(
+        std::function<QImage()>(decode), std::function<QSize()>([&sizeReads] {
+            ++sizeReads;
+            return QSize(20, 10);
+        }));
+    EXPECT_EQ(sizeReads, 0) << "nothing read before it is laid out";
+    PictureBox box(window, QStringLiteral("box"));
+    box.setPicture(picture);
+    EXPECT_FLOAT_EQ(box.Width(), 300);
+    EXPECT_FLOAT_EQ(box.Height(), 150);
+    EXPECT_EQ(picture->naturalSize(), QSize(20, 10));
+    EXPECT_EQ(sizeReads, 1);
+    EXPECT_EQ(decodes, 0) << "laid out by the size read";
+    EXPECT_EQ(picture->image().size(), QSize(20, 10));
+    EXPECT_EQ(picture->image().size(), QSize(20, 10));
+    EXPECT_EQ(decodes, 1);
+
+    const auto unreadable = std::make_shared<const Picture>(
+        std::function<QImage()>(decode), std::function<QSize()>([] { return QSize(); }));
+    EXPECT_EQ(unreadable->naturalSize(), QSize(20, 10));
+    EXPECT_EQ(decodes, 2);
+}
+
 TEST_F(ElementModel, PictureAssignmentSharesThePicture)
 {
     PictureBox a(window, QStringLiteral("a"));

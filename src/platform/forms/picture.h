@@ -57,6 +57,17 @@ public:
         , deferred_(std::make_shared<Deferred>(std::move(decode)))
     {
     }
+    // The same with its natural size read apart, once, when first asked for
+    // (from the file's header): laying it out decodes nothing, only showing
+    // its pixels does. Where the size read is not valid, the decoded
+    // image's size is the natural size.
+    Picture(
+        std::function<QImage()> decode, std::function<QSize()> readSize, double pixelRatio = 1.0)
+        : pixelRatio_(pixelRatio)
+        , deferred_(std::make_shared<Deferred>(std::move(decode)))
+        , header_(std::make_shared<Header>(std::move(readSize)))
+    {
+    }
     // The same pixels (shared, not copied) shown at another pixel ratio.
     Picture(const Picture &other, double pixelRatio)
         : Picture(other)
@@ -77,7 +88,20 @@ public:
 
     // The pixels decoded: for a reduced picture, its reduced image.
     const QImage &image() const { return deferred_ ? decoded(*deferred_) : image_; }
-    QSize naturalSize() const { return deferred_ ? decoded(*deferred_).size() : naturalSize_; }
+    QSize naturalSize() const
+    {
+        if (!deferred_)
+            return naturalSize_;
+        if (header_) {
+            std::call_once(header_->once, [this] {
+                header_->size = header_->read();
+                header_->read = nullptr;
+            });
+            if (header_->size.isValid())
+                return header_->size;
+        }
+        return decoded(*deferred_).size();
+    }
     // How many of the picture's pixels make one logical pixel of the screen
     // at its natural size: 1 on a 1x screen; a picture shown pixel for pixel
     // on a screen scaled 2x, or a design picture drawn at twice its size,
@@ -122,6 +146,15 @@ private:
         std::once_flag once;
         QImage image;
     };
+    struct Header {
+        explicit Header(std::function<QSize()> r)
+            : read(std::move(r))
+        {
+        }
+        std::function<QSize()> read;
+        std::once_flag once;
+        QSize size;
+    };
     static const QImage &decoded(Deferred &d)
     {
         std::call_once(d.once, [&d] {
@@ -138,6 +171,7 @@ private:
     // Shared by the copies at other pixel ratios; called on a worker.
     std::shared_ptr<const std::function<QImage()>> decodeFull_;
     std::shared_ptr<const Drawing> drawing_;
+    std::shared_ptr<Header> header_;
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;
