@@ -37,6 +37,9 @@ TEST_F(PresenterTest, MainWindowIsFramelessCentredAtTheDesignSize)
     EXPECT_NEAR(w.y() + w.height() / 2.0, screen.center().y(), 1.0);
     // The drawing area starts inside the 4-pixel sizing frame.
     EXPECT_EQ(area().geometry(), QRect(4, 4, 531, 290));
+    // The icon comes right after the first frame.
+    for (int i = 0; i < 200 && w.windowIcon().isNull(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_GE(w.windowIcon().availableSizes().size(), 3) << "every size of the icon file";
 }

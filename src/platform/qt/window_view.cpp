@@ -731,10 +731,6 @@ void WindowView::showModelWindow()
         break;
     }
     applyingState_ = false;
-    // The icon file holds several sizes, each decoded and converted for the
-    // window system: that waits until the window has been asked to map.
-    if (!iconApplied_ && window_->Icon())
-        applyWindowIcon();
     raise();
     activateWindow();
     syncFocusFromModel();
@@ -837,6 +833,12 @@ void WindowView::paintEvent(QPaintEvent *)
 {
     if (!painted_) {
         painted_ = true;
+        // The icon file holds several sizes, each decoded and converted for
+        // the window system: the taskbar has it right after the first frame.
+        QTimer::singleShot(0, this, [this] {
+            if (window_ && !iconApplied_ && window_->Icon())
+                applyWindowIcon();
+        });
         // What waits for the first paint (the picture named on the command
         // line) goes before the hidden frames are built: they wait until
         // that picture is on screen.
@@ -871,6 +873,11 @@ void WindowView::resizeEvent(QResizeEvent *event)
 void WindowView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // Minimized before its first frame, the window is not painted until it
+    // comes back: its taskbar entry needs the icon now.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && window_ && !iconApplied_
+        && window_->Icon())
+        applyWindowIcon();
     if (event->type() != QEvent::WindowStateChange || applyingState_ || !window_)
         return;
     const int state = windowStateOf(windowState());
