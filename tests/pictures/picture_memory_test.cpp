@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,18 +84,72 @@ TEST_F(PicturePool, ThePreviousPicturesBufferIsReusedForOneOfTheSameSize)
     EXPECT_EQ(c.constBits(), second);
 }
 
-// A buffer that does not fit is given back to the system before a new one is
-// mapped, so the pool never adds a picture's worth to the peak.
-TEST_F(PicturePool, ABufferThatDoesNotFitGoesBeforeANewOneIsMade)
+// The share of an image's pages that are in memory already, before its
+// pixels are written: 1 for a buffer that was there, 0 for fresh pages.
+double residentShare(const QImage &image)
 {
-    newPictureImage(1000, 1000, QImage::Format_RGB32);
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<quintptr>(image.constBits()) & ~(page - 1);
+    const auto end = reinterpret_cast<quintptr>(image.constBits() + image.sizeInBytes());
+    std::vector<unsigned char> pages((end - first + page - 1) / page);
+    if (::mincore(reinterpret_cast<void *>(first), end - first, pages.data()) != 0)
+        return -1;
+    const auto in
+        = std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+    return double(in) / double(pages.size());
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// Stepping through pictures of mixed sizes, one shown while the next is
+// decoded: once the pool holds buffers as large as the largest, every next
+// picture lands in memory that is there already, grown or not.
+TEST_F(PicturePool, PicturesOfMixedSizesLandInMemoryThatIsThere)
+{
+    const Size sizes[] = { { 1732, 1155 }, { 3000, 2000 }, { 2121, 1414 }, { 2739, 1826 },
+        { 1900, 1266 }, { 3000, 2000 }, { 1732, 1155 }, { 2450, 1633 } };
+    QImage shown;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        QImage next = newPictureImage(sizes[i].width, sizes[i].height, QImage::Format_RGB32);
+        ASSERT_FALSE(next.isNull());
+        if (i >= 3) {
+            EXPECT_EQ(residentShare(next), 1.0)
+                << "picture " << i << " of " << sizes[i].width << " x " << sizes[i].height;
+        }
+        next.fill(qRgb(int(i), 0, 0)); // decoded
+        shown = std::move(next); // the one before goes back to the pool
+        EXPECT_LE(picturePoolHolding().buffers, 2);
+    }
+}
+
+// A buffer reused for a much smaller picture keeps only the room the pool
+// allows beyond it; the rest of its pages go back to the system.
+TEST_F(PicturePool, ALargeBufferReusedForASmallPictureGivesBackItsRest)
+{
+    {
+        QImage big = newPictureImage(6000, 4000, QImage::Format_RGB32); // 96 MB
+        ASSERT_FALSE(big.isNull());
+        big.fill(qRgb(1, 2, 3));
+    }
+    ASSERT_EQ(picturePoolHolding().buffers, 1);
+    const long before = residentKiB();
+    QImage small = newPictureImage(1000, 1000, QImage::Format_RGB32); // 4 MB
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(residentShare(small), 1.0) << "the large picture's buffer";
+    EXPECT_GT(before - residentKiB(), 40 * 1024) << "about 60 of its 96 MB went back";
+    small.fill(qRgb(4, 5, 6));
+    small = QImage();
     EXPECT_EQ(picturePoolHolding().buffers, 1);
-    QImage big = newPictureImage(3000, 2000, QImage::Format_RGB32);
-    EXPECT_EQ(picturePoolHolding().buffers, 0);
-    big = QImage();
-    // A much smaller picture would waste most of this one's buffer.
-    QImage small = newPictureImage(1000, 1000, QImage::Format_RGB32);
-    EXPECT_EQ(picturePoolHolding().buffers, 0);
+    EXPECT_LE(picturePoolHolding().bytes, size_t(4 + 32 + 2) << 20);
 }
 
 TEST_F(PicturePool, KeepsAtMostTwoBuffers)

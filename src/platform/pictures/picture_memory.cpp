@@ -20,9 +20,16 @@ constexpr size_t worthPooling = size_t(1) << 20;
 // one more for a prefetched neighbour.
 constexpr size_t keptBuffers = 2;
 
+// A picture of another size reuses a pooled buffer: one too small grows in
+// place (the kernel moves its pages, nothing is copied, only the part added
+// is faulted in), one too large serves as it is, but keeps at most this much
+// beyond what its picture uses; the pages past that go back to the system.
+constexpr size_t keptBeyondUse = size_t(32) << 20;
+
 struct Mapping {
     void *base;
     size_t length;
+    size_t resident; // the bytes from its start that may hold pages: written, not given back
 };
 
 // The length a picture of `bytes` maps: whole huge pages for a large one,
@@ -42,34 +49,56 @@ uchar *pixelsOf(const Mapping &m, size_t bytes)
     return reinterpret_cast<uchar *>(start);
 }
 
+// Whether mapping a serves a picture of `length` bytes better than b: one
+// that holds it before one that does not; of two that hold it the smaller,
+// of two that do not the larger (it grows least).
+bool serves(const Mapping &a, const Mapping &b, size_t length)
+{
+    const bool aHolds = a.length >= length, bHolds = b.length >= length;
+    if (aHolds != bHolds)
+        return aHolds;
+    return aHolds ? a.length < b.length : a.length > b.length;
+}
+
 class Pool {
 public:
-    // A pooled mapping that holds `length` bytes without wasting more than a
-    // quarter of it; when none fits, every pooled one goes back to the
-    // system first, so that the new mapping never adds to memory the pool
-    // merely keeps.
+    // A pooled mapping for `length` bytes: the smallest that holds them, or
+    // else the largest, grown to hold them. Null when the pool is empty (or
+    // the kernel refuses the growth); the caller then maps a new one.
     Mapping *take(size_t length)
     {
-        std::vector<Mapping *> unfit;
         Mapping *found = nullptr;
         {
             const std::lock_guard lock(mutex_);
             auto best = free_.end();
             for (auto it = free_.begin(); it != free_.end(); ++it) {
-                if ((*it)->length >= length && (*it)->length - length <= length / 4
-                    && (best == free_.end() || (*it)->length < (*best)->length))
+                if (best == free_.end() || serves(**it, **best, length))
                     best = it;
             }
             if (best != free_.end()) {
                 found = *best;
                 free_.erase(best);
-            } else {
-                unfit.swap(free_);
             }
         }
-        for (Mapping *m : unfit)
-            unmap(m);
+        if (found && found->length < length && !grow(*found, length)) {
+            unmap(found);
+            return nullptr;
+        }
         return found;
+    }
+
+    // The picture about to be written uses the mapping's first `used` bytes:
+    // past them and the room kept for a larger picture, its pages go back to
+    // the system.
+    static void use(Mapping &m, size_t used)
+    {
+        m.resident = std::max(m.resident, used);
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        const size_t keep = (used + keptBeyondUse + page - 1) / page * page;
+        if (keep >= m.resident)
+            return;
+        ::madvise(static_cast<uchar *>(m.base) + keep, m.resident - keep, MADV_DONTNEED);
+        m.resident = keep;
     }
 
     void give(Mapping *m)
@@ -93,7 +122,7 @@ public:
         PoolHolding h;
         for (const Mapping *m : free_) {
             ++h.buffers;
-            h.bytes += m->length;
+            h.bytes += m->resident;
         }
         return h;
     }
@@ -116,6 +145,16 @@ public:
     }
 
 private:
+    static bool grow(Mapping &m, size_t length)
+    {
+        void *moved = ::mremap(m.base, m.length, length, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            return false;
+        m.base = moved;
+        m.length = length;
+        return true;
+    }
+
     std::mutex mutex_;
     std::vector<Mapping *> free_;
 };
@@ -144,7 +183,7 @@ Mapping *newMapping(size_t length)
     // ordinary pages. The pool spares the faults from the second picture on.
     // The start stays 2 MiB aligned for a system that gives huge pages to
     // every mapping.
-    return new Mapping { base, length };
+    return new Mapping { base, length, 0 };
 }
 
 } // namespace
@@ -170,6 +209,7 @@ QImage newPictureImage(int width, int height, QImage::Format format)
         Pool::unmap(m);
         return QImage(width, height, format);
     }
+    Pool::use(*m, size_t(pixelsOf(*m, bytes) - static_cast<uchar *>(m->base)) + bytes);
     return QImage(pixelsOf(*m, bytes), width, height, bytesPerLine, format, backToPool, m);
 }
 
