@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include <turbojpeg.h>
 
@@ -77,6 +80,84 @@ void writeProgressive444Jpeg(const QImage &image, const QString &path)
     tjDestroy(handle);
 }
 
+void put32(QByteArray &out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void put16(QByteArray &out, quint16 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8));
+}
+
+// An EMF of width × height pixels at 96 dpi, filled with columns 16 pixels
+// wide, each a gradient from dark to light magenta: the picture the start
+// figure looks for, and a drawing the viewer's own player makes.
+QByteArray gradientColumnsEmf(int width, int height)
+{
+    const int columns = (width + 15) / 16;
+    QByteArray fill;
+    put32(fill, 118); // EMR_GRADIENTFILL
+    put32(fill, quint32(36 + 16 * 2 * columns + 8 * columns));
+    for (int v : { 0, 0, width - 1, height - 1 })
+        put32(fill, quint32(v));
+    put32(fill, quint32(2 * columns)); // vertices
+    put32(fill, quint32(columns)); // rectangles
+    put32(fill, 0); // GRADIENT_FILL_RECT_H
+    for (int c = 0; c < columns; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            put32(fill, quint32(std::min(width, 16 * c + 16 * side)));
+            put32(fill, quint32(side ? height : 0));
+            put16(fill, quint16((side ? 250 : 150) << 8)); // red
+            put16(fill, quint16(30 << 8)); // green
+            put16(fill, quint16(200 << 8)); // blue
+            put16(fill, 0); // alpha
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        put32(fill, quint32(2 * c));
+        put32(fill, quint32(2 * c + 1));
+    }
+    QByteArray eof;
+    put32(eof, 14); // EMR_EOF
+    put32(eof, 20);
+    put32(eof, 0);
+    put32(eof, 16);
+    put32(eof, 20);
+
+    // The reference device is 1024 × 768 pixels at 96 dpi, so that a
+    // logical unit is a pixel of the picture.
+    constexpr int headerSize = 108;
+    QByteArray header;
+    put32(header, 1); // EMR_HEADER
+    put32(header, headerSize);
+    for (int v : { 0, 0, width - 1, height - 1 }) // bounds, pixels
+        put32(header, quint32(v));
+    for (int v : { 0, 0, width * 2540 / 96, height * 2540 / 96 }) // frame, 0.01 mm
+        put32(header, quint32(v));
+    put32(header, 0x464D4520); // " EMF"
+    put32(header, 0x10000);
+    put32(header, quint32(headerSize + fill.size() + eof.size()));
+    put32(header, 3); // records
+    put16(header, 1); // handles
+    put16(header, 0);
+    put32(header, 0); // no description
+    put32(header, 0);
+    put32(header, 0); // no palette
+    put32(header, 1024); // reference device, pixels
+    put32(header, 768);
+    put32(header, 271); // and millimetres
+    put32(header, 203);
+    put32(header, 0); // no pixel format
+    put32(header, 0);
+    put32(header, 0); // no OpenGL
+    put32(header, 270933); // micrometres
+    put32(header, 203200);
+    return header + fill + eof;
+}
+
 } // namespace
 
 BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
@@ -97,14 +178,32 @@ BenchFixtures makeBenchFixtures(const QString &root, bool tiny)
     // than the decoder lets them be unpacked.
     writeProgressive444Jpeg(photoLike(f.bigWidth, f.bigWidth, 5), f.bigProgressive444Jpeg);
     f.smallJpeg = dir.filePath(QStringLiteral("small.jpg"));
-    writeJpeg(photoLike(640, 480, 2), f.smallJpeg);
+    const QImage small = photoLike(640, 480, 2);
+    writeJpeg(small, f.smallJpeg);
+    f.smallBmp = dir.filePath(QStringLiteral("small.bmp"));
+    small.convertToFormat(QImage::Format_RGB888).save(f.smallBmp, "BMP");
+    f.smallEmf = dir.filePath(QStringLiteral("small.emf"));
+    QFile emf(f.smallEmf);
+    if (emf.open(QIODevice::WriteOnly))
+        emf.write(gradientColumnsEmf(640, 480));
+    emf.close();
 
+    // Pictures of ten sizes from 2 to 6 megapixels (3:2), in an order where
+    // a step goes up or down by up to three times, as in a folder from
+    // several cameras; the ten are written three times over.
     dir.mkdir(QStringLiteral("step"));
     f.stepFolder = dir.filePath(QStringLiteral("step"));
-    f.stepCount = tiny ? 5 : 100;
-    const QImage two = photoLike(tiny ? 320 : 1732, tiny ? 240 : 1155, 3); // two megapixels
+    const double megapixels[] = { 2.0, 5.5, 3.0, 6.0, 2.4, 4.2, 3.6, 5.0, 2.8, 4.8 };
+    const int sizes = tiny ? 3 : 10;
+    f.stepCount = tiny ? 5 : 3 * sizes;
+    std::vector<QImage> mixed;
+    for (int i = 0; i < sizes; ++i) {
+        const double pixels = megapixels[i] * 1e6 / (tiny ? 25 : 1);
+        const int width = int(std::sqrt(pixels * 1.5));
+        mixed.push_back(photoLike(width, int(pixels / width), unsigned(10 + i)));
+    }
     for (int i = 0; i < f.stepCount; ++i)
-        writeJpeg(two,
+        writeJpeg(mixed[size_t(i % sizes)],
             QDir(f.stepFolder).filePath(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
 
     // Three 24-megapixel pictures to step through for the peak memory.

@@ -10,7 +10,9 @@ struct BenchFixtures {
     QString bigProgressiveJpeg; // the same picture as a progressive JPEG
     QString bigProgressive444Jpeg; // 6000 × 6000, progressive, no chroma subsampling
     QString smallJpeg; // 640 × 480 (0.3 megapixels)
-    QString stepFolder; // 100 two-megapixel JPEGs
+    QString smallBmp; // the same picture as a 24-bit BMP
+    QString smallEmf; // 640 × 480 at its natural size: columns of gradients
+    QString stepFolder; // JPEGs of mixed sizes, 2 to 6 megapixels
     QString bigStepFolder; // three copies of bigJpeg
     QString listFolder; // 20,000 files with the listed extensions
     int bigWidth = 0, bigHeight = 0;

@@ -65,7 +65,9 @@ bool listedExtension(const std::string &lowerName)
 
 namespace {
 
-long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
+// Decodes into the buffer `pixelsFor` gives for the picture's size.
+template <typename Buffer>
+long turboJpegDecodeInto(const QString &path, tjscalingfactor factor, Buffer pixelsFor)
 {
     const std::vector<unsigned char> data = readAll(QFile::encodeName(path));
     tjhandle handle = tjInitDecompress();
@@ -74,11 +76,19 @@ long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
         handle, data.data(), data.size(), &width, &height, &subsampling, &colorspace);
     width = TJSCALED(width, factor);
     height = TJSCALED(height, factor);
-    QImage pixels = pictures::newPictureImage(width, height, QImage::Format_RGB32);
-    tjDecompress2(handle, data.data(), data.size(), pixels.bits(), width,
-        int(pixels.bytesPerLine()), height, TJPF_BGRX, 0);
+    unsigned char *pixels = pixelsFor(width, height);
+    tjDecompress2(handle, data.data(), data.size(), pixels, width, width * 4, height, TJPF_BGRX, 0);
     tjDestroy(handle);
     return long(width) * height;
+}
+
+long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
+{
+    QImage image; // let go after the decode, into the pool
+    return turboJpegDecodeInto(path, factor, [&image](int width, int height) {
+        image = pictures::newPictureImage(width, height, QImage::Format_RGB32);
+        return image.bits();
+    });
 }
 
 } // namespace
@@ -86,6 +96,19 @@ long turboJpegDecodeAt(const QString &path, tjscalingfactor factor)
 long turboJpegDecode(const QString &path)
 {
     return turboJpegDecodeAt(path, tjscalingfactor { 1, 1 });
+}
+
+long turboJpegDecodeKept(const QString &path)
+{
+    // Grown to the largest picture so far and never given back: every page
+    // of it has been written before.
+    static std::vector<unsigned char> kept;
+    return turboJpegDecodeInto(path, tjscalingfactor { 1, 1 }, [](int width, int height) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        if (kept.size() < bytes)
+            kept.resize(bytes);
+        return kept.data();
+    });
 }
 
 long turboJpegDecodeEighth(const QString &path)

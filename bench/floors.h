@@ -9,6 +9,11 @@
 // the two differ only in the work; returns the pixel count.
 long turboJpegDecode(const QString &path);
 
+// The same into one buffer kept from call to call (grown to the largest
+// picture decoded so far, its pages written before): what a decode costs
+// when memory for the picture is there already, whatever its size.
+long turboJpegDecodeKept(const QString &path);
+
 // The same at TurboJPEG's 1/8 scale: the least a view of a large JPEG
 // shrunk to a window can cost.
 long turboJpegDecodeEighth(const QString &path);

@@ -235,16 +235,24 @@ void colourFigure()
 void stepFigures()
 {
     const QStringList names = QDir(fixtures.stepFolder).entryList(QDir::Files, QDir::Name);
-    int next = 0;
-    const Measured decode = timed([&] {
-        turboJpegDecode(QDir(fixtures.stepFolder).filePath(names[next]));
-        next = (next + 1) % int(names.size());
-    });
+    const int count = int(names.size());
+    // The floor decodes the same files the viewer steps to, in the same
+    // order, into one buffer kept from decode to decode: what a step costs
+    // when memory for the picture is there already, whatever its size.
+    const auto keptDecodes = [&](int first) {
+        return timed([&names, count, next = first]() mutable {
+            turboJpegDecodeKept(QDir(fixtures.stepFolder).filePath(names[next]));
+            next = (next + 1) % count;
+        });
+    };
+    // A sample steps once through every size of the folder.
+    const int cycle = std::min(count, 10);
 
     Viewer direct(false);
     direct.openFolder(fixtures.stepFolder);
     direct.open(0);
-    pairs("2  step / decode", timed([&] { direct.nextPicture(); }), decode, 1.20);
+    pairs("2  step mixed 2-6 MP / kept-buffer decode", timed([&] { direct.nextPicture(); }),
+        keptDecodes(1), 1.20, cycle);
 
     // Space after the picture has been on screen for a second, as a user
     // looks at it: the next one was decoded meanwhile.
@@ -259,7 +267,31 @@ void stepFigures()
             ahead.nextPicture();
             return millisSince(start);
         },
-        decode, 0.20, 1);
+        keptDecodes(1), 0.20, 1);
+
+    // The first Space after `lumarvo FILE` against a later one, each a
+    // second after the picture before it came on screen.
+    const QString first = QDir(fixtures.stepFolder).filePath(names.front());
+    const auto spaceAfterASecond = [](Viewer &viewer) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto start = Clock::now();
+        viewer.nextPicture();
+        return millisSince(start);
+    };
+    std::printf("  2c first Space after a start with a file ...\n");
+    std::fflush(stdout);
+    std::vector<double> firstSpace, laterSpace;
+    bool stepped = true;
+    for (int i = 0; i < pairCount; ++i) {
+        Viewer started(first);
+        firstSpace.push_back(spaceAfterASecond(started));
+        stepped = stepped && started.form().File1.ListIndex() == 1;
+        laterSpace.push_back(spaceAfterASecond(started));
+    }
+    table.push_back(
+        fromPairs("2c first Space after start / later Space", firstSpace, laterSpace, 2.00));
+    if (!stepped)
+        table.back().note = "the first Space did not show the second file";
 }
 
 // A metafile zoomed to 400 % is drawn again, the window's part of it: the
@@ -407,47 +439,84 @@ void memoryFigures()
 
 // --- start to the first picture painted ---------------------------------------------
 
-void startFigures(const QString &binDir, const QString &picture, const char *size, double fehTarget,
-    double nsxivTarget)
+// A program the viewer's start is set against, started the same way.
+struct Peer {
+    std::string name;
+    QString program;
+    QStringList arguments;
+    double target;
+};
+
+// Start to the first sight the figure waits for (the picture painted, or
+// with `detail` the start window's splash), the viewer and its peers in
+// turn, each round in the same order, against a private Xvfb.
+void startFigures(const QString &binDir, const std::string &what, const QStringList &arguments,
+    const QString &folder, const std::vector<Peer> &peers, bool detail = false)
 {
-    std::printf("  start with a %s picture ...\n", size);
+    std::printf("  start %s ...\n", what.c_str());
     std::fflush(stdout);
+    const std::string prefix = "7  start " + what + " / ";
     MapTimer timer;
     if (!timer.ready()) {
         // No X server to measure against: the suite reports the run as
         // skipped, with the reason, rather than passed or failed.
-        Figure skipped(std::string("7  start to ") + size + " painted");
+        Figure skipped(prefix + "...");
         skipped.note = "SKIPPED: " + timer.error().toStdString();
         table.push_back(skipped);
         return;
     }
+    const auto measure
+        = [&timer, &folder, detail](const QString &program, const QStringList &args) {
+              return detail ? timer.millisToDetail(program, args, folder)
+                            : timer.millisToPicture(program, args, folder);
+          };
     const int rounds = tiny ? 1 : std::max(7, pairCount);
-    const QString folder = QFileInfo(picture).absolutePath();
-    const QStringList file { picture };
-    std::vector<double> program, feh, nsxiv, bare;
-    std::vector<double> p1, f1, p2, n2, p3, b3;
+    std::vector<std::vector<double>> viewer(peers.size()), floor(peers.size());
     for (int i = 0; i < rounds; ++i) {
-        const auto p = timer.millisToPicture(binDir + "/lumarvo", file, folder);
-        const auto f = timer.millisToPicture(QStringLiteral("feh"), file, folder);
-        const auto n = timer.millisToPicture(QStringLiteral("nsxiv"), file, folder);
-        const auto b = timer.millisToPicture(binDir + "/lumarvo_bare_window", file, folder);
-        if (p && f)
-            p1.push_back(*p), f1.push_back(*f);
-        if (p && n)
-            p2.push_back(*p), n2.push_back(*n);
-        if (p && b)
-            p3.push_back(*p), b3.push_back(*b);
+        const auto v = measure(binDir + "/lumarvo", arguments);
+        for (size_t k = 0; k < peers.size(); ++k) {
+            const auto f = measure(peers[k].program, peers[k].arguments);
+            if (v && f)
+                viewer[k].push_back(*v), floor[k].push_back(*f);
+        }
     }
-    const std::string prefix = std::string("7  start to ") + size + " painted / ";
     const std::string late = "(a side did not show the picture within "
         + std::to_string(MapTimer::deadlineMs / 1000) + " s)";
-    for (Figure f : { fromPairs(prefix + "feh", p1, f1, fehTarget),
-             fromPairs(prefix + "nsxiv", p2, n2, nsxivTarget),
-             fromPairs(prefix + "bare Qt", p3, b3, 0) }) {
+    for (size_t k = 0; k < peers.size(); ++k) {
+        Figure f = fromPairs(prefix + peers[k].name, viewer[k], floor[k], peers[k].target);
         if (!f.measured)
             f.note = late;
         table.push_back(f);
     }
+}
+
+void startFigures(const QString &binDir)
+{
+    const QString bare = binDir + "/lumarvo_bare_window";
+    const auto bareWith = [&bare](const QString &file, double target) {
+        return Peer { "bare Qt", bare, { file }, target };
+    };
+    const auto picture = [](const QString &file) { return QStringList { file }; };
+    const QString root = QFileInfo(fixtures.smallJpeg).absolutePath();
+    startFigures(binDir, "to 0.3 MP painted", picture(fixtures.smallJpeg), root,
+        { { "feh", QStringLiteral("feh"), picture(fixtures.smallJpeg), 1.20 },
+            { "nsxiv", QStringLiteral("nsxiv"), picture(fixtures.smallJpeg), 0 },
+            bareWith(fixtures.smallJpeg, 1.20) });
+    startFigures(binDir, "to 0.3 MP BMP painted", picture(fixtures.smallBmp), root,
+        { bareWith(fixtures.smallBmp, 1.20) });
+    startFigures(binDir, "to small EMF painted", picture(fixtures.smallEmf), root,
+        { { "bare Qt + player", binDir + "/lumarvo_bare_metafile_window",
+            picture(fixtures.smallEmf), 1.20 } });
+    // Without a file: the start window (backdrop, arrow, tab and splash) in
+    // a folder of pictures, against a bare window showing the splash.
+    const QString splash = QStringLiteral(LUMARVO_SOURCE_DIR "/src/assets/x13.gif");
+    startFigures(binDir, "window, no file,", {}, fixtures.stepFolder,
+        { { "bare Qt + splash", bare, { QStringLiteral("--centred"), splash }, 1.20 } }, true);
+    const std::string big = tiny ? "to small 'big' painted" : "to 24 MP painted";
+    startFigures(binDir, big, picture(fixtures.bigJpeg), root,
+        { { "feh", QStringLiteral("feh"), picture(fixtures.bigJpeg), 0.90 },
+            { "nsxiv", QStringLiteral("nsxiv"), picture(fixtures.bigJpeg), 0.90 },
+            bareWith(fixtures.bigJpeg, 0) });
 }
 
 // --- the table -----------------------------------------------------------------
@@ -529,10 +598,8 @@ int main(int argc, char **argv)
         listFigure();
     if (runs("memory"))
         memoryFigures();
-    if (runs("start")) {
-        startFigures(binDir, fixtures.smallJpeg, "0.3 MP", 1.20, 0);
-        startFigures(binDir, fixtures.bigJpeg, tiny ? "small 'big'" : "24 MP", 0.90, 0.90);
-    }
+    if (runs("start"))
+        startFigures(binDir);
     printTable();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -112,13 +113,19 @@ MapTimer::~MapTimer()
 std::optional<double> MapTimer::millisToMap(
     const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
-    return run(program, arguments, workingFolder, false);
+    return run(program, arguments, workingFolder, Sight::Map);
 }
 
 std::optional<double> MapTimer::millisToPicture(
     const QString &program, const QStringList &arguments, const QString &workingFolder)
 {
-    return run(program, arguments, workingFolder, true);
+    return run(program, arguments, workingFolder, Sight::Picture);
+}
+
+std::optional<double> MapTimer::millisToDetail(
+    const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    return run(program, arguments, workingFolder, Sight::Detail);
 }
 
 namespace {
@@ -130,8 +137,10 @@ int ignoreErrors(Display *, XErrorEvent *)
 }
 
 // Whether a 16 × 16 block at the window's centre shows the picture: nearly
-// every pixel magenta-ish, and not one flat colour (a window's background).
-bool showsPicture(Display *display, Window window)
+// every pixel magenta-ish, and not one flat colour (a window's background);
+// or, with anyDetail, only the latter: at least three colours there that
+// differ by more than a step of a gradient.
+bool showsPicture(Display *display, Window window, bool anyDetail)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable
@@ -142,25 +151,37 @@ bool showsPicture(Display *display, Window window)
     if (!image)
         return false;
     int matching = 0, lowestRed = 255, highestRed = 0;
+    std::vector<unsigned long> colours;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
             const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF),
                       blue = int(pixel & 0xFF);
             if (red > 140 && blue > 140 && green < 110)
                 ++matching;
             lowestRed = std::min(lowestRed, red);
             highestRed = std::max(highestRed, red);
+            const auto far = [pixel](unsigned long other) {
+                int apart = 0;
+                for (int shift : { 0, 8, 16 })
+                    apart = std::max(apart,
+                        std::abs(int((pixel >> shift) & 0xFF) - int((other >> shift) & 0xFF)));
+                return apart > 24;
+            };
+            if (colours.size() < 3 && std::all_of(colours.begin(), colours.end(), far))
+                colours.push_back(pixel);
         }
     }
     XDestroyImage(image);
+    if (anyDetail)
+        return colours.size() >= 3;
     return matching >= 240 && highestRed - lowestRed > 3;
 }
 
 } // namespace
 
-std::optional<double> MapTimer::run(const QString &program, const QStringList &arguments,
-    const QString &workingFolder, bool toPicture)
+std::optional<double> MapTimer::run(
+    const QString &program, const QStringList &arguments, const QString &workingFolder, Sight until)
 {
     auto *display = static_cast<Display *>(display_);
     if (!display)
@@ -185,7 +206,8 @@ std::optional<double> MapTimer::run(const QString &program, const QStringList &a
             if (event.type == MapNotify && !event.xmap.override_redirect)
                 mapped = event.xmap.window;
         }
-        if (mapped && (!toPicture || showsPicture(display, mapped))) {
+        if (mapped
+            && (until == Sight::Map || showsPicture(display, mapped, until == Sight::Detail))) {
             result = elapsed();
             break;
         }

@@ -32,9 +32,16 @@ public:
     std::optional<double> millisToPicture(
         const QString &program, const QStringList &arguments, const QString &workingFolder);
 
+    // Milliseconds to the moment the centre of the window shows detail, not
+    // one flat colour (a window's background): the viewer's start window has
+    // its splash picture there.
+    std::optional<double> millisToDetail(
+        const QString &program, const QStringList &arguments, const QString &workingFolder);
+
 private:
+    enum class Sight { Map, Picture, Detail };
     std::optional<double> run(const QString &program, const QStringList &arguments,
-        const QString &workingFolder, bool toPicture);
+        const QString &workingFolder, Sight until);
 
     long xvfbPid_ = 0;
     QString displayName_;

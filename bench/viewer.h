@@ -18,6 +18,10 @@ public:
     // prefetch: the next picture is read ahead after each load, as in the
     // program (off: as with LUMARVO_NO_PREFETCH=1).
     explicit Viewer(bool prefetch = false);
+    // As `lumarvo FILE` starts, prefetch on: the file read ahead before the
+    // window is there, its folder listed, the start-up sequence, then the
+    // picture shown.
+    explicit Viewer(const QString &startFile);
     ~Viewer();
 
     Form1 &form() { return *form_; }
@@ -34,6 +38,8 @@ public:
     pictures::PrefetchingPictureLoader &loader() { return pictures_; }
 
 private:
+    void start(const QString &startFile);
+
     class SilentMessages : public forms::MessageBox {
     public:
         void exclamation(const QString &, const QString &) override { ++shown; }
