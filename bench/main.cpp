@@ -450,21 +450,13 @@ struct Peer {
 // Start to the first sight the figure waits for (the picture painted, or
 // with `detail` the start window's splash), the viewer and its peers in
 // turn, each round in the same order, against a private Xvfb.
-void startFigures(const QString &binDir, const std::string &what, const QStringList &arguments,
-    const QString &folder, const std::vector<Peer> &peers, bool detail = false)
+void startFigures(MapTimer &timer, const QString &binDir, const std::string &what,
+    const QStringList &arguments, const QString &folder, const std::vector<Peer> &peers,
+    bool detail = false)
 {
     std::printf("  start %s ...\n", what.c_str());
     std::fflush(stdout);
     const std::string prefix = "7  start " + what + " / ";
-    MapTimer timer;
-    if (!timer.ready()) {
-        // No X server to measure against: the suite reports the run as
-        // skipped, with the reason, rather than passed or failed.
-        Figure skipped(prefix + "...");
-        skipped.note = "SKIPPED: " + timer.error().toStdString();
-        table.push_back(skipped);
-        return;
-    }
     const auto measure
         = [&timer, &folder, detail](const QString &program, const QStringList &args) {
               return detail ? timer.millisToDetail(program, args, folder)
@@ -492,28 +484,37 @@ void startFigures(const QString &binDir, const std::string &what, const QStringL
 
 void startFigures(const QString &binDir)
 {
+    MapTimer timer;
+    if (!timer.ready()) {
+        // No X server to measure against: the suite reports the run as
+        // skipped, with the reason, rather than passed or failed.
+        Figure skipped("7  start ...");
+        skipped.note = "SKIPPED: " + timer.error().toStdString();
+        table.push_back(skipped);
+        return;
+    }
     const QString bare = binDir + "/lumarvo_bare_window";
     const auto bareWith = [&bare](const QString &file, double target) {
         return Peer { "bare Qt", bare, { file }, target };
     };
     const auto picture = [](const QString &file) { return QStringList { file }; };
     const QString root = QFileInfo(fixtures.smallJpeg).absolutePath();
-    startFigures(binDir, "to 0.3 MP painted", picture(fixtures.smallJpeg), root,
+    startFigures(timer, binDir, "to 0.3 MP painted", picture(fixtures.smallJpeg), root,
         { { "feh", QStringLiteral("feh"), picture(fixtures.smallJpeg), 1.20 },
             { "nsxiv", QStringLiteral("nsxiv"), picture(fixtures.smallJpeg), 0 },
             bareWith(fixtures.smallJpeg, 1.20) });
-    startFigures(binDir, "to 0.3 MP BMP painted", picture(fixtures.smallBmp), root,
+    startFigures(timer, binDir, "to 0.3 MP BMP painted", picture(fixtures.smallBmp), root,
         { bareWith(fixtures.smallBmp, 1.20) });
-    startFigures(binDir, "to small EMF painted", picture(fixtures.smallEmf), root,
-        { { "bare Qt + player", binDir + "/lumarvo_bare_metafile_window",
-            picture(fixtures.smallEmf), 1.20 } });
+    startFigures(timer, binDir, "to small EMF painted", picture(fixtures.smallEmf), root,
+        { { "bare Qt+player", binDir + "/lumarvo_bare_metafile_window", picture(fixtures.smallEmf),
+            1.20 } });
     // Without a file: the start window (backdrop, arrow, tab and splash) in
     // a folder of pictures, against a bare window showing the splash.
     const QString splash = QStringLiteral(LUMARVO_SOURCE_DIR "/src/assets/x13.gif");
-    startFigures(binDir, "window, no file,", {}, fixtures.stepFolder,
+    startFigures(timer, binDir, "window, no file,", {}, fixtures.stepFolder,
         { { "bare Qt + splash", bare, { QStringLiteral("--centred"), splash }, 1.20 } }, true);
     const std::string big = tiny ? "to small 'big' painted" : "to 24 MP painted";
-    startFigures(binDir, big, picture(fixtures.bigJpeg), root,
+    startFigures(timer, binDir, big, picture(fixtures.bigJpeg), root,
         { { "feh", QStringLiteral("feh"), picture(fixtures.bigJpeg), 0.90 },
             { "nsxiv", QStringLiteral("nsxiv"), picture(fixtures.bigJpeg), 0.90 },
             bareWith(fixtures.bigJpeg, 0) });
