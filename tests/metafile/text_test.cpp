@@ -8,6 +8,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,23 @@ TEST(CharSetText, RussianWmfTextDrawsLikeTheSameWordsInUnicode)
     // may land a fraction of a pixel apart; a wrong code page changes whole letters.
     EXPECT_LT(differingPixels(russian, unicode), 20);
     EXPECT_GT(differingPixels(western, unicode), 100) << "the charset byte was not looked at";
+}
+
+// A line written without advances (offDx 0), as some writers do, is drawn
+// whatever its length: its record has no room for advances it does not have.
+TEST(TextWithoutAdvances, ALongLineIsDrawnToItsEnd)
+{
+    EmfBuilder b(QSize(900, 100));
+    addEmfText(b, QStringLiteral("Пример ").repeated(9)); // 63 characters, about 800 pixels
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                right = std::max(right, x);
+    EXPECT_GT(right, 600) << "the line ends at " << right;
 }
 
 // Text between BeginPath and EndPath adds its outlines to the path, which the

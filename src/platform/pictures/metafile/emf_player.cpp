@@ -597,9 +597,13 @@ bool playEmf(const char *data, std::size_t size, const EmfLayout &layout, Device
             break;
         }
         // libuemf checks the record's own counts and offsets against its size;
-        // a record it finds unsafe is skipped, not drawn.
+        // a record it finds unsafe is skipped, not drawn. (Text is read with
+        // checks of its own: libuemf wants room for the advances even where
+        // the record has none, and would drop any line of over a few dozen
+        // characters written without them.)
         if (type >= U_EMR_MIN && type <= U_EMR_MAX && !uncheckedByLibuemf(type)) {
-            if (U_emf_record_safe(record)) {
+            const bool text = type == U_EMR_EXTTEXTOUTW || type == U_EMR_EXTTEXTOUTA;
+            if (text || U_emf_record_safe(record)) {
                 try {
                     player.play(Record { record, std::size_t(bytes), type });
                     drew = drew || drawsSomething(type);
