@@ -99,6 +99,15 @@ TEST_P(FixtureRender, RendersAtNaturalSizeCloseToTheReference)
     RecordProperty("scale", std::to_string(difference.scale));
 }
 
+std::string fixtureName(const ::testing::TestParamInfo<FixtureCase> &info)
+{
+    std::string name = info.param.file;
+    for (char &ch : name)
+        if (ch == '-' || ch == '.' || ch == '/')
+            ch = '_';
+    return name;
+}
+
 // Tolerance, the same for every file: a mean difference below 4.5 (of 255)
 // and under 2.5 % strongly differing pixels, after halving both pictures.
 // Inkscape's dashed strokes are drawn solid by the reference and dashed by the
@@ -160,13 +169,32 @@ INSTANTIATE_TEST_SUITE_P(LibreOfficeAndInkscapeFiles, FixtureRender,
         FixtureCase { "gditext/turned-ink.emf", 302, 223 },
         FixtureCase { "gditext/turned-ink.wmf", 300, 220 },
         FixtureCase { "gditext/symbols.emf", 560, 272 }),
-    [](const auto &info) {
-        std::string name = info.param.file;
-        for (char &ch : name)
-            if (ch == '-' || ch == '.' || ch == '/')
-                ch = '_';
-        return name;
-    });
+    fixtureName);
+
+// Files of records real programs write that the player once drew wrong or
+// refused (records/make-records.py, emfplus/make-emfplus.py): a header whose
+// description starts at 88 on a page whose size counts both frame ends (701
+// x 451, not 700 x 450), a bitmap with a short colour table among shapes,
+// stars under the alternate and the winding rule, a plain WMF of text alone,
+// EMF+ images of a PNG and a JPEG with no size in their objects, and a
+// placeable WMF image as GDI+ writes it with its GDI stand-ins. LibreOffice
+// fills every star by the alternate rule, so the stars' references are
+// Inkscape's pictures of the same files; it leaves a bitmap with a short
+// table out, so that file's reference is its picture of the bitmap with its
+// table filled up with black; and it sizes no plain WMF without a window by
+// its drawing, so the text's reference is its picture of the same records
+// with the frame the player makes for them placeable (regenerate.sh). That
+// picture is nearly all text: the glyphs' anti-aliasing, alike to the eye,
+// comes to 4.7 on average, so it is allowed 6.
+INSTANTIATE_TEST_SUITE_P(RecordsThatOnceWentWrong, FixtureRender,
+    ::testing::Values(FixtureCase { "records/header88.emf", 701, 451 },
+        FixtureCase { "records/shorttable.emf", 280, 240 },
+        FixtureCase { "records/stars.emf", 280, 290 },
+        FixtureCase { "records/stars.wmf", 280, 150 },
+        FixtureCase { "records/textonly.wmf", 328, 69, 6 },
+        FixtureCase { "emfplus/unsized.emf", 240, 180 },
+        FixtureCase { "emfplus/wmfimage.emf", 216, 120 }),
+    fixtureName);
 
 // LibreOffice's gradients: strips drawn with XOR around the shape, or side by
 // side. A strip edge XORed twice or a seam between strips is a pixel far

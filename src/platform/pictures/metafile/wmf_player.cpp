@@ -50,7 +50,7 @@ void forEachRecord(const char *begin, std::size_t end, std::size_t first,
 // What the bounds of text are guessed from: the last font made and the
 // text alignment (no text is measured before the picture is drawn).
 struct TextGuess {
-    double height = 16; // the system font's, without a font of the file's
+    double height = 16; // a line's; the system font's, without a font of the file's
     std::uint16_t align = 0;
 };
 
@@ -113,8 +113,12 @@ void addBounds(const Record &r, QRectF &bounds, TextGuess &text)
             add(rectOf(rect));
         break;
     case U_WMR_CREATEFONTINDIRECT:
-        if (r.size >= kRecordHead + 2 && s16(r.data + kRecordHead) != 0)
-            text.height = std::abs(int(s16(r.data + kRecordHead)));
+        if (r.size >= kRecordHead + 2 && s16(r.data + kRecordHead) != 0) {
+            // A negative height is the characters' (the line's is about a
+            // fifth more), a positive one the line's.
+            const int height = s16(r.data + kRecordHead);
+            text.height = height < 0 ? -1.2 * height : height;
+        }
         break;
     case U_WMR_SETTEXTALIGN:
         if (r.size >= kRecordHead + 2)
