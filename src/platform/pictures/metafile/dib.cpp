@@ -150,8 +150,10 @@ void expandRle(
 
 // Takes the rows of a bitmap as they are decoded and keeps them within a
 // smaller size where it is given one: each pixel of the result the average
-// of the box of the bitmap's pixels it covers (premultiplied, where the
-// rows have alpha). Rows come in one direction, up or down.
+// of up to 4 × 4 pixels spread evenly over the box of the bitmap it covers
+// (premultiplied, where the rows have alpha), so that the work follows the
+// result's size; the rows it does not sample need not be decoded at all.
+// Rows come in one direction, up or down.
 class RowShrinker {
 public:
     RowShrinker(QSize full, QSize within, QImage::Format format)
@@ -166,34 +168,43 @@ public:
         image_.fill(Qt::black);
         if (out_ == full_)
             return;
-        column_.resize(std::size_t(full.width()));
+        rowOf_.assign(std::size_t(full.height()), -1);
+        for (int y = 0; y < out_.height(); ++y)
+            for (int at : samples(y, out_.height(), full.height()))
+                rowOf_[std::size_t(at)] = y;
         perColumn_.assign(std::size_t(out_.width()), 0);
-        for (int x = 0; x < full.width(); ++x) {
-            column_[std::size_t(x)] = int(std::int64_t(x) * out_.width() / full.width());
-            ++perColumn_[std::size_t(column_[std::size_t(x)])];
+        for (int x = 0; x < out_.width(); ++x) {
+            for (int at : samples(x, out_.width(), full.width())) {
+                columns_.push_back({ at, x });
+                ++perColumn_[std::size_t(x)];
+            }
         }
         sums_.assign(std::size_t(out_.width()) * 4, 0);
     }
 
-    // A row of the bitmap, y counted from its top.
+    // Whether row y (counted from the top) is wanted.
+    bool wants(int y) const { return out_ == full_ || rowOf_[std::size_t(y)] >= 0; }
+
     void put(int y, const QRgb *row)
     {
         if (out_ == full_) {
             std::memcpy(image_.scanLine(y), row, std::size_t(full_.width()) * 4);
             return;
         }
-        const int target = int(std::int64_t(y) * out_.height() / full_.height());
+        const int target = rowOf_[std::size_t(y)];
+        if (target < 0)
+            return;
         if (target != row_)
             flush();
         row_ = target;
         ++rows_;
-        for (int x = 0; x < full_.width(); ++x) {
-            std::uint64_t *sum = sums_.data() + 4 * column_[std::size_t(x)];
-            const QRgb c = row[x];
-            sum[0] += qAlpha(c);
-            sum[1] += qRed(c);
-            sum[2] += qGreen(c);
-            sum[3] += qBlue(c);
+        for (const Column &c : columns_) {
+            std::uint64_t *sum = sums_.data() + 4 * c.out;
+            const QRgb colour = row[c.at];
+            sum[0] += qAlpha(colour);
+            sum[1] += qRed(colour);
+            sum[2] += qGreen(colour);
+            sum[3] += qBlue(colour);
         }
     }
 
@@ -204,6 +215,23 @@ public:
     }
 
 private:
+    struct Column {
+        int at; // in the bitmap
+        int out; // in the result
+    };
+
+    // The pixels of the bitmap that stand for pixel i of n of the result, of `size` in all.
+    static std::vector<int> samples(int i, int n, int size)
+    {
+        const std::int64_t from = std::int64_t(i) * size / n;
+        const std::int64_t to = std::max(from + 1, std::int64_t(i + 1) * size / n);
+        const std::int64_t count = std::min<std::int64_t>(to - from, 4);
+        std::vector<int> out;
+        for (std::int64_t k = 0; k < count; ++k)
+            out.push_back(int(from + ((2 * k + 1) * (to - from)) / (2 * count)));
+        return out;
+    }
+
     void flush()
     {
         if (row_ < 0 || rows_ == 0)
@@ -212,8 +240,7 @@ private:
         for (int x = 0; x < out_.width(); ++x) {
             const std::uint64_t n = std::uint64_t(perColumn_[std::size_t(x)]) * rows_;
             const std::uint64_t *sum = sums_.data() + 4 * x;
-            if (n > 0)
-                out[x] = qRgba(int(sum[1] / n), int(sum[2] / n), int(sum[3] / n), int(sum[0] / n));
+            out[x] = qRgba(int(sum[1] / n), int(sum[2] / n), int(sum[3] / n), int(sum[0] / n));
         }
         std::fill(sums_.begin(), sums_.end(), 0);
         rows_ = 0;
@@ -222,8 +249,9 @@ private:
     QSize full_;
     QSize out_;
     QImage image_;
-    std::vector<int> column_; // the result's column of each of the bitmap's
-    std::vector<int> perColumn_; // the bitmap's columns in each of the result's
+    std::vector<int> rowOf_; // the result's row each of the bitmap's stands for; -1: none
+    std::vector<Column> columns_;
+    std::vector<int> perColumn_; // samples in each of the result's columns
     std::vector<std::uint64_t> sums_;
     int row_ = -1;
     std::uint64_t rows_ = 0;
@@ -358,6 +386,8 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
     if (h.compression == BiRle8 || h.compression == BiRle4) {
         expandRle(bits, bitsBytes, int(width), int(height), h.compression == BiRle4,
             [&](int row, const std::uint8_t *in) {
+                if (!shrinker.wants(imageRow(row)))
+                    return;
                 for (int x = 0; x < width; ++x)
                     out[x] = table[in[x] & ((1 << bpp) - 1)];
                 shrinker.put(imageRow(row), out);
@@ -366,6 +396,8 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
     }
 
     for (std::uint64_t row = 0; row < rowsPresent; ++row) {
+        if (!shrinker.wants(imageRow(std::int64_t(row))))
+            continue;
         const auto *in = reinterpret_cast<const uchar *>(bits + row * stride);
         if (keepAlpha) {
             for (int x = 0; x < width; ++x)
