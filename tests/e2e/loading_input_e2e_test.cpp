@@ -1,6 +1,7 @@
-// The window while pictures load, on the real program: the full decode of a
-// picture first shown reduced (fit mode, then F5) is a load like any other,
-// with the banner up and F4 ending the program at once. The slow pictures
+// The window while pictures load, on the real program: keys typed during a
+// load are handled after it, in order; the full decode of a picture first
+// shown reduced (fit mode, then F5) is a load like any other, with the
+// banner up and F4 ending the program at once. The slow pictures
 // are made here: arithmetic-coded progressive JPEGs whose repeated scans each
 // pass over every block of a large frame, with enough data in them (a
 // textured 256 × 256 picture's) that the decode's bound lets them take the
@@ -73,6 +74,46 @@ protected:
     e2e::XSession session;
     QTemporaryDir folder;
 };
+
+// Three Spaces typed 60 ms apart: the second and third come while the first
+// slow picture loads, and each steps on once it has, so the third picture
+// is the one shown at the end, not the first and not the fourth.
+TEST_F(LoadingOnScreen, ThreeSpacesDuringSlowLoadsStepThreePicturesOn)
+{
+    write(QStringLiteral("a-slow.jpg"), slowJpeg(4000, 5));
+    write(QStringLiteral("b-slow.jpg"), slowJpeg(4000, 5));
+    QImage red(600, 400, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(QDir(folder.path()).filePath(QStringLiteral("c.bmp")), "BMP"));
+    write(QStringLiteral("d-slow.jpg"), slowJpeg(4000, 5));
+    launch();
+
+    session.xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"),
+        QStringLiteral("space"), QStringLiteral("space"), QStringLiteral("space") });
+    const QPoint onPicture = session.windowGeometry().topLeft() + QPoint(4 + 200, 4 + 150);
+    const auto thirdShown = [&] {
+        return session.pixel(onPicture) == qRgb(255, 0, 0) && !e2e::loadingBannerShown(session);
+    };
+    ASSERT_TRUE(waitFor(thirdShown)) << "the third picture is not shown; " << screenshot("spaces");
+    // Every key typed has been handled by now: nothing steps on further.
+    ASSERT_TRUE(session.sync());
+    EXPECT_TRUE(thirdShown()) << screenshot("spaces-after");
+}
+
+// Escape pressed 100 ms after Space, while the slow picture loads, minimizes
+// the window once it has loaded.
+TEST_F(LoadingOnScreen, EscapeDuringALoadMinimizesAfterIt)
+{
+    write(QStringLiteral("a-slow.jpg"), slowJpeg(4000, 5));
+    write(QStringLiteral("b-slow.jpg"), slowJpeg(4000, 5));
+    launch();
+
+    session.xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+        QStringLiteral("space"), QStringLiteral("Escape") });
+    ASSERT_TRUE(waitFor([&] { return session.visibleWindows().isEmpty(); }))
+        << "the window was not minimized; " << screenshot("escape");
+    EXPECT_TRUE(session.programRunning());
+}
 
 TEST_F(LoadingOnScreen, F5AfterFitModeDecodesInFullWithTheBannerAndF4EndsAtOnce)
 {

@@ -1,6 +1,7 @@
 // A picture loads on a worker thread while the window stays responsive: F4
-// ends the program during the load, other input waits, and a load past the
-// time limit is refused with the usual message.
+// ends the program during the load, other input waits and is handled after
+// it in order, and a load past the time limit is refused with the usual
+// message.
 
 #include "presenter_fixture.h"
 
@@ -12,9 +13,11 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -78,6 +81,29 @@ protected:
         QApplication::sendEvent(&view(), &release);
     }
 
+    QWindow *window() const { return view().windowHandle(); }
+
+    // More files after a.jpg and b.jpg, in the list's order.
+    void addFiles(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            services.files.addFile(QStringLiteral("/p/") + QLatin1String(name));
+            services.pictures.add(QLatin1String(name), 64, 48);
+        }
+        form->File1.setPath(QStringLiteral("/p"));
+        form->File1.setListIndex(0);
+    }
+
+    // Lets the event loop deliver what was held, as it does once the event
+    // that started the load has returned to it.
+    static void deliverHeldInput()
+    {
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
     std::atomic<bool> entered = false;
     std::atomic<bool> released = false;
     std::unique_ptr<qtui::WaitingPictureLoader> loader;
@@ -129,21 +155,85 @@ TEST_F(WaitingLoaderTest, F4DuringALoadEndsTheProgramWithoutWaitingForIt)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
-TEST_F(WaitingLoaderTest, OtherInputWaitsWhileTheWindowKeepsRunningItsEvents)
+// Input that comes during a load waits for it, and is then handled in the
+// order it came, each event to the end before the next: two Spaces load two
+// more pictures, one after the other, and Escape then minimizes.
+TEST_F(WaitingLoaderTest, InputDuringALoadIsHandledInOrderAfterIt)
 {
+    addFiles({ "c.jpg", "d.jpg" });
     useLoader(30s);
+    std::size_t loadedWhenMinimized = 0;
+    form->observe([&](forms::Window &, forms::WindowProperty p) {
+        if (p == forms::WindowProperty::WindowState
+            && form->WindowState() == forms::Window::Minimized)
+            loadedWhenMinimized = services.pictures.loaded().size();
+    });
     bool timerRan = false;
-    whileLoading([this, &timerRan] {
+    whileLoading([&] {
         timerRan = true; // the UI thread runs events during the load
-        pressKey(Qt::Key_Space); // would load the next file
-        QTest::mouseClick(&area(), Qt::LeftButton, {}, QPoint(2, 200)); // the file panel's strip
+        // Apart in time, as a person types: the same press twice at the
+        // same time is the window system repeating itself.
+        for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Space, Qt::Key_Escape }) {
+            QTest::keyClick(window(), key);
+            std::this_thread::sleep_for(2ms);
+        }
         released = true;
     });
     presenter->run([this] { form->ShowSelectedPicture(); });
     EXPECT_TRUE(timerRan);
-    EXPECT_EQ(services.pictures.loaded().size(), 1) << "Space reached the model during the load";
-    EXPECT_FALSE(form->X2.Visible()) << "the mouse reached the model during the load";
+    EXPECT_EQ(services.pictures.loaded(), QStringList { QStringLiteral("a.jpg") })
+        << "input reached the model during the load";
+    EXPECT_NE(form->WindowState(), forms::Window::Minimized);
+
+    deliverHeldInput();
+    EXPECT_EQ(services.pictures.loaded(),
+        QStringList({ QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") }));
+    EXPECT_EQ(form->File1.ListIndex(), 2);
+    EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("c.jpg")));
+    EXPECT_EQ(loadedWhenMinimized, 3u) << "Escape came last, after both loads";
     EXPECT_FALSE(presenter->ended());
+}
+
+// A key held down during a load repeats: its first press counts, the
+// repeats that came meanwhile do not each load another picture.
+TEST_F(WaitingLoaderTest, AKeyRepeatingDuringALoadCountsOnce)
+{
+    addFiles({ "c.jpg", "d.jpg" });
+    useLoader(30s);
+    whileLoading([&] {
+        qt_handleKeyEvent(window(), QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "));
+        for (int i = 0; i < 3; ++i) {
+            qt_handleKeyEvent(
+                window(), QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "), true);
+            qt_handleKeyEvent(
+                window(), QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "), true);
+        }
+        qt_handleKeyEvent(window(), QEvent::KeyRelease, Qt::Key_Space, {}, QStringLiteral(" "));
+        released = true;
+    });
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    deliverHeldInput();
+    EXPECT_EQ(services.pictures.loaded(),
+        QStringList({ QStringLiteral("a.jpg"), QStringLiteral("b.jpg") }));
+}
+
+// A press on the picture during a load (it moves the window) acts after it.
+TEST_F(WaitingLoaderTest, AMousePressDuringALoadActsAfterIt)
+{
+    useLoader(30s);
+    form->X13.setVisible(false);
+    services.pictures.add(QStringLiteral("a.jpg"), 400, 300);
+    // Away from the hot strip at the left edge, on the picture loaded.
+    const QPoint onPicture = area().mapTo(&view(), inside(form->Image1, 200, 150));
+    whileLoading([&] {
+        QTest::mousePress(window(), Qt::LeftButton, {}, onPicture);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, onPicture);
+        released = true;
+    });
+    presenter->run([this] { form->ShowSelectedPicture(); });
+    EXPECT_EQ(services.windows.moves, 0);
+    deliverHeldInput();
+    EXPECT_EQ(services.windows.moves, 1);
 }
 
 // A press on the file list loads its picture and hides the panel; the

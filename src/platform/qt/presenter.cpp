@@ -1,6 +1,7 @@
 #include "presenter.h"
 
 #include "appearance.h"
+#include "held_input.h"
 #include "key_map.h"
 #include "keyboard_map.h"
 #include "window_view.h"
@@ -191,8 +192,10 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
     auto &key = static_cast<QKeyEvent &>(*event);
     // A procedure that lets events through while it runs (a picture loads
     // with the window responsive) can have the window system deliver the
-    // key being handled a second time: the same press, the same time.
-    if (key.spontaneous()) {
+    // key being handled a second time: the same press, the same time. A
+    // key held during a load and delivered after it is the window system's
+    // too.
+    if (key.spontaneous() || HeldInput::delivering()) {
         const KeyStamp stamp { key.timestamp(), key.key(), key.nativeScanCode() };
         if (stamp == lastKey_)
             return false;

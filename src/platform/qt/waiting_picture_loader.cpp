@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,43 +29,6 @@ int waitsRunning = 0;
 
 // Posted by a worker when its job is done.
 const QEvent::Type jobDone = QEvent::Type(QEvent::registerEventType());
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-    case QEvent::HoverLeave:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDone(WaitingPictureLoader::Job &job)
 {
@@ -205,7 +167,7 @@ bool WaitingPictureLoader::waitFor(
     QEventLoop *outer = loop_;
     loop_ = &loop;
     ++waitsRunning;
-    QCoreApplication::instance()->installEventFilter(this);
+    input_.beginHolding();
     // Ends when the job is done, the time is up, or anything else ends the
     // loop: the program ending (QCoreApplication::exit ends every loop).
     for (;;) {
@@ -214,7 +176,7 @@ bool WaitingPictureLoader::waitFor(
         if (!wokenByJob_ || isDone(*job) || !timeUp.isActive())
             break;
     }
-    QCoreApplication::instance()->removeEventFilter(this);
+    input_.endHolding();
     --waitsRunning;
     loop_ = outer;
     return isDone(*job);
@@ -226,27 +188,6 @@ void WaitingPictureLoader::customEvent(QEvent *event)
         wokenByJob_ = true;
         loop_->quit();
     }
-}
-
-bool WaitingPictureLoader::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!isUserInput(event->type()))
-        return false;
-    // The release of the press that started the load usually comes while
-    // it runs. Qt hands every pointer move to the pressed widget until it
-    // sees that release reach the window: held back there, the file list
-    // (hidden by then) kept every move after the load and the panels no
-    // longer opened. So the window sees it; no widget does.
-    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType())
-        return false;
-    // F4 closes the window, during a load as always.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-        || event->type() == QEvent::ShortcutOverride) {
-        const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (key.key() == Qt::Key_F4)
-            return false;
-    }
-    return true;
 }
 
 } // namespace qtui

@@ -3,6 +3,7 @@
 // Loading a picture while the window stays responsive.
 
 #include "forms/services.h"
+#include "held_input.h"
 
 #include <QObject>
 
@@ -16,7 +17,8 @@ namespace qtui {
 
 // Runs every load of another loader on a worker thread, and meanwhile keeps
 // the windows painting and the window system's close working: the user's
-// input is held back, except F4, which ends the program as always. A load
+// input is held and delivered in order after the load (HeldInput), except
+// F4, which ends the program as always. A load
 // that has not finished within the limit is refused like a file that cannot
 // be read; its worker finishes on its own and the next load waits for it
 // first, so two decodes never hold their memory at once. When the program
@@ -46,7 +48,6 @@ public:
     struct Job;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void customEvent(QEvent *event) override;
 
 private:
@@ -60,6 +61,7 @@ private:
     std::shared_ptr<Job> running_;
     QEventLoop *loop_ = nullptr;
     bool wokenByJob_ = false;
+    HeldInput input_;
 };
 
 } // namespace qtui
