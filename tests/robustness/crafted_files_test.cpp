@@ -247,6 +247,11 @@ std::vector<Case> cases()
             .make = [] { return qtJpeg(gradient(64, 64), false); },
             .shownAt = { 64, 64 },
             .growsWhileRead = true },
+        // Nothing past a JPEG's end marker is read (a sparse tail here).
+        { .name = "jpeg_24_megapixels_with_150_megabytes_after_its_end",
+            .make = [] { return libjpegJpeg(6000, 4000, false, Scans::One); },
+            .shownAt = { 6000, 4000 },
+            .sparseTail = qint64(150) << 20 },
         // Its records end long before the gigabyte its header states.
         { .name = "emf_stating_a_sparse_gigabyte",
             .make =

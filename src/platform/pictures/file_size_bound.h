@@ -31,8 +31,9 @@ inline constexpr qint64 fileHeadBytes = 64 * 1024;
 //   first that cannot be, whose head the player still sees and refuses), a
 //   WMF at least as many as its header states;
 // - an uncompressed BMP, its header, its rows and its embedded profile;
-// - a JPEG, at most as much as its frame header's picture can take, and
-//   none past more header segments than a real file has;
+// - a JPEG, its segments and scans up to its end-of-image marker, at most
+//   as much as its frame header's picture can take, and none past more
+//   segments than a real file has;
 // - any other, at most plausibleFileBytes.
 // Never more than maxPictureFileBytes.
 class UsefulFileBytes {
@@ -58,7 +59,9 @@ private:
     qint64 nextRecord_ = 0;
     bool recordsEnded_ = false;
     qint64 statedBytes_ = 0; // a metafile's length by its header
-    qint64 segments_ = 0; // a JPEG's header segments so far
+    qint64 segments_ = 0; // a JPEG's segments so far
+    bool sawFrame_ = false;
+    bool inEntropyData_ = false; // a JPEG's scan data from nextRecord_ on
 };
 
 } // namespace pictures

@@ -21,8 +21,8 @@ bool isRestart(quint8 marker)
     return marker >= 0xD0 && marker <= 0xD7;
 }
 
-// The offset of the next marker in entropy-coded data from pos: an FF that is
-// followed by neither a stuffed 00, a restart marker nor a fill FF.
+} // namespace
+
 qint64 endOfEntropyData(const QByteArray &data, qint64 pos)
 {
     const char *bytes = data.constData();
@@ -39,8 +39,6 @@ qint64 endOfEntropyData(const QByteArray &data, qint64 pos)
     }
     return size;
 }
-
-} // namespace
 
 JpegScans summarizeJpegScans(const QByteArray &data)
 {

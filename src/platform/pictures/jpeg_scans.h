@@ -30,6 +30,11 @@ struct JpegScans {
 
 JpegScans summarizeJpegScans(const QByteArray &data);
 
+// The offset of the next marker in entropy-coded data from pos: an FF that is
+// followed by neither a stuffed 00, a restart marker nor a fill FF; the
+// data's size where there is none in it.
+qint64 endOfEntropyData(const QByteArray &data, qint64 pos);
+
 // Whether the data is a JPEG, by its start-of-image marker (as Qt's reader
 // tells one too).
 inline bool looksLikeJpeg(const QByteArray &data)
