@@ -68,6 +68,20 @@ Bytes sample(const char *name)
         QStringLiteral(LUMARVO_SOURCE_DIR "/samples/") + QLatin1String(name));
 }
 
+// A 100 × 100 EMF of one StretchDIBits record holding a 5600-pixel PNG
+// of rows of one colour, in the given format.
+Bytes emfWithPng(QImage::Format format)
+{
+    QImage flat(5600, 5600, QImage::Format_RGB32);
+    for (int y = 0; y < flat.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(flat.scanLine(y)), flat.width(),
+            qRgb(y * 255 / 5600, 128, 64));
+    const Bytes picture = png(flat.convertToFormat(format));
+    return emf(100, 100,
+        stretchDibits(dibHeader(5600, -5600, 0, 5, picture.size(), 0), picture, QSize(5600, 5600),
+            QSize(100, 100)));
+}
+
 std::vector<Case> cases()
 {
     return {
@@ -336,18 +350,13 @@ std::vector<Case> cases()
                         QSize(8192, 8192), QSize(100, 100)));
             },
             { 100, 100 } },
-        { "emf_with_a_5600_square_png_bitmap",
-            [] {
-                QImage flat(5600, 5600, QImage::Format_RGB32);
-                for (int y = 0; y < flat.height(); ++y)
-                    std::fill_n(reinterpret_cast<QRgb *>(flat.scanLine(y)), flat.width(),
-                        qRgb(y * 255 / 5600, 128, 64));
-                const Bytes picture = png(flat);
-                return emf(100, 100,
-                    stretchDibits(dibHeader(5600, -5600, 0, 5, picture.size(), 0), picture,
-                        QSize(5600, 5600), QSize(100, 100)));
-            },
+        { "emf_with_a_5600_square_png_bitmap", [] { return emfWithPng(QImage::Format_RGB32); },
             { 100, 100 } },
+        // PNGs Qt's reader makes whole before it shrinks them.
+        { "emf_with_a_5600_square_palette_png_bitmap",
+            [] { return emfWithPng(QImage::Format_Indexed8); }, { 100, 100 } },
+        { "emf_with_a_5600_square_16_bit_png_bitmap",
+            [] { return emfWithPng(QImage::Format_RGBA64); }, { 100, 100 } },
     };
 }
 

@@ -24,6 +24,23 @@ bool withinBitmapLimits(QSize size)
         && std::int64_t(size.width()) * size.height() <= kMaxBitmapPixels;
 }
 
+// Whether Qt's reader decodes the picture a row at a time when asked for a
+// smaller size: a PNG of 8-bit RGB or RGBA, not interlaced. For the rest it
+// makes the whole picture first.
+bool decodedByRows(const QByteArray &data)
+{
+    static const char png[] = "\x89PNG\r\n\x1a\n";
+    if (data.size() < 33 || !data.startsWith(QByteArray::fromRawData(png, 8)))
+        return false;
+    const int depth = uchar(data[24]);
+    const int colour = uchar(data[25]);
+    const int interlace = uchar(data[28]);
+    return depth == 8 && (colour == 2 || colour == 6) && interlace == 0;
+}
+
+// The most a picture that is made whole before it is made smaller may take.
+constexpr std::int64_t kMaxWholeDecodeBytes = 64LL << 20;
+
 // The size a picture of `full` pixels is decoded at.
 QSize decodedSize(QSize full, QSize within)
 {
@@ -104,6 +121,11 @@ EmbeddedPicture decodeEmbeddedPicture(const QByteArray &data, QSize within)
     if (!withinBitmapLimits(out.fullSize))
         return EmbeddedPicture();
     const QSize size = decodedSize(out.fullSize, within);
+    // A picture made whole first, 16-bit ones at 8 bytes a pixel, is not
+    // decoded where that is more than a picture drawn in a metafile may take.
+    if (size != out.fullSize && !decodedByRows(data)
+        && std::int64_t(out.fullSize.width()) * out.fullSize.height() * 8 > kMaxWholeDecodeBytes)
+        return EmbeddedPicture { QImage(), out.fullSize };
     if (size != out.fullSize)
         reader.setScaledSize(size);
     out.image = reader.read();

@@ -12,7 +12,9 @@ namespace pictures::metafile {
 // thousands of pixels drawn over a few takes the memory of a few. A JPEG is
 // decoded at the reduced DCT scale that still covers that size, by the
 // viewer's own bounded JPEG decoder; other kinds by Qt's readers, asked for
-// the smaller size. One larger than the bitmap limits is not decoded.
+// the smaller size. One larger than the bitmap limits is not decoded, nor
+// one of more than 8 megapixels drawn smaller that Qt's reader would make
+// whole first (all but PNGs of 8-bit RGB or RGBA, not interlaced).
 struct EmbeddedPicture {
     QImage image; // null: not decoded
     QSize fullSize; // the picture's own size
