@@ -249,9 +249,11 @@ void PictureWidget::paintDrawing(QPainter &painter, const forms::PicturePtr &pic
     // it showed, larger, until the new part comes).
     painter.save();
     painter.setClipRect(exposed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double sx = double(image.width()) / target.width();
     const double sy = double(image.height()) / target.height();
+    // Smooth where it enlarges; shrunk, the pixels are sampled, so that the
+    // cost is the window's, not the picture's (it stands in for a moment).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, sx < 1 && sy < 1);
     painter.drawImage(QRectF(exposed), image,
         QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
     if (drawn_.picture == picture && !drawn_.pixels.isNull()) {
