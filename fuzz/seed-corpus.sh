@@ -31,7 +31,8 @@ for ext in "${pictures[@]}"; do
         "$root"/tests/fixtures/metafile/*."$ext" "$root"/samples/*."$ext"
 done
 seed wmf "$root"/tests/fixtures/metafile/*.wmf "$root"/tests/fixtures/metafile/records/*.wmf \
-    "$root"/tests/fixtures/bad/*.wmf "$root"/samples/*.wmf
+    "$root"/tests/fixtures/metafile/gditext/*.wmf "$root"/tests/fixtures/bad/*.wmf \
+    "$root"/samples/*.wmf
 seed emf "$root"/tests/fixtures/metafile/*.emf "$root"/tests/fixtures/metafile/emfplus/*.emf \
-    "$root"/tests/fixtures/metafile/records/*.emf "$root"/tests/fixtures/bad/*.emf \
-    "$root"/samples/*.emf
+    "$root"/tests/fixtures/metafile/records/*.emf "$root"/tests/fixtures/metafile/gditext/*.emf \
+    "$root"/tests/fixtures/bad/*.emf "$root"/samples/*.emf

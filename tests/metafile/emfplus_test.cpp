@@ -210,9 +210,8 @@ INSTANTIATE_TEST_SUITE_P(ObjectsAndState, PlusRecords,
 
 // Text in a half-transparent black over blue: its ink is half blue, never
 // black, in both the text records.
-QByteArray fontObject(float emSize)
+QByteArray fontObject(float emSize, const QString &family = QStringLiteral("DejaVu Sans"))
 {
-    const QString family = QStringLiteral("DejaVu Sans");
     PlusData d;
     d.u32(0xDBC01002u).f32(emSize).u32(2).u32(1).u32(0).u32(std::uint32_t(family.size())); // bold
     for (QChar c : family)
@@ -287,6 +286,71 @@ INSTANTIATE_TEST_SUITE_P(Records, TranslucentText,
                 d.f32(5).f32(60).f32(50).f32(60);
                 p.record(0x4036, kSolid | 4, d);
             } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Text in Wingdings is drawn as the symbols its codes stand for, in both the
+// text records: a smile for J, as the same smile written in Unicode would be.
+struct SymbolRecordCase {
+    const char *name;
+    bool driverString;
+};
+
+void PrintTo(const SymbolRecordCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QImage plusText(bool driverString, const QString &family, QChar character)
+{
+    EmfBuilder b;
+    gdiRect(b, 0xFFFFFF, 0, 0, 101, 101);
+    EmfPlusRecords plus;
+    plus.header(1).record(kObject, 0x0600 | 4, fontObject(40, family));
+    if (driverString) {
+        PlusData d;
+        d.u32(0xFF000000u).u32(1).u32(0).u32(1); // characters, no matrix, one
+        d.i16(std::int16_t(character.unicode())).f32(20).f32(70);
+        plus.record(0x4036, kSolid | 4, d);
+    } else {
+        plus.record(0x401C, kSolid | 4,
+            PlusData()
+                .u32(0xFF000000u)
+                .u32(0xFFFFFFFFu) // no string format
+                .u32(1)
+                .rect(20, 20, 0, 0)
+                .bytes(utf16(QString(character))));
+    }
+    b.raw(emf::Comment, plus.comment());
+    return pictures::renderMetafile(b.bytes());
+}
+
+int pixelsApart(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96)
+                ++count;
+    return count;
+}
+
+class SymbolFontText : public ::testing::TestWithParam<SymbolRecordCase> { };
+
+TEST_P(SymbolFontText, IsDrawnAsItsSymbol)
+{
+    const bool driver = GetParam().driverString;
+    const QImage wingdings = plusText(driver, QStringLiteral("Wingdings"), QLatin1Char('J'));
+    const QImage smile = plusText(driver, QStringLiteral("DejaVu Sans"), QChar(0x263A));
+    const QImage letter = plusText(driver, QStringLiteral("DejaVu Sans"), QLatin1Char('J'));
+
+    ASSERT_EQ(wingdings.size(), smile.size());
+    EXPECT_GT(pixelsApart(smile, letter), 100) << "the smile and the letter look alike";
+    EXPECT_LT(pixelsApart(wingdings, smile), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SymbolFontText,
+    ::testing::Values(
+        SymbolRecordCase { "draw_string", false }, SymbolRecordCase { "draw_driver_string", true }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Records whose counts or sizes say more than their data holds draw nothing

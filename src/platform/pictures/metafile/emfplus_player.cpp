@@ -5,6 +5,7 @@
 #include "emfplus_path_gradient.h"
 #include "emfplus_reader.h"
 #include "path_helpers.h"
+#include "symbol_fonts.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -1267,6 +1268,8 @@ bool glyphsDrawable(double pixels, const QTransform &glyphs)
 QFont qtFont(const PlusFont &f, double pixels, QPaintDevice *device, bool aliased)
 {
     QFont font(f.family.isEmpty() ? QStringLiteral("Liberation Sans") : f.family);
+    if (symbolFontToMap(f.family) != SymbolFont::None) // its codes drawn as their symbols
+        font.setFamilies(symbolFontFamilies());
     if (aliased)
         font.setStyleStrategy(QFont::NoAntialias);
     const double dpi = device ? device->logicalDpiY() : 96.0;
@@ -1306,6 +1309,10 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush || text.isEmpty())
         return;
+    if (const SymbolFont symbols = symbolFontToMap(font->family); symbols != SymbolFont::None) {
+        QVector<double> noAdvances;
+        text = symbolText(text, symbols, noAdvances);
+    }
     PlusStringFormat format;
     if (const PlusObject *so = objectAt(int(formatId)))
         if (auto *sf = std::get_if<PlusStringFormat>(so))
@@ -1396,10 +1403,15 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     painter.setPen(QPen(brush->brush, 0));
     if (options & 0x1) { // the codes are characters: each at its own position
         painter.setFont(qfont);
+        const SymbolFont symbols = symbolFontToMap(font->family);
+        QVector<double> noAdvances;
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             if (i % 256 == 255)
                 dc_.budget().checkClock();
-            painter.drawText(positions[qsizetype(i)] * scale, QString(QChar(glyphs[i])));
+            const QString character = QString(QChar(glyphs[i]));
+            painter.drawText(positions[qsizetype(i)] * scale,
+                symbols == SymbolFont::None ? character
+                                            : symbolText(character, symbols, noAdvances));
         }
     } else { // glyph numbers of the font
         QRawFont raw = QRawFont::fromFont(qfont);
