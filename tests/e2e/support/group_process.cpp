@@ -10,8 +10,10 @@
 namespace e2e {
 
 GroupProcess::GroupProcess(const QString &program, const QStringList &args,
-    const QProcessEnvironment &environment, const QString &folder)
+    const QProcessEnvironment &environment, const QString &folder, const QString &errorFile)
 {
+    if (!errorFile.isEmpty())
+        process_.setStandardErrorFile(errorFile);
     process_.setProcessEnvironment(environment);
     process_.setChildProcessModifier([] {
         ::setpgid(0, 0);
