@@ -9,6 +9,8 @@
 #include "qt/qt_services.h"
 #include "qt/waiting_picture_loader.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QListView>
 #include <QTest>
@@ -192,6 +194,45 @@ TEST_F(WaitingLoaderTest, InputDuringALoadIsHandledInOrderAfterIt)
     EXPECT_EQ(form->Image1.Picture(), services.pictures.pictures.value(QStringLiteral("c.jpg")));
     EXPECT_EQ(loadedWhenMinimized, 3u) << "Escape came last, after both loads";
     EXPECT_FALSE(presenter->ended());
+}
+
+// A load that fails ends in the message box: a key typed during the load
+// waits until the box is closed (the load's key press is handled to the
+// end first), while the box itself takes the keys typed at it.
+TEST_F(WaitingLoaderTest, InputHeldDuringAFailedLoadWaitsForItsMessageBox)
+{
+    qtui::QtMessageBox box;
+    box.setPresenter(presenter.get());
+    services.runtime.messages = &box;
+    useLoader(30s);
+    services.pictures.remove(QStringLiteral("a.jpg"));
+    whileLoading([&] {
+        QTest::keyClick(window(), Qt::Key_Space);
+        released = true;
+    });
+    int loadsWhileTheBoxWasUp = -1;
+    auto *watch = new QTimer(presenter.get());
+    QObject::connect(watch, &QTimer::timeout, watch, [&, watch] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        watch->stop();
+        loadsWhileTheBoxWasUp = int(services.pictures.loaded().size());
+        dialog->reject();
+    });
+    watch->start(5);
+    // From within the event loop, as every key press is handled.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        presenter->run([this] { form->ShowSelectedPicture(); });
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(loadsWhileTheBoxWasUp, 1) << "the held Space was handled while the box was up";
+    deliverHeldInput();
+    EXPECT_EQ(services.pictures.loaded(),
+        QStringList({ QStringLiteral("a.jpg"), QStringLiteral("b.jpg") }));
+    services.runtime.messages = &services.messages;
 }
 
 // A key held down during a load repeats: its first press counts, the
