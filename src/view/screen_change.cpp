@@ -56,7 +56,5 @@ void Form1::Form_PixelRatioChange(double ratio)
         Command6_Click();
     else if (stretched || view::tagValue(fit) == 1)
         ShrinkToScreen();
-    // The screen has more device pixels for the same size.
-    decodeInFullWhereShownLarger();
     Refresh();
 }

@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, FullDecode, ::testing::Values(
     [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
 
+// Moved to a screen scaled 2x, the picture shrunk to the same window takes
+// twice the device pixels its reduced image holds.
+TEST_F(FullDecode, AScreenOfTwiceTheScaleDecodesItInFull)
+{
+    s.windows.pixelRatio = 2.0;
+    form.Form_PixelRatioChange(2.0);
+    EXPECT_EQ(s.pictures.fullDecodes(), 1);
+    EXPECT_TRUE(bannerDuringFullDecode);
+    EXPECT_FALSE(form.Image1.Picture()->reduced());
+    EXPECT_EQ(form.Image1.Picture()->pixelRatio(), 2.0);
+}
+
 // The file is gone or has changed by the time the picture is shown larger:
 // the message of a failed load, and the reduced pixels stay, shown scaled,
 // without another try at the next key.
