@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -47,6 +48,12 @@ bool hasDisplay(const app::CommandLine &commandLine)
     }
     return false;
 }
+
+// How long the window waits for the picture given to be decoded before it
+// shows: about what a picture of two or three megapixels takes, so that a
+// large one shows the start window (and then the banner) without a delay
+// anyone would see.
+constexpr std::chrono::milliseconds startPictureWait(20);
 
 } // namespace
 
@@ -157,12 +164,18 @@ int main(int argc, char **argv)
     {
         Form1 form(runtime, startPlace.folder);
         presenter.attach(form);
+        // The picture given decodes while the window is made; one of a few
+        // megapixels is given a moment more before the window shows (as
+        // long as a viewer that decodes before it shows its window takes),
+        // so that the window's first frame can hold it.
+        if (startPlace.showsFile())
+            pictureLoader.waitForPrefetch(startPictureWait);
         presenter.run([&form] { form.startUp(); });
         // The picture given (or the first of the folder given) comes after
         // the start-up sequence; so does the word on a folder given that
-        // could not be opened. A picture decoded while the window came up is
-        // in the window's first frame; anything else comes once the window
-        // has been seen, under the banner while it loads.
+        // could not be opened. A picture decoded by now is in the window's
+        // first frame; anything else comes once the window has been seen,
+        // under the banner while it loads.
         if (startPlace.showsFile() || !startPlace.folder.isEmpty()) {
             const auto show = [&form, &startPlace] { form.showStartPicture(startPlace); };
             if (startPlace.showsFile()

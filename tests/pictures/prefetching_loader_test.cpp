@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 
 using pictures::FilePictureLoader;
@@ -394,6 +395,24 @@ TEST_F(Prefetching, AMetafileIsDrawnAheadWhereItsLargestDrawingFits)
         expectSameOutcome(outcomeOf([&] { return tight.load(name); }), loadDirect(name));
         EXPECT_EQ(tight.lastLoad(), LastLoad::Prefetched) << "the bytes read ahead were used";
     }
+}
+
+// The start waits a while at most for the picture given: the wait ends when
+// the picture is made, or when the time is up with the worker still on it.
+TEST_F(Prefetching, AWaitForAWhileEndsWhenThePictureIsMadeOrTheTimeIsUp)
+{
+    write("a.jpg", readFixture("picture.jpg"));
+    EXPECT_FALSE(loader.waitForPrefetch(std::chrono::milliseconds(1))) << "nothing asked for";
+
+    loader.holdDecoding(); // as before the toolkit is up: the decode waits
+    loader.prefetch("a.jpg", full);
+    EXPECT_FALSE(loader.waitForPrefetch(std::chrono::milliseconds(30)));
+    EXPECT_FALSE(loader.hasAtHand("a.jpg", full));
+
+    loader.releaseDecoding();
+    EXPECT_TRUE(loader.waitForPrefetch(std::chrono::seconds(30)));
+    EXPECT_TRUE(loader.hasAtHand("a.jpg", full));
+    expectSameOutcome(loadAhead("a.jpg"), loadDirect("a.jpg"));
 }
 
 // A loader that goes while its worker still reads waits for it.

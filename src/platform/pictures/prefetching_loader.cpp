@@ -30,6 +30,8 @@ struct PrefetchingPictureLoader::Job {
     std::optional<QString> failure; // the file's refusal, as a load gives it
     QByteArray undecoded; // read, but drawn by the loading thread (a large metafile)
     std::atomic<bool> finished { false }; // all of the above is written
+    std::mutex finishing; // for waiting until it is, a while at most
+    std::condition_variable finishedNow;
 
     // Set when the picture is no longer wanted: the decode stops at its next
     // look at the time.
@@ -107,7 +109,14 @@ void PrefetchingPictureLoader::run(Job &job, Gate &gate)
 {
     struct Finish {
         Job &job;
-        ~Finish() { job.finished.store(true, std::memory_order_release); }
+        ~Finish()
+        {
+            {
+                const std::lock_guard lock(job.finishing);
+                job.finished.store(true, std::memory_order_release);
+            }
+            job.finishedNow.notify_all();
+        }
     } finish { job };
     try {
         readAndDecode(job, gate);
@@ -206,6 +215,15 @@ void PrefetchingPictureLoader::waitForPrefetch()
         releaseDecoding();
         worker_.join();
     }
+}
+
+bool PrefetchingPictureLoader::waitForPrefetch(std::chrono::milliseconds limit)
+{
+    if (!job_)
+        return false;
+    std::unique_lock lock(job_->finishing);
+    return job_->finishedNow.wait_for(
+        lock, limit, [this] { return job_->finished.load(std::memory_order_acquire); });
 }
 
 void PrefetchingPictureLoader::discard()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,9 @@ public:
 
     // Waits until the picture asked for ahead has been read and decoded.
     void waitForPrefetch();
+    // The same for a while at most, the gate left as it is; whether it has
+    // been (false when nothing is asked for ahead).
+    bool waitForPrefetch(std::chrono::milliseconds limit);
 
     // Whether a worker still reads or decodes, one given up on included.
     // The loader never waits for a worker it has given up on (for a
