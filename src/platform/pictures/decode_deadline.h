@@ -12,12 +12,12 @@ namespace pictures {
 // crafted one must not hold the window.
 inline constexpr std::chrono::seconds decodeTimeLimit { 6 };
 
-// The sanitizer build runs the decoders several times slower; the bounds
+// The sanitizer builds run the decoders several times slower; the bounds
 // that follow a file's data allow for it (decodeTimeLimit stays the same).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr int decoderSlowdown = 4;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr int decoderSlowdown = 4;
 #else
 inline constexpr int decoderSlowdown = 1;
@@ -69,6 +69,9 @@ public:
     }
     DecodeDeadline(const DecodeDeadline &) = delete;
     DecodeDeadline &operator=(const DecodeDeadline &) = delete;
+
+    // Whether a bound is set on this thread.
+    static bool isSet() { return current() != ThreadCpuClock::time_point::max(); }
 
     static bool timeIsUp()
     {

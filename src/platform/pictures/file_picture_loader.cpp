@@ -169,8 +169,6 @@ QByteArray readPictureFile(
             QStringLiteral("файл (%1 байт) намного больше, чем может занимать его рисунок")
                 .arg(opened));
 
-    // Zero bytes after the data, within the same buffer, let the metafile
-    // player read a little past the end without a copy of the file.
     UsefulFileBytes useful(data);
     useful.readUpTo(data);
     const auto limit
@@ -191,12 +189,14 @@ QByteArray readPictureFile(
         throw pictureError(displayName, tooLargeCause());
     useful.fitStatedLength(data, opened);
     // Room reserved for a file whose records then ended early goes back (a
-    // metafile's bytes are kept while it is shown).
-    // (A reallocation, which gives back the pages past the data without a copy.)
+    // metafile's bytes are kept while it is shown), by a reallocation, which
+    // gives back the pages past the data without a copy.
     if (data.capacity() - data.size() > readChunkBytes) {
         data.squeeze();
         data.reserve(data.size() + qint64(metafile::kReadPadding));
     }
+    // Zero bytes after the data, within the same buffer, let the metafile
+    // player read a little past the end without a copy of the file.
     if (data.capacity() - data.size() >= qsizetype(metafile::kReadPadding))
         std::memset(data.data() + data.size(), 0, metafile::kReadPadding);
     return data;

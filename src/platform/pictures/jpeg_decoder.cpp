@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
@@ -306,9 +307,14 @@ void makeRoomForCoefficients(Request &request, size_t coefficients)
 // and the jumps back to it: everything that lives on is in the request.
 void decode(Request &request)
 {
-    // The load's bound, narrowed to what this file's data can need.
-    const std::chrono::nanoseconds limit = jpegDecodeTimeLimit(summarizeJpegScans(request.data));
-    const DecodeDeadline deadline(limit);
+    // The load's bound, where one is set, narrowed to what this file's data
+    // can need.
+    std::chrono::nanoseconds limit = decodeTimeLimit;
+    std::optional<DecodeDeadline> narrowed;
+    if (DecodeDeadline::isSet()) {
+        limit = jpegDecodeTimeLimit(summarizeJpegScans(request.data));
+        narrowed.emplace(limit);
+    }
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     errors.limitSeconds = std::chrono::duration<double>(limit).count();

@@ -192,10 +192,16 @@ void PrefetchingPictureLoader::prefetchPath(
     job_->shownWithin = shownWithin;
     job_->budgetLeft = budgetBytes_ - shownBytes_;
     workers_->fetch_add(1);
-    worker_ = std::thread([job = job_, gate = gate_, workers = workers_] {
-        run(*job, *gate);
-        workers->fetch_sub(1);
-    });
+    try {
+        worker_ = std::thread([job = job_, gate = gate_, workers = workers_] {
+            run(*job, *gate);
+            workers->fetch_sub(1);
+        });
+    } catch (...) {
+        workers_->fetch_sub(1);
+        job_.reset();
+        throw;
+    }
 }
 
 bool PrefetchingPictureLoader::hasAtHand(const QByteArray &nativeName, QSize shownWithin)
