@@ -141,6 +141,64 @@ TEST(TextWithoutAdvances, ALongLineIsDrawnToItsEnd)
     EXPECT_GT(right, 600) << "the line ends at " << right;
 }
 
+// A WMF chart in a mapping whose y axis points up (a negative window
+// extent) turns its axis title by 2700 so that it runs up from where it
+// starts, as Windows draws it; under the plain mapping 900 runs up.
+struct UpwardsCase {
+    const char *name;
+    int windowHeight; // the window extent's y: negative points up
+    int escapement;
+};
+
+void PrintTo(const UpwardsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WmfTurnedTitle : public ::testing::TestWithParam<UpwardsCase> { };
+
+TEST_P(WmfTurnedTitle, RunsUpFromItsStart)
+{
+    const UpwardsCase &c = GetParam();
+    // 200 x 200 pixels; the title starts at the middle of the picture.
+    WmfBuilder b(QRect(0, 0, 200, 200), 96);
+    b.record(wmf::SetWindowOrg, { c.windowHeight < 0 ? 200 : 0, 0 });
+    b.record(wmf::SetWindowExt, { c.windowHeight, 200 });
+    QByteArray font;
+    for (int v : { kFontHeight, 0, c.escapement, c.escapement, 400 })
+        put16(font, std::uint16_t(v));
+    font.append(QByteArray(8, '\0'));
+    font[13] = char(1); // DEFAULT_CHARSET
+    font.append(kFace);
+    font.append('\0');
+    b.raw(wmf::CreateFontIndirect, font).record(wmf::SelectObject, { 0 });
+    b.record(0x012E, { kTaBaseline }); // SETTEXTALIGN
+    b.record(wmf::SetBkMode, { 1 });
+    const QByteArray title("Title");
+    QByteArray params;
+    for (int v : { 100, 100, int(title.size()), 0 }) // y, x, length, options
+        put16(params, std::uint16_t(v));
+    params.append(wmfString(title));
+    b.raw(wmf::ExtTextOut, params);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), 2 * ink.width()) << "the title does not stand upright";
+    EXPECT_LT(ink.bottom(), 104) << "the title runs down from its start";
+    EXPECT_LT(ink.top(), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mappings, WmfTurnedTitle,
+    ::testing::Values(
+        UpwardsCase { "y_up_at_2700", -200, 2700 }, UpwardsCase { "y_down_at_900", 200, 900 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Text between BeginPath and EndPath adds its outlines to the path, which the
 // path's own fill then paints: red here, not the black text colour.
 TEST(TextInPath, OutlinesAreFilledWithTheBrush)
