@@ -54,7 +54,9 @@ test-asan: deps
 # tests/tsan.supp silences what happens inside Qt's own libraries only. Each
 # case runs in a process of its own, as under ctest; the zone-plate cases
 # start ImageMagick, whose start through Qt's process launcher the sanitizer
-# of clang 14 cannot follow (a CHECK failure in its fork handler).
+# of clang 14 cannot follow (a CHECK failure in its fork handler), and the
+# multi-scan JPEG cases are one thread's decoding (the sanitizer's slowness
+# brings the largest near the decode's time bound).
 TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= pictures_tests qt_tests
 test-tsan: deps
@@ -62,7 +64,7 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*' ./qt_tests:'WaitingLoader*:*StretchedMetafile*:*LargePage*:*NaturalSizeShowsItsOwnPixels*'
+	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*:*MultiScanJpeg*' ./qt_tests:'WaitingLoader*:*StretchedMetafile*:*LargePage*:*NaturalSizeShowsItsOwnPixels*'
 
 # The libFuzzer targets (fuzz/), each run for FUZZ_SECONDS side by side with
 # FUZZ_FORKS workers; findings are copied into fuzz/corpus/<fuzzer>/.
