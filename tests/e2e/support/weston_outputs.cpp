@@ -111,7 +111,12 @@ WestonOutputs::WestonOutputs(XSession &session, std::vector<OutputSetting> setti
         }
         session_.xdotool({ QStringLiteral("windowmove"), QStringLiteral("--sync"), id, number(left),
             QStringLiteral("0") });
-        const QRect placed = windowGeometry(id);
+        // On a loaded machine the window manager may place it a moment later.
+        QRect placed;
+        waitFor([&] {
+            placed = windowGeometry(id);
+            return placed.left() >= left;
+        });
         if (placed.left() < left) {
             error_ = QStringLiteral("the window of weston's output %1 could not be placed")
                          .arg(output.name);
