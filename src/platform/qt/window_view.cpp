@@ -606,10 +606,27 @@ void WindowView::applyWindowSize()
     placeDrawingArea();
 }
 
-void WindowView::applyWindowState()
+void WindowView::applyWindowState(bool evenUnanswered)
 {
     if (!isVisible() && !window_->shown())
         return;
+    // A maximize or restore the window system has not answered yet: the
+    // next one waits for the answer. Asked at once, Qt would not ask a
+    // Wayland compositor for the state it still has configured, and the
+    // answer to the first would then undo the second. A window manager that
+    // never answers holds it up for a second at most.
+    if (frameless_ && !evenUnanswered && askedMaximized_
+        && *askedMaximized_ != maximized(systemState_)) {
+        if (!std::exchange(stateWaits_, true)) {
+            QPointer<WindowView> self(this);
+            QTimer::singleShot(1000, this, [self] {
+                if (self && self->window_ && std::exchange(self->stateWaits_, false))
+                    self->applyWindowState(true);
+            });
+        }
+        return;
+    }
+    stateWaits_ = false;
     applyingState_ = true;
     const bool wasNormal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (wasNormal)
@@ -619,9 +636,12 @@ void WindowView::applyWindowState()
         showMinimized();
         break;
     case forms::Window::Maximized:
+        askedMaximized_ = true;
         showMaximized();
         break;
     default:
+        if (!wasNormal || maximized(systemState_))
+            askedMaximized_ = false;
         showNormal();
         // Back where it was before, at the size the model restored, once the
         // window system has the window in the normal state: a Wayland
@@ -647,6 +667,8 @@ void WindowView::applyWindowState()
 void WindowView::systemStateReported()
 {
     systemState_ = windowHandle()->windowStates();
+    if (askedMaximized_ && *askedMaximized_ == maximized(systemState_))
+        askedMaximized_.reset();
     if (followQueued_)
         return;
     followQueued_ = true;
@@ -667,6 +689,16 @@ void WindowView::followSystemState()
         return;
     placeDrawingArea();
     update(); // the sizing frame comes or goes
+    // A maximize or restore that waited for this answer is asked now.
+    if (stateWaits_ && !askedMaximized_) {
+        const int state = window_->WindowState();
+        if (state == forms::Window::Minimized
+            || (state == forms::Window::Maximized) != maximized(systemState_)) {
+            applyWindowState();
+            return;
+        }
+        stateWaits_ = false;
+    }
     if (normalSizeWaits_ && !maximized(systemState_)) {
         normalSizeWaits_ = false;
         const bool place = std::exchange(normalPlaceWaits_, false);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -99,7 +100,7 @@ private:
     void applyContent(forms::Element &element, QWidget &widget, forms::Property property);
     void applyTimer(forms::Timer &timer, forms::Property property);
     void applyWindowSize();
-    void applyWindowState();
+    void applyWindowState(bool evenUnanswered = false);
     // The frame drawn now: a maximized window puts its frame outside the
     // screen, so its drawing area covers the whole window.
     int shownFramePixels() const;
@@ -154,6 +155,11 @@ private:
     bool normalSizeWaits_ = false;
     bool normalPlaceWaits_ = false;
     bool followQueued_ = false;
+    // Whether the last maximize or restore asked of the window system was a
+    // maximize, until the system has answered it; a state the model asks
+    // for meanwhile waits.
+    std::optional<bool> askedMaximized_;
+    bool stateWaits_ = false;
 
     // Presses and releases on the drawing area, for Click.
     forms::ClickTracker clicks_;
