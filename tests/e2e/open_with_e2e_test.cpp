@@ -101,6 +101,30 @@ TEST_F(OpenWith, AFileGivenIsShownAndItsFolderListed)
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "BackSpace steps back in the file's folder";
 }
 
+// A file given is in the window's first frame; the file panel and the help
+// window, whose widgets are made after that frame, come as they always do.
+TEST_F(OpenWith, ThePanelAndTheHelpComeAsUsualAfterAFileGiven)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ sample("Balloons.bmp") }));
+    ASSERT_TRUE(waitUntilShown("Balloons.bmp"));
+    const QPoint origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
+    // The empty lower part of the file list shows its pale yellow.
+    const auto fileListShown = [&] {
+        const QRgb c = session.screenshot().pixel(origin + QPoint(130, 250));
+        return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 100 && qBlue(c) < 160;
+    };
+    EXPECT_FALSE(fileListShown());
+    session.mouseMove(origin + QPoint(10, 150));
+    EXPECT_TRUE(waitFor(fileListShown)) << "the file panel did not come at the left edge";
+    session.mouseMove(origin + QPoint(250, 150)); // over the picture: it goes
+    EXPECT_TRUE(waitFor([&] { return !fileListShown(); })) << "the file panel stayed";
+
+    session.key(QStringLiteral("F1"));
+    EXPECT_TRUE(waitFor([&] { return session.visibleWindows().size() == 2; }))
+        << "F1 showed no help window; screenshot "
+        << session.saveScreenshot(QStringLiteral("open-with-help")).toStdString();
+}
+
 TEST_F(OpenWith, AFolderGivenShowsItsFirstPicture)
 {
     ASSERT_NO_FATAL_FAILURE(start({ sample("") }));
