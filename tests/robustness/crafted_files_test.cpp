@@ -546,6 +546,45 @@ INSTANTIATE_TEST_SUITE_P(Storage, CmykWithoutAProfile,
         InkCase { "CmykMirrored", Chroma::Cmyk, Scans::One, 2 }),
     [](const testing::TestParamInfo<InkCase> &info) { return info.param.name; });
 
+// A JPEG whose bytes are given over gives them back as the decoder reads
+// past them: the picture is the same to the last pixel.
+struct GivenOverCase {
+    const char *name;
+    Scans scans;
+    Chroma chroma;
+    int orientation;
+};
+
+std::ostream &operator<<(std::ostream &out, const GivenOverCase &c)
+{
+    return out << c.name;
+}
+
+class JpegBytesGivenOver : public testing::TestWithParam<GivenOverCase> { };
+
+TEST_P(JpegBytesGivenOver, DecodeToTheSamePicture)
+{
+    const GivenOverCase &c = GetParam();
+    Bytes file = libjpegJpeg(1600, 1200, false, c.scans, c.chroma, true);
+    if (c.orientation != 1)
+        file = withOrientation(file, c.orientation);
+    ASSERT_GT(file.size(), 256 << 10) << "too small for pages to go back";
+    const forms::PicturePtr kept = pictures::decodePicture(file, QStringLiteral("kept.jpg"));
+    // A copy of its own, which nobody else holds.
+    const forms::PicturePtr givenOver = pictures::decodePicture(
+        Bytes(file.constData(), file.size()), QStringLiteral("given.jpg"));
+    ASSERT_TRUE(kept && givenOver);
+    EXPECT_EQ(givenOver->image(), kept->image());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, JpegBytesGivenOver,
+    testing::Values(GivenOverCase { "Baseline", Scans::One, Chroma::Quarter, 1 },
+        GivenOverCase { "BaselineTurned", Scans::One, Chroma::Full, 6 },
+        GivenOverCase { "Progressive", Scans::Progressive, Chroma::Full, 1 },
+        GivenOverCase { "OneScanAComponent", Scans::OneAComponent, Chroma::Half, 3 },
+        GivenOverCase { "ProgressiveCmyk", Scans::Progressive, Chroma::Cmyk, 1 }),
+    [](const testing::TestParamInfo<GivenOverCase> &info) { return info.param.name; });
+
 // The giants whose decode takes its whole bound, read ahead as the
 // neighbour of the picture shown.
 std::vector<Case> slowNeighbours()

@@ -17,6 +17,7 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pictures {
@@ -120,6 +121,33 @@ void onMessage(j_common_ptr cinfo, int level)
     ++cinfo->err->num_warnings; // anything else (stray bytes) leaves the picture whole
 }
 
+// The progress monitor, with what it needs to give back the file's bytes
+// the decoder has read past, where they were given over.
+struct Progress {
+    jpeg_progress_mgr pub;
+    const JOCTET *base = nullptr;
+    size_t released = 0; // bytes from base given back, in whole pages
+    bool dropRead = false;
+};
+
+// libjpeg reads its source forward only; a little is kept behind.
+constexpr size_t keptBehindRead = size_t(64) << 10;
+
+void dropReadBytes(Progress &progress, const JOCTET *next)
+{
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<uintptr_t>(progress.base);
+    const auto read = size_t(next - progress.base);
+    if (read <= progress.released + keptBehindRead)
+        return;
+    const uintptr_t start = (base + progress.released + page - 1) & ~(page - 1);
+    const uintptr_t end = (base + read - keptBehindRead) & ~(page - 1);
+    if (end > start) {
+        ::madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+        progress.released = size_t(end - base);
+    }
+}
+
 // Called between rows and, while a multi-scan file is read, between rows of
 // blocks of every scan.
 void onProgress(j_common_ptr cinfo)
@@ -129,6 +157,9 @@ void onProgress(j_common_ptr cinfo)
         stopDecode(cinfo, Stop::TooManyScans);
     if (DecodeDeadline::timeIsUp())
         stopDecode(cinfo, Stop::TooSlow);
+    auto *progress = reinterpret_cast<Progress *>(cinfo->progress);
+    if (progress->dropRead)
+        dropReadBytes(*progress, decompress->src->next_input_byte);
 }
 
 QString causeOf(const ErrorManager &errors)
@@ -193,6 +224,7 @@ struct Request {
     QSize view; // reduced decode for this view; invalid for full scale
     int orientation = 1;
     JpegCmykSamples *cmyk = nullptr; // where given, a CMYK picture is decoded as its samples
+    bool bytesGivenOver = false; // read past, they go back to the system
     // Results:
     QImage image;
     QSize fullSize; // upright
@@ -318,11 +350,12 @@ void decode(Request &request)
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     errors.limitSeconds = std::chrono::duration<double>(limit).count();
-    jpeg_progress_mgr progress;
+    Progress progress;
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = onError;
     errors.pub.emit_message = onMessage;
-    progress.progress_monitor = onProgress;
+    progress.pub.progress_monitor = onProgress;
+    progress.base = reinterpret_cast<const JOCTET *>(request.data.constData());
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         request.coefficients.release();
@@ -331,7 +364,7 @@ void decode(Request &request)
         return;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.progress = &progress;
+    cinfo.progress = &progress.pub;
     request.coefficients.install(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(request.data.constData()),
         static_cast<unsigned long>(request.data.size()));
@@ -381,6 +414,8 @@ void decode(Request &request)
         makeRoomForCoefficients(request, coefficientBytes(cinfo));
     }
 
+    // From here on the decode reads the scans, once.
+    progress.dropRead = request.bytesGivenOver;
     jpeg_start_decompress(&cinfo);
     const qsizetype stripLine = qsizetype(cinfo.output_width) * 4;
     while (request.orientation == 1 && cinfo.output_scanline < cinfo.output_height) {
@@ -411,22 +446,25 @@ QImage finish(Request &request, JpegRefusal *refusal)
 
 } // namespace
 
-ReducedJpeg decodeJpegReduced(
-    const QByteArray &data, QSize view, JpegRefusal *refusal, JpegCmykSamples *cmyk)
+ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal,
+    JpegCmykSamples *cmyk, bool bytesGivenOver)
 {
     Request request(data, view.isValid() ? view : QSize(0, 0));
     request.orientation = jpegExifOrientation(data);
     request.cmyk = cmyk;
+    request.bytesGivenOver = bytesGivenOver;
     decode(request);
     const QSize full = request.fullSize;
     return { finish(request, refusal), full };
 }
 
-QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal, JpegCmykSamples *cmyk)
+QImage decodeJpegUpright(
+    const QByteArray &data, JpegRefusal *refusal, JpegCmykSamples *cmyk, bool bytesGivenOver)
 {
     Request request(data, QSize());
     request.orientation = jpegExifOrientation(data);
     request.cmyk = cmyk;
+    request.bytesGivenOver = bytesGivenOver;
     decode(request);
     return finish(request, refusal);
 }

@@ -32,9 +32,12 @@ struct JpegCmykSamples {
 };
 
 // Decodes at full scale, upright. A null image when the file is refused;
-// `refusal`, where given, then says why.
-QImage decodeJpegUpright(
-    const QByteArray &data, JpegRefusal *refusal = nullptr, JpegCmykSamples *cmyk = nullptr);
+// `refusal`, where given, then says why. With `bytesGivenOver` (the caller
+// has no more use for them), the whole pages of the file's bytes the
+// decoder has read past go back to the system as it reads the scans: they
+// read as zero afterwards.
+QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal = nullptr,
+    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false);
 
 // A JPEG decoded at a reduced DCT scale (1/2, 1/4 or 1/8 …), upright.
 struct ReducedJpeg {
@@ -46,7 +49,7 @@ struct ReducedJpeg {
 // view shrinking it to fit within `view` pixels shows; a null image when the
 // full scale is needed, or where decodeJpegUpright would give none.
 ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal = nullptr,
-    JpegCmykSamples *cmyk = nullptr);
+    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false);
 
 // The EXIF orientation (1 to 8; 1 when the file says nothing).
 int jpegExifOrientation(const QByteArray &data);

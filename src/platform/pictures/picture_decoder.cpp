@@ -120,8 +120,8 @@ void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSa
 // our own walk of its markers, never by Qt's reader: that one keeps every
 // comment and APP1/APP2 segment, at a cost that grows with the square of
 // their number. A CMYK or YCCK picture is decoded as its samples.
-forms::PicturePtr decodeJpeg(
-    const QByteArray &data, const QString &displayName, QSize shownWithin, const Reread &reread)
+forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName, QSize shownWithin,
+    const Reread &reread, bool givenOver)
 {
     const JpegScans scans = summarizeJpegScans(data);
     if (scans.tooManySegments)
@@ -135,7 +135,9 @@ forms::PicturePtr decodeJpeg(
     const QByteArray profile = embeddedColourProfile(data, "jpeg");
     JpegCmykSamples cmyk;
     if (shownWithin.isValid()) {
-        ReducedJpeg reduced = decodeJpegReduced(data, shownWithin, &refusal, &cmyk);
+        // Kept for the full decode unless the file can be read again.
+        ReducedJpeg reduced
+            = decodeJpegReduced(data, shownWithin, &refusal, &cmyk, givenOver && bool(reread));
         if (!reduced.image.isNull()) {
             toDisplayColours(reduced.image, profile, cmyk);
             // The full decode reads the file again where it can, so that
@@ -162,7 +164,7 @@ forms::PicturePtr decodeJpeg(
         }
     }
     if (refusal.cause.isEmpty()) {
-        QImage image = decodeJpegUpright(data, &refusal, &cmyk);
+        QImage image = decodeJpegUpright(data, &refusal, &cmyk, givenOver);
         if (!image.isNull()) {
             toDisplayColours(image, profile, cmyk);
             const QSize size = image.size();
@@ -255,7 +257,7 @@ forms::PicturePtr decodePicture(
     if (looksLikeWmf(data) || looksLikeEmf(data))
         return decodeMetafile(data, displayName);
     if (looksLikeJpeg(data))
-        return decodeJpeg(data, displayName, shownWithin, reread);
+        return decodeJpeg(data, displayName, shownWithin, reread, givenOver);
     return decodeRaster(data, displayName, givenOver);
 }
 
