@@ -440,6 +440,58 @@ INSTANTIATE_TEST_SUITE_P(Parts, LargeBitmap,
         LargeBitmapCase { "left_quarter_low_rows", QRect(0, 0, 500, 300), 0xFFFF0000, 0xFFFF0000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An RLE8 bitmap of `side` pixels (a multiple of 4): its bottom half left
+// out by a delta (index 0, black), each row of its top half a run of red
+// then a literal run of blue; drawn over 100 × 100, smaller or larger.
+class RleBitmap : public ::testing::TestWithParam<int> { };
+
+TEST_P(RleBitmap, IsDrawnWithItsRunsAndItsSkippedRows)
+{
+    const int side = GetParam();
+    QByteArray stream;
+    for (int up = side / 2; up > 0; up -= 200) // deltas up the bottom half
+        stream.append('\0').append('\x02').append('\0').append(char(std::min(up, 200)));
+    for (int row = 0; row < side / 2; ++row) {
+        for (int left = side / 2; left > 0; left -= 200)
+            stream.append(char(std::min(left, 200))).append('\x01'); // red
+        for (int left = side / 2; left > 0; left -= 200) {
+            const int n = std::min(left, 200);
+            stream.append('\0').append(char(n)).append(QByteArray(n, '\x02')); // blue
+        }
+        stream.append('\0').append('\0'); // end of line
+    }
+    stream.append('\0').append('\x01'); // end of bitmap
+    QByteArray dib;
+    for (std::uint32_t v : { 40u, std::uint32_t(side), std::uint32_t(side) })
+        put32(dib, v);
+    put16(dib, 1);
+    put16(dib, 8);
+    for (std::uint32_t v : { 1u, std::uint32_t(stream.size()), 0u, 0u, 3u, 0u })
+        put32(dib, v);
+    for (std::uint32_t v : { 0x000000u, 0xFF0000u, 0x0000FFu })
+        put32(dib, v);
+    QByteArray p;
+    for (int v : { 0, 0, 100, 100, 0, 0, 0, 0, side, side })
+        put32(p, std::uint32_t(v));
+    for (std::uint32_t v : { 80u, 52u, 132u, std::uint32_t(stream.size()), 0u, kSrcCopy })
+        put32(p, v);
+    put32(p, 100);
+    put32(p, 100);
+    while ((dib.size() + stream.size()) % 4)
+        stream.append('\0');
+    EmfBuilder b;
+    b.raw(emf::StretchDIBits, p + dib + stream);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    EXPECT_EQ(rgbAt(image, 20, 20), 0xFF0000u);
+    EXPECT_EQ(rgbAt(image, 80, 20), 0x0000FFu);
+    EXPECT_EQ(rgbAt(image, 20, 80), 0x000000u);
+    EXPECT_EQ(rgbAt(image, 80, 80), 0x000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RleBitmap, ::testing::Values(8, 2000));
+
 // AlphaBlend of a 32-bit bitmap with per-pixel alpha: its left half blue at
 // half alpha, its right half clear, over red; small and large bitmaps alike.
 class AlphaBlendBitmap : public ::testing::TestWithParam<int> { };

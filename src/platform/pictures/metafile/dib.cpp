@@ -90,32 +90,41 @@ int maskedChannel(std::uint32_t pixel, std::uint32_t mask)
 }
 
 // RLE8 and RLE4 pixels as one palette index per pixel, each row of them
-// given to `giveRow` (its number counted from the first stored, then its
-// indices) once it is done; rows the data leaves out are index 0.
-template <typename GiveRow>
-void expandRle(
-    const char *data, std::size_t bytes, int width, int height, bool fourBit, GiveRow giveRow)
+// that `wants` asks for (by its number counted from the first stored) given
+// to `giveRow` once it is done; rows the data leaves out are index 0. The
+// pixels of the other rows are stepped over, not written.
+template <typename WantsRow, typename GiveRow>
+void expandRle(const char *data, std::size_t bytes, int width, int height, bool fourBit,
+    WantsRow wants, GiveRow giveRow)
 {
     std::vector<std::uint8_t> line(std::size_t(width), 0);
     std::size_t pos = 0;
     int x = 0;
     int y = 0;
+    bool keep = height > 0 && wants(0);
     auto put = [&](std::uint8_t index) {
         if (x < width)
             line[std::size_t(x)] = index;
         ++x;
     };
+    auto skip = [&](int pixels) { x += std::min(pixels, std::max(0, width - x)); };
     auto nextRow = [&] {
-        if (y < height)
+        if (keep) {
             giveRow(y, line.data());
-        std::fill(line.begin(), line.end(), std::uint8_t(0));
+            std::fill(line.begin(), line.end(), std::uint8_t(0));
+        }
         ++y;
+        keep = y < height && wants(y);
     };
     while (pos + 1 < bytes && y < height) {
         const std::uint8_t count = std::uint8_t(data[pos]);
         const std::uint8_t value = std::uint8_t(data[pos + 1]);
         pos += 2;
         if (count > 0) {
+            if (!keep) {
+                skip(count);
+                continue;
+            }
             for (int i = 0; i < count && x < width; ++i)
                 put(fourBit ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
             continue;
@@ -137,7 +146,9 @@ void expandRle(
             const std::size_t literalBytes = fourBit ? std::size_t(literal + 1) / 2 : literal;
             if (pos + literalBytes > bytes)
                 break;
-            for (int i = 0; i < literal && x < width; ++i) {
+            if (!keep)
+                skip(literal);
+            for (int i = 0; keep && i < literal && x < width; ++i) {
                 const std::uint8_t b = std::uint8_t(data[pos + (fourBit ? i / 2 : i)]);
                 put(fourBit ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
             }
@@ -384,10 +395,10 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         = [&](std::int64_t stored) { return int(topDown ? stored : height - 1 - stored); };
 
     if (h.compression == BiRle8 || h.compression == BiRle4) {
-        expandRle(bits, bitsBytes, int(width), int(height), h.compression == BiRle4,
+        expandRle(
+            bits, bitsBytes, int(width), int(height), h.compression == BiRle4,
+            [&](int row) { return shrinker.wants(imageRow(row)); },
             [&](int row, const std::uint8_t *in) {
-                if (!shrinker.wants(imageRow(row)))
-                    return;
                 for (int x = 0; x < width; ++x)
                     out[x] = table[in[x] & ((1 << bpp) - 1)];
                 shrinker.put(imageRow(row), out);
