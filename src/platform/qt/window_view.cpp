@@ -831,7 +831,10 @@ void WindowView::followPixelRatio()
     pixelRatio_ = ratio;
     // The native window already counts its size in the new screen's logical
     // pixels; the widget's size is still the one to keep.
-    if (QWindow *native = windowHandle(); native && isVisible() && !isMinimized() && !isMaximized())
+    // Not while the window system has it maximized (also when a restore is
+    // on its way): a compositor ends a client that resizes it then.
+    if (QWindow *native = windowHandle();
+        native && isVisible() && !isMinimized() && !isMaximized() && !maximized(systemState_))
         native->resize(size());
     if (window_->PixelRatioChange)
         presenter_.run([this, ratio] { window_->PixelRatioChange(ratio); });
