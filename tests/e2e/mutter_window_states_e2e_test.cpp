@@ -123,10 +123,17 @@ TEST_P(MutterWindowStates, EveryStepKeepsTheWindowAliveAtItsSize)
         case Step::Escape: {
             const int before = ProtocolLog(log).minimizeRequests;
             ASSERT_TRUE(mutter->keys({ keyEscape }));
-            // Minimized, the window loses the keyboard.
+            // Minimized, the window loses the keyboard. mutter lets a
+            // minimize go while it still animates the window's mapping:
+            // Escape is pressed again (every half second) until it has gone.
+            int looks = 0;
             ASSERT_TRUE(waitFor([&] {
                 const ProtocolLog seen(log);
-                return seen.minimizeRequests > before && !seen.keyboardFocus;
+                if (seen.minimizeRequests > before && !seen.keyboardFocus)
+                    return true;
+                if (++looks % 16 == 0)
+                    mutter->keys({ keyEscape });
+                return false;
             })) << "not minimized";
             break;
         }
