@@ -50,10 +50,10 @@ bool hasDisplay(const app::CommandLine &commandLine)
 }
 
 // How long the window waits for the picture given to be decoded before it
-// shows: about what a picture of two or three megapixels takes, so that a
-// large one shows the start window (and then the banner) without a delay
-// anyone would see.
-constexpr std::chrono::milliseconds startPictureWait(20);
+// shows: about what a picture of two or three megapixels, or a small
+// metafile, takes on a busy machine, so that a large one shows the start
+// window (and then the banner) without a delay anyone would notice.
+constexpr std::chrono::milliseconds startPictureWait(30);
 
 } // namespace
 
