@@ -145,6 +145,32 @@ QFont DeviceContext::makeFont(const GdiFont &gf, double pixelHeight, SymbolFont 
     return font;
 }
 
+namespace {
+
+// Leaves in `run` only the glyphs whose place in the picture (`place` maps
+// the run's positions, offset by `offset`) lies within `near`; false when
+// none is left.
+bool keepGlyphsNear(QGlyphRun &run, QPointF offset, const QTransform &place, const QRectF &near)
+{
+    const QVector<quint32> glyphs = run.glyphIndexes();
+    const QVector<QPointF> positions = run.positions();
+    QVector<quint32> keptGlyphs;
+    QVector<QPointF> keptPositions;
+    for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        if (near.contains(place.map(positions[i] + offset))) {
+            keptGlyphs.append(glyphs[i]);
+            keptPositions.append(positions[i]);
+        }
+    }
+    if (keptGlyphs.size() != glyphs.size()) {
+        run.setGlyphIndexes(keptGlyphs);
+        run.setPositions(keptPositions);
+    }
+    return !keptGlyphs.isEmpty();
+}
+
+} // namespace
+
 void DeviceContext::drawText(QPointF logical, const QString &text, const QVector<double> &advances,
     std::uint32_t options, const std::optional<QRectF> &logicalRect, bool advancedGraphics)
 {
@@ -269,7 +295,14 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
                 QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
                 color(state_.bkColor));
         painter_.setPen(color(state_.textColor));
+        // Glyphs placed far off the picture are left out: they are not seen,
+        // and Qt keeps glyph positions in 26.6 fixed point, which positions
+        // beyond 2^25 pixels overflow (its glyph cache then reads nowhere).
+        const double reach = 2 * pixelHeight * std::max(1.0, font.stretch() / 100.0);
+        const QRectF near = guardRect().adjusted(-reach, -reach, reach, reach);
         for (QGlyphRun run : shaped.runs) {
+            if (!keepGlyphsNear(run, QPointF(x, y), place, near))
+                continue;
             // Qt would draw a run's own decoration from the wrong place once
             // the painter is turned, and only under the glyphs of that run.
             run.setUnderline(false);
