@@ -198,6 +198,7 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
     Image1.setStretch(false);
     const QString lowerCaseName = fileName.toLower();
 
+    QString failure;
     try {
         // The file system's own spelling of the name, resolved against the
         // current folder, which the folder list keeps at the listed folder.
@@ -221,21 +222,19 @@ void Form1::showPictureFile(const QByteArray &nativeName, const QString &fileNam
             Command6_Click();
         }
         LoadX.setVisible(false);
+        return;
     } catch (const forms::RuntimeError &error) {
-        showFileFailure(error.message());
-        LoadX.setVisible(false);
-        // The picture that stays is back at its natural size.
-        decodeInFullWhereShownLarger();
+        failure = error.message();
     } catch (const std::bad_alloc &) {
         // A picture the memory cannot hold is refused like a damaged one.
-        showFileFailure(outOfMemoryCause);
-        LoadX.setVisible(false);
+        failure = outOfMemoryCause;
     }
+    showFileFailure(failure);
+    LoadX.setVisible(false);
+    // The picture that stays is back at its natural size.
+    decodeInFullWhereShownLarger();
 }
 
-// The two fixed lines, then what went wrong as the loader or the file system
-// told it: a file that is there but damaged, or of a kind not read, is not
-// "no longer there".
 bool Form1::informationLineDescribesListedFolder() const
 {
     if (File1.Path().isEmpty() || !Label1.Caption().contains(sizePartStart))
@@ -255,6 +254,9 @@ void Form1::followListInInformationLine()
         Label1.setCaption(updated);
 }
 
+// The two fixed lines, then what went wrong as the loader or the file system
+// told it: a file that is there but damaged, or of a kind not read, is not
+// "no longer there".
 void Form1::showFileFailure(const QString &cause)
 {
     const QString text
