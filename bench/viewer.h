@@ -2,7 +2,7 @@
 
 #include "app/form1.h"
 #include "files/posix_file_system.h"
-#include "pictures/prefetching_loader.h"
+#include "pictures/loading/prefetching_loader.h"
 #include "qt/presenter.h"
 #include "qt/waiting_picture_loader.h"
 

@@ -6,7 +6,7 @@
 #include "files/posix_file_system.h"
 #include "pictures/colour_profile.h"
 #include "pictures/decode_deadline.h"
-#include "pictures/prefetching_loader.h"
+#include "pictures/loading/prefetching_loader.h"
 #include "qt/display_profile.h"
 #include "qt/drawing_parts.h"
 #include "qt/presenter.h"

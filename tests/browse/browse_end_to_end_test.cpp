@@ -4,7 +4,7 @@
 #include "app/form1.h"
 #include "fakes.h"
 #include "files/posix_file_system.h"
-#include "pictures/file_picture_loader.h"
+#include "pictures/loading/file_picture_loader.h"
 #include "temp_folder.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "as_a_user.h"
 #include "forms/runtime_error.h"
-#include "pictures/file_picture_loader.h"
+#include "pictures/loading/file_picture_loader.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "picture_fixtures.h"
 
 #include "forms/runtime_error.h"
-#include "pictures/prefetching_loader.h"
+#include "pictures/loading/prefetching_loader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // A JPEG that will be shown shrunk is decoded only as finely as the view
 // shows it, and in full the first time a view needs more.
 
-#include "pictures/file_picture_loader.h"
 #include "pictures/jpeg_decoder.h"
+#include "pictures/loading/file_picture_loader.h"
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>

@@ -8,9 +8,9 @@
 #include "robustness_support.h"
 
 #include "forms/runtime_error.h"
-#include "pictures/file_picture_loader.h"
+#include "pictures/loading/file_picture_loader.h"
+#include "pictures/loading/prefetching_loader.h"
 #include "pictures/picture_decoder.h"
-#include "pictures/prefetching_loader.h"
 
 #include "pictures/decode_deadline.h"
 

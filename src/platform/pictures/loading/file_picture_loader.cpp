@@ -1,12 +1,12 @@
 #include "file_picture_loader.h"
 
-#include "decode_deadline.h"
-#include "file_size_bound.h"
 #include "forms/lists.h"
-#include "metafile/playback_limits.h"
-#include "picture_decoder.h"
-#include "picture_error.h"
-#include "picture_limits.h"
+#include "pictures/decode_deadline.h"
+#include "pictures/file_size_bound.h"
+#include "pictures/metafile/playback_limits.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_error.h"
+#include "pictures/picture_limits.h"
 
 #include <QDir>
 #include <QFile>
