@@ -9,9 +9,9 @@
 #include "picture_data.h"
 #include "picture_error.h"
 #include "picture_limits.h"
+#include "pictures/loading/read_once_buffer.h"
 #include "pictures/metafile/metafile.h"
 #include "pictures/metafile/playback_limits.h"
-#include "read_once_buffer.h"
 #include "truncation.h"
 
 #include <QColorSpace>

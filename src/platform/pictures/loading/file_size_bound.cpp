@@ -1,9 +1,9 @@
 #include "file_size_bound.h"
 
-#include "byte_reader.h"
-#include "icon_directory.h"
-#include "jpeg_scans.h"
-#include "picture_limits.h"
+#include "pictures/byte_reader.h"
+#include "pictures/icon_directory.h"
+#include "pictures/jpeg_scans.h"
+#include "pictures/picture_limits.h"
 
 #include <algorithm>
 #include <climits>
