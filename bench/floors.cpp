@@ -1,6 +1,6 @@
 #include "floors.h"
 
-#include "pictures/picture_memory.h"
+#include "pictures/loading/picture_memory.h"
 
 #include <QFile>
 #include <QImage>

@@ -19,8 +19,8 @@
 
 #include "pictures/colour_profile.h"
 #include "pictures/jpeg_decoder.h"
+#include "pictures/loading/picture_memory.h"
 #include "pictures/metafile/metafile.h"
-#include "pictures/picture_memory.h"
 
 #include <QApplication>
 #include <QColorSpace>

@@ -1,4 +1,4 @@
-#include "pictures/picture_memory.h"
+#include "pictures/loading/picture_memory.h"
 
 #include <gtest/gtest.h>
 

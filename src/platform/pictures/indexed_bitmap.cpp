@@ -1,7 +1,7 @@
 #include "indexed_bitmap.h"
 
 #include "byte_reader.h"
-#include "picture_memory.h"
+#include "pictures/loading/picture_memory.h"
 
 #include <QImageReader>
 

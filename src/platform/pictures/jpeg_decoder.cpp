@@ -4,7 +4,7 @@
 #include "decode_deadline.h"
 #include "jpeg_coefficients.h"
 #include "jpeg_scans.h"
-#include "picture_memory.h"
+#include "pictures/loading/picture_memory.h"
 
 #include <QPoint>
 
