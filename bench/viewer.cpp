@@ -1,6 +1,6 @@
 #include "viewer.h"
 
-#include "pictures/decode_deadline.h"
+#include "pictures/loading/decode_deadline.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "app/form1.h"
 #include "files/posix_file_system.h"
 #include "pictures/colour_profile.h"
-#include "pictures/decode_deadline.h"
+#include "pictures/loading/decode_deadline.h"
 #include "pictures/loading/prefetching_loader.h"
 #include "qt/display_profile.h"
 #include "qt/drawing_parts.h"

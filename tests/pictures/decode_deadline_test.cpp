@@ -2,8 +2,8 @@
 // thread that waits (for its turn on a busy machine) keeps its time, one that
 // computes uses it up.
 
-#include "pictures/decode_deadline.h"
 #include "pictures/jpeg_scans.h"
+#include "pictures/loading/decode_deadline.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "pictures/loading/prefetching_loader.h"
 #include "pictures/picture_decoder.h"
 
-#include "pictures/decode_deadline.h"
+#include "pictures/loading/decode_deadline.h"
 
 #include <QImageReader>
 

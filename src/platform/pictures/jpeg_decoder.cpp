@@ -1,9 +1,9 @@
 #include "jpeg_decoder.h"
 
 #include "byte_reader.h"
-#include "decode_deadline.h"
 #include "jpeg_coefficients.h"
 #include "jpeg_scans.h"
+#include "pictures/loading/decode_deadline.h"
 #include "pictures/loading/picture_memory.h"
 
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "jpeg_scans.h"
 
 #include "byte_reader.h"
-#include "decode_deadline.h"
+#include "pictures/loading/decode_deadline.h"
 
 #include <algorithm>
 #include <cstring>

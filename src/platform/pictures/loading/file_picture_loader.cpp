@@ -1,8 +1,8 @@
 #include "file_picture_loader.h"
 
+#include "decode_deadline.h"
 #include "file_size_bound.h"
 #include "forms/lists.h"
-#include "pictures/decode_deadline.h"
 #include "pictures/metafile/playback_limits.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_error.h"

@@ -1,8 +1,8 @@
 #include "prefetching_loader.h"
 
+#include "decode_deadline.h"
 #include "file_size_bound.h"
 #include "forms/runtime_error.h"
-#include "pictures/decode_deadline.h"
 #include "pictures/metafile/metafile.h"
 #include "pictures/metafile/playback_limits.h"
 #include "pictures/picture_decoder.h"
