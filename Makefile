@@ -58,13 +58,13 @@ test-asan: deps
 # multi-scan JPEG cases are one thread's decoding (the sanitizer's slowness
 # brings the largest near the decode's time bound).
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= pictures_tests qt_tests
+TSAN_TESTS ?= imaging_tests pictures_tests qt_tests
 test-tsan: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUMARVO_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  $(CURDIR)/scripts/run-gtest-each ./pictures_tests:'-*ZonePlate*:*MultiScanJpeg*' ./qt_tests:'WaitingLoader*:*StretchedMetafile*:*LargePage*:*NaturalSizeShowsItsOwnPixels*'
+	  $(CURDIR)/scripts/run-gtest-each ./imaging_tests:'-*ZonePlate*' ./pictures_tests:'-*MultiScanJpeg*' ./qt_tests:'WaitingLoader*:*StretchedMetafile*:*LargePage*:*NaturalSizeShowsItsOwnPixels*'
 
 # The libFuzzer targets (fuzz/), each run for FUZZ_SECONDS side by side with
 # FUZZ_FORKS workers; findings are copied into fuzz/corpus/<fuzzer>/.

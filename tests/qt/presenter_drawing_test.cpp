@@ -5,8 +5,8 @@
 
 #include "presenter_fixture.h"
 
+#include "imaging/picture_resize.h"
 #include "pictures/picture_decoder.h"
-#include "pictures/picture_resize.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "qt/scaled_part.h"
 
-#include "pictures/picture_resize.h"
+#include "imaging/picture_resize.h"
 
 #include <gtest/gtest.h>
 

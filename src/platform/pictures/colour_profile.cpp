@@ -1,7 +1,7 @@
 #include "colour_profile.h"
 
 #include "byte_reader.h"
-#include "parallel_rows.h"
+#include "imaging/parallel_rows.h"
 
 #include <emmintrin.h>
 #include <lcms2.h>

@@ -7,7 +7,7 @@
 
 #include "drawing_parts.h"
 #include "forms/forms.h"
-#include "pictures/picture_resize.h"
+#include "imaging/picture_resize.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/picture_resize.h"
+#include "imaging/picture_resize.h"
 
 #include <QImage>
 #include <QRect>

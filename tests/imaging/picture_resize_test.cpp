@@ -2,7 +2,7 @@
 // folding it back as false patterns; tiles join, flat areas stay flat and
 // transparent edges keep their colour.
 
-#include "pictures/picture_resize.h"
+#include "imaging/picture_resize.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // any thread (it allocates) ends the call with that exception, after every
 // part that had begun, so no thread is left inside the caller's body.
 
-#include "pictures/parallel_rows.h"
+#include "imaging/parallel_rows.h"
 
 #include <gtest/gtest.h>
 
