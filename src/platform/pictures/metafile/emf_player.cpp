@@ -8,6 +8,7 @@
 
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 
 namespace pictures::metafile {
@@ -122,385 +123,132 @@ bool drawsSomething(std::uint32_t type)
 
 namespace emf {
 
+// Which function plays each record type. A type left out draws nothing:
+// colour management, OpenGL, escapes and the like, and FlattenPath (curves
+// stay curves; QPainter flattens them as it draws).
+EmfPlayer::Handler EmfPlayer::handlerFor(std::uint32_t type)
+{
+    struct Entry {
+        std::uint32_t type;
+        Handler handler;
+    };
+    static constexpr Entry kEntries[] = {
+        { U_EMR_POLYBEZIER, &EmfPlayer::polyShape32 },
+        { U_EMR_POLYGON, &EmfPlayer::polyShape32 },
+        { U_EMR_POLYLINE, &EmfPlayer::polyShape32 },
+        { U_EMR_POLYBEZIERTO, &EmfPlayer::polyShape32 },
+        { U_EMR_POLYLINETO, &EmfPlayer::polyShape32 },
+        { U_EMR_POLYBEZIER16, &EmfPlayer::polyShape16 },
+        { U_EMR_POLYGON16, &EmfPlayer::polyShape16 },
+        { U_EMR_POLYLINE16, &EmfPlayer::polyShape16 },
+        { U_EMR_POLYBEZIERTO16, &EmfPlayer::polyShape16 },
+        { U_EMR_POLYLINETO16, &EmfPlayer::polyShape16 },
+        { U_EMR_POLYPOLYLINE, &EmfPlayer::polyPoly32 },
+        { U_EMR_POLYPOLYGON, &EmfPlayer::polyPoly32 },
+        { U_EMR_POLYPOLYLINE16, &EmfPlayer::polyPoly16 },
+        { U_EMR_POLYPOLYGON16, &EmfPlayer::polyPoly16 },
+        { U_EMR_POLYDRAW, &EmfPlayer::polyDraw32 },
+        { U_EMR_POLYDRAW16, &EmfPlayer::polyDraw16 },
+        { U_EMR_SETWINDOWEXTEX, &EmfPlayer::setWindowExt },
+        { U_EMR_SETWINDOWORGEX, &EmfPlayer::setWindowOrg },
+        { U_EMR_SETVIEWPORTEXTEX, &EmfPlayer::setViewportExt },
+        { U_EMR_SETVIEWPORTORGEX, &EmfPlayer::setViewportOrg },
+        { U_EMR_SCALEWINDOWEXTEX, &EmfPlayer::scaleExt },
+        { U_EMR_SCALEVIEWPORTEXTEX, &EmfPlayer::scaleExt },
+        { U_EMR_SETMAPMODE, &EmfPlayer::setMapMode },
+        { U_EMR_SETBKMODE, &EmfPlayer::setBkMode },
+        { U_EMR_SETPOLYFILLMODE, &EmfPlayer::setPolyFillMode },
+        { U_EMR_SETROP2, &EmfPlayer::setRop2 },
+        { U_EMR_SETTEXTALIGN, &EmfPlayer::setTextAlign },
+        { U_EMR_SETTEXTCOLOR, &EmfPlayer::setTextColor },
+        { U_EMR_SETBKCOLOR, &EmfPlayer::setBkColor },
+        { U_EMR_SETARCDIRECTION, &EmfPlayer::setArcDirection },
+        { U_EMR_SETMITERLIMIT, &EmfPlayer::setMiterLimit },
+        { U_EMR_MOVETOEX, &EmfPlayer::moveTo },
+        { U_EMR_LINETO, &EmfPlayer::lineTo },
+        { U_EMR_SETPIXELV, &EmfPlayer::setPixel },
+        { U_EMR_EXCLUDECLIPRECT, &EmfPlayer::excludeClipRect },
+        { U_EMR_INTERSECTCLIPRECT, &EmfPlayer::intersectClipRect },
+        { U_EMR_OFFSETCLIPRGN, &EmfPlayer::offsetClipRgn },
+        { U_EMR_SAVEDC, &EmfPlayer::saveDc },
+        { U_EMR_RESTOREDC, &EmfPlayer::restoreDc },
+        { U_EMR_SETWORLDTRANSFORM, &EmfPlayer::worldTransform },
+        { U_EMR_MODIFYWORLDTRANSFORM, &EmfPlayer::worldTransform },
+        { U_EMR_SELECTOBJECT, &EmfPlayer::selectObject },
+        { U_EMR_SELECTPALETTE, &EmfPlayer::selectObject },
+        { U_EMR_DELETEOBJECT, &EmfPlayer::deleteObject },
+        { U_EMR_CREATEPEN, &EmfPlayer::createPen },
+        { U_EMR_EXTCREATEPEN, &EmfPlayer::extCreatePen },
+        { U_EMR_CREATEBRUSHINDIRECT, &EmfPlayer::createBrushIndirect },
+        { U_EMR_CREATEDIBPATTERNBRUSHPT, &EmfPlayer::patternBrush },
+        { U_EMR_CREATEMONOBRUSH, &EmfPlayer::patternBrush },
+        { U_EMR_EXTCREATEFONTINDIRECTW, &EmfPlayer::createFont },
+        { U_EMR_CREATEPALETTE, &EmfPlayer::createPalette },
+        { U_EMR_SETPALETTEENTRIES, &EmfPlayer::setPaletteEntries },
+        { U_EMR_RECTANGLE, &EmfPlayer::rectangleOrEllipse },
+        { U_EMR_ELLIPSE, &EmfPlayer::rectangleOrEllipse },
+        { U_EMR_ROUNDRECT, &EmfPlayer::roundRect },
+        { U_EMR_ARC, &EmfPlayer::arc },
+        { U_EMR_ARCTO, &EmfPlayer::arc },
+        { U_EMR_CHORD, &EmfPlayer::arc },
+        { U_EMR_PIE, &EmfPlayer::arc },
+        { U_EMR_ANGLEARC, &EmfPlayer::angleArc },
+        { U_EMR_BEGINPATH, &EmfPlayer::beginPath },
+        { U_EMR_ENDPATH, &EmfPlayer::endPath },
+        { U_EMR_ABORTPATH, &EmfPlayer::abortPath },
+        { U_EMR_CLOSEFIGURE, &EmfPlayer::closeFigure },
+        { U_EMR_WIDENPATH, &EmfPlayer::widenPath },
+        { U_EMR_FILLPATH, &EmfPlayer::fillPath },
+        { U_EMR_STROKEPATH, &EmfPlayer::strokePath },
+        { U_EMR_STROKEANDFILLPATH, &EmfPlayer::strokeAndFillPath },
+        { U_EMR_SELECTCLIPPATH, &EmfPlayer::selectClipPath },
+        { U_EMR_EXTSELECTCLIPRGN, &EmfPlayer::regionRecord },
+        { U_EMR_FILLRGN, &EmfPlayer::regionRecord },
+        { U_EMR_FRAMERGN, &EmfPlayer::regionRecord },
+        { U_EMR_PAINTRGN, &EmfPlayer::regionRecord },
+        { U_EMR_INVERTRGN, &EmfPlayer::regionRecord },
+        { U_EMR_EXTTEXTOUTW, &EmfPlayer::textWide },
+        { U_EMR_EXTTEXTOUTA, &EmfPlayer::textAnsi },
+        { U_EMR_BITBLT, &EmfPlayer::bitmap },
+        { U_EMR_STRETCHBLT, &EmfPlayer::bitmap },
+        { U_EMR_MASKBLT, &EmfPlayer::bitmap },
+        { U_EMR_STRETCHDIBITS, &EmfPlayer::bitmap },
+        { U_EMR_SETDIBITSTODEVICE, &EmfPlayer::bitmap },
+        { U_EMR_ALPHABLEND, &EmfPlayer::bitmap },
+        { U_EMR_TRANSPARENTBLT, &EmfPlayer::bitmap },
+        { U_EMR_GRADIENTFILL, &EmfPlayer::gradientFill },
+        { U_EMR_COMMENT, &EmfPlayer::comment },
+    };
+    static constexpr auto kTable = [] {
+        std::array<Handler, U_EMR_MAX + 1> table {};
+        for (const Entry &e : kEntries) {
+            if (e.type >= table.size() || table[e.type])
+                throw "each record type has one handler"; // stops the build
+            table[e.type] = e.handler;
+        }
+        return table;
+    }();
+    return type < kTable.size() ? kTable[type] : nullptr;
+}
+
 void EmfPlayer::play(const Record &r)
 {
     if (!plus_.gdiEnabled() && drawsSomething(r.type) && !(dc_.inPath() && buildsPath(r.type))) {
         skipped_ = true;
         return;
     }
-    DcState &s = dc_.state();
+    if (const Handler handler = handlerFor(r.type))
+        (this->*handler)(r);
+}
+
+void EmfPlayer::comment(const Record &r)
+{
+    // cbData, then the data: "EMF+" and whole EMF+ records.
     const char *p = r.data;
-    auto value = [&](std::size_t offset) -> std::optional<std::uint32_t> {
-        if (!fits(offset, 4, r.size))
-            return std::nullopt;
-        return u32(p + offset);
-    };
-    switch (r.type) {
-    case U_EMR_POLYBEZIER:
-    case U_EMR_POLYGON:
-    case U_EMR_POLYLINE:
-    case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO:
-        polyShape(r, false);
-        break;
-    case U_EMR_POLYBEZIER16:
-    case U_EMR_POLYGON16:
-    case U_EMR_POLYLINE16:
-    case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16:
-        polyShape(r, true);
-        break;
-    case U_EMR_POLYPOLYLINE:
-    case U_EMR_POLYPOLYGON:
-        polyPoly(r, false);
-        break;
-    case U_EMR_POLYPOLYLINE16:
-    case U_EMR_POLYPOLYGON16:
-        polyPoly(r, true);
-        break;
-    case U_EMR_POLYDRAW:
-        polyDraw(r, false);
-        break;
-    case U_EMR_POLYDRAW16:
-        polyDraw(r, true);
-        break;
-    case U_EMR_SETWINDOWEXTEX:
-        if (fits(8, 8, r.size))
-            dc_.setWindowExt(QSizeF(i32(p + 8), i32(p + 12)));
-        break;
-    case U_EMR_SETWINDOWORGEX:
-        if (fits(8, 8, r.size))
-            dc_.setWindowOrg(pointAt(p + 8));
-        break;
-    case U_EMR_SETVIEWPORTEXTEX:
-        if (fits(8, 8, r.size))
-            dc_.setViewportExt(QSizeF(i32(p + 8), i32(p + 12)));
-        break;
-    case U_EMR_SETVIEWPORTORGEX:
-        if (fits(8, 8, r.size))
-            dc_.setViewportOrg(pointAt(p + 8));
-        break;
-    case U_EMR_SCALEWINDOWEXTEX:
-    case U_EMR_SCALEVIEWPORTEXTEX: {
-        if (!fits(8, 16, r.size))
-            break;
-        const double xNum = i32(p + 8), xDen = i32(p + 12), yNum = i32(p + 16), yDen = i32(p + 20);
-        if (xDen == 0 || yDen == 0)
-            break;
-        if (r.type == U_EMR_SCALEWINDOWEXTEX)
-            dc_.setWindowExt(
-                QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
-        else
-            dc_.setViewportExt(
-                QSizeF(s.viewportExt.width() * xNum / xDen, s.viewportExt.height() * yNum / yDen));
-        break;
-    }
-    case U_EMR_SETMAPMODE:
-        if (auto v = value(8))
-            dc_.setMapMode(int(*v));
-        break;
-    case U_EMR_SETBKMODE:
-        if (auto v = value(8))
-            s.bkMode = int(*v);
-        break;
-    case U_EMR_SETPOLYFILLMODE:
-        if (auto v = value(8))
-            s.polyFillMode = int(*v);
-        break;
-    case U_EMR_SETROP2:
-        if (auto v = value(8))
-            s.rop2 = int(*v);
-        break;
-    case U_EMR_SETTEXTALIGN:
-        if (auto v = value(8))
-            s.textAlign = *v;
-        break;
-    case U_EMR_SETTEXTCOLOR:
-        if (auto v = value(8))
-            s.textColor = { *v };
-        break;
-    case U_EMR_SETBKCOLOR:
-        if (auto v = value(8))
-            s.bkColor = { *v };
-        break;
-    case U_EMR_SETARCDIRECTION:
-        if (auto v = value(8))
-            s.arcClockwise = *v == 2;
-        break;
-    case U_EMR_SETMITERLIMIT:
-        if (auto v = value(8)) {
-            // Written as an integer by some programs and as a float by others.
-            const double asFloat = f32(p + 8);
-            s.miterLimit
-                = (*v > 0 && *v < 1000) ? double(*v) : (std::isfinite(asFloat) ? asFloat : 10.0);
-        }
-        break;
-    case U_EMR_MOVETOEX:
-        if (fits(8, 8, r.size))
-            dc_.moveTo(pointAt(p + 8));
-        break;
-    case U_EMR_LINETO:
-        if (fits(8, 8, r.size)) {
-            ++drawing_;
-            dc_.lineTo(pointAt(p + 8));
-        }
-        break;
-    case U_EMR_SETPIXELV:
-        if (fits(8, 12, r.size)) {
-            ++drawing_;
-            QPainterPath dot;
-            dot.addRect(QRectF(dc_.toImage(pointAt(p + 8)), QSizeF(1, 1)));
-            GdiBrush brush;
-            brush.color = { u32(p + 16) };
-            dc_.fillImagePath(dot, brush);
-        }
-        break;
-    case U_EMR_EXCLUDECLIPRECT:
-        if (fits(8, 16, r.size))
-            dc_.excludeClipRect(rectAt(p + 8));
-        break;
-    case U_EMR_INTERSECTCLIPRECT:
-        if (fits(8, 16, r.size))
-            dc_.intersectClipRect(rectAt(p + 8));
-        break;
-    case U_EMR_OFFSETCLIPRGN:
-        if (fits(8, 8, r.size))
-            dc_.offsetClip(pointAt(p + 8));
-        break;
-    case U_EMR_SAVEDC:
-        dc_.saveState();
-        break;
-    case U_EMR_RESTOREDC:
-        if (auto v = value(8))
-            dc_.restoreState(std::int32_t(*v));
-        break;
-    case U_EMR_SETWORLDTRANSFORM:
-    case U_EMR_MODIFYWORLDTRANSFORM: {
-        if (!fits(8, 24, r.size))
-            break;
-        const QTransform x(
-            f32(p + 8), f32(p + 12), f32(p + 16), f32(p + 20), f32(p + 24), f32(p + 28));
-        if (r.type == U_EMR_SETWORLDTRANSFORM) {
-            dc_.setWorldTransform(x);
-            break;
-        }
-        const auto mode = value(32);
-        if (!mode)
-            break;
-        switch (*mode) {
-        case 1: // MWT_IDENTITY
-            dc_.setWorldTransform(QTransform());
-            break;
-        case 2: // MWT_LEFTMULTIPLY
-            dc_.setWorldTransform(x * s.world);
-            break;
-        case 3: // MWT_RIGHTMULTIPLY
-            dc_.setWorldTransform(s.world * x);
-            break;
-        case 4: // MWT_SET
-            dc_.setWorldTransform(x);
-            break;
-        default:
-            break;
-        }
-        break;
-    }
-    case U_EMR_SELECTOBJECT:
-    case U_EMR_SELECTPALETTE:
-        if (auto v = value(8))
-            select(*v);
-        break;
-    case U_EMR_DELETEOBJECT:
-        if (auto v = value(8); v && *v < objects_.size())
-            objects_[*v] = std::monostate();
-        break;
-    case U_EMR_CREATEPEN:
-        if (fits(8, 20, r.size)) {
-            GdiPen pen;
-            pen.style = u32(p + 12);
-            pen.width = i32(p + 16);
-            pen.color = { u32(p + 24) };
-            store(u32(p + 8), pen);
-        }
-        break;
-    case U_EMR_EXTCREATEPEN:
-        extCreatePen(r);
-        break;
-    case U_EMR_CREATEBRUSHINDIRECT:
-        if (fits(8, 16, r.size)) {
-            GdiBrush brush;
-            brush.style = u32(p + 12);
-            brush.color = { u32(p + 16) };
-            brush.hatch = u32(p + 20);
-            if (brush.style != gdi::BsSolid && brush.style != gdi::BsNull
-                && brush.style != gdi::BsHatched)
-                brush.style = gdi::BsSolid;
-            store(u32(p + 8), brush);
-        }
-        break;
-    case U_EMR_CREATEDIBPATTERNBRUSHPT:
-    case U_EMR_CREATEMONOBRUSH:
-        patternBrush(r);
-        break;
-    case U_EMR_EXTCREATEFONTINDIRECTW:
-        createFont(r);
-        break;
-    case U_EMR_CREATEPALETTE:
-        if (fits(8, 8, r.size)) {
-            const std::uint64_t n = u16(p + 14);
-            GdiPalette palette;
-            if (fits(16, n * 4, r.size))
-                for (std::uint64_t i = 0; i < n; ++i)
-                    palette.entries.append(
-                        QColor(uchar(p[16 + 4 * i]), uchar(p[17 + 4 * i]), uchar(p[18 + 4 * i])));
-            store(u32(p + 8), palette);
-        }
-        break;
-    case U_EMR_SETPALETTEENTRIES:
-        if (fits(8, 12, r.size)) {
-            const std::uint64_t start = u32(p + 12);
-            const std::uint64_t n = u32(p + 16);
-            if (start + n > 4096 || !fits(20, n * 4, r.size))
-                break;
-            const std::uint32_t index = u32(p + 8);
-            if (index >= objects_.size())
-                break;
-            if (auto *palette = std::get_if<GdiPalette>(&objects_[index])) {
-                if (palette->entries.size() < qsizetype(start + n))
-                    palette->entries.resize(qsizetype(start + n));
-                for (std::uint64_t i = 0; i < n; ++i)
-                    palette->entries[qsizetype(start + i)]
-                        = QColor(uchar(p[20 + 4 * i]), uchar(p[21 + 4 * i]), uchar(p[22 + 4 * i]));
-            }
-        }
-        break;
-    case U_EMR_RECTANGLE:
-    case U_EMR_ELLIPSE:
-        if (fits(8, 16, r.size)) {
-            ++drawing_;
-            QPainterPath path;
-            if (r.type == U_EMR_RECTANGLE)
-                path.addRect(rectAt(p + 8).normalized());
-            else
-                path.addEllipse(rectAt(p + 8).normalized());
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    case U_EMR_ROUNDRECT:
-        if (fits(8, 24, r.size)) {
-            ++drawing_;
-            QPainterPath path;
-            path.addRoundedRect(rectAt(p + 8).normalized(), std::abs(i32(p + 24)) / 2.0,
-                std::abs(i32(p + 28)) / 2.0);
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    case U_EMR_ARC:
-    case U_EMR_ARCTO:
-    case U_EMR_CHORD:
-    case U_EMR_PIE:
-        if (fits(8, 32, r.size)) {
-            ++drawing_;
-            const int kind = r.type == U_EMR_PIE ? 1 : (r.type == U_EMR_CHORD ? 2 : 0);
-            const QPainterPath arc
-                = dc_.arcShape(rectAt(p + 8), pointAt(p + 24), pointAt(p + 32), kind);
-            if (r.type == U_EMR_ARCTO) {
-                if (arc.elementCount() > 0) {
-                    dc_.lineTo(QPointF(arc.elementAt(0).x, arc.elementAt(0).y));
-                    dc_.drawShape(arc, false, true);
-                    dc_.moveTo(arc.currentPosition());
-                }
-            } else {
-                dc_.drawShape(arc, kind != 0, true);
-            }
-        }
-        break;
-    case U_EMR_ANGLEARC:
-        if (fits(8, 20, r.size)) {
-            ++drawing_;
-            const QPointF c = pointAt(p + 8);
-            const double radius = u32(p + 16);
-            const double start = f32(p + 20);
-            const double sweep = f32(p + 24);
-            if (!std::isfinite(start) || !std::isfinite(sweep) || radius > 1e7)
-                break;
-            const QRectF box(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
-            QPainterPath arc;
-            arc.arcMoveTo(box, start);
-            dc_.lineTo(arc.currentPosition());
-            arc.arcTo(box, start, std::clamp(sweep, -3600.0, 3600.0));
-            dc_.drawShape(arc, false, true);
-            dc_.moveTo(arc.currentPosition());
-        }
-        break;
-    case U_EMR_BEGINPATH:
-        dc_.beginPath();
-        break;
-    case U_EMR_ENDPATH:
-        dc_.endPath();
-        break;
-    case U_EMR_ABORTPATH:
-        dc_.abortPath();
-        break;
-    case U_EMR_CLOSEFIGURE:
-        dc_.closeFigure();
-        break;
-    case U_EMR_FLATTENPATH: // curves stay curves; QPainter flattens as it draws
-        break;
-    case U_EMR_WIDENPATH:
-        dc_.widenPath();
-        break;
-    case U_EMR_FILLPATH:
-        ++drawing_;
-        dc_.fillPath(true, false);
-        break;
-    case U_EMR_STROKEPATH:
-        ++drawing_;
-        dc_.fillPath(false, true);
-        break;
-    case U_EMR_STROKEANDFILLPATH:
-        ++drawing_;
-        dc_.fillPath(true, true);
-        break;
-    case U_EMR_SELECTCLIPPATH:
-        if (auto v = value(8))
-            dc_.selectClipPath(int(*v));
-        break;
-    case U_EMR_EXTSELECTCLIPRGN:
-    case U_EMR_FILLRGN:
-    case U_EMR_FRAMERGN:
-    case U_EMR_PAINTRGN:
-    case U_EMR_INVERTRGN:
-        regionRecord(r);
-        break;
-    case U_EMR_EXTTEXTOUTW:
-        text(r, true);
-        break;
-    case U_EMR_EXTTEXTOUTA:
-        text(r, false);
-        break;
-    case U_EMR_BITBLT:
-    case U_EMR_STRETCHBLT:
-    case U_EMR_MASKBLT:
-    case U_EMR_STRETCHDIBITS:
-    case U_EMR_SETDIBITSTODEVICE:
-    case U_EMR_ALPHABLEND:
-    case U_EMR_TRANSPARENTBLT:
-        bitmap(r);
-        break;
-    case U_EMR_GRADIENTFILL:
-        gradientFill(r);
-        break;
-    case U_EMR_COMMENT:
-        // cbData, then the data: "EMF+" and whole EMF+ records.
-        if (!ignoreEmfPlus_ && fits(8, 8, r.size) && u32(p + 12) == kEmfPlusSignature) {
-            const std::uint64_t bytes = u32(p + 8);
-            if (bytes >= 4 && fits(12, bytes, r.size))
-                plus_.playComment(p + 16, std::size_t(bytes - 4));
-        }
-        break;
-    default: // colour management, OpenGL, escapes and the like draw nothing
-        break;
+    if (!ignoreEmfPlus_ && fits(8, 8, r.size) && u32(p + 12) == kEmfPlusSignature) {
+        const std::uint64_t bytes = u32(p + 8);
+        if (bytes >= 4 && fits(12, bytes, r.size))
+            plus_.playComment(p + 16, std::size_t(bytes - 4));
     }
 }
 

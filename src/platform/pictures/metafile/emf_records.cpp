@@ -585,4 +585,107 @@ void EmfPlayer::polyDraw(const Record &r, bool small)
     }
 }
 
+void EmfPlayer::lineTo(const Record &r)
+{
+    if (!fits(8, 8, r.size))
+        return;
+    ++drawing_;
+    dc_.lineTo(pointAt(r.data + 8));
+}
+
+void EmfPlayer::setPixel(const Record &r)
+{
+    if (!fits(8, 12, r.size))
+        return;
+    ++drawing_;
+    QPainterPath dot;
+    dot.addRect(QRectF(dc_.toImage(pointAt(r.data + 8)), QSizeF(1, 1)));
+    GdiBrush brush;
+    brush.color = { u32(r.data + 16) };
+    dc_.fillImagePath(dot, brush);
+}
+
+void EmfPlayer::rectangleOrEllipse(const Record &r)
+{
+    if (!fits(8, 16, r.size))
+        return;
+    ++drawing_;
+    QPainterPath path;
+    if (r.type == U_EMR_RECTANGLE)
+        path.addRect(rectAt(r.data + 8).normalized());
+    else
+        path.addEllipse(rectAt(r.data + 8).normalized());
+    dc_.drawShape(path, true, true);
+}
+
+void EmfPlayer::roundRect(const Record &r)
+{
+    if (!fits(8, 24, r.size))
+        return;
+    ++drawing_;
+    QPainterPath path;
+    path.addRoundedRect(rectAt(r.data + 8).normalized(), std::abs(i32(r.data + 24)) / 2.0,
+        std::abs(i32(r.data + 28)) / 2.0);
+    dc_.drawShape(path, true, true);
+}
+
+// Arc, ArcTo, Chord and Pie: the ellipse's box, then where the arc starts and ends.
+void EmfPlayer::arc(const Record &r)
+{
+    if (!fits(8, 32, r.size))
+        return;
+    ++drawing_;
+    const char *p = r.data;
+    const int kind = r.type == U_EMR_PIE ? 1 : (r.type == U_EMR_CHORD ? 2 : 0);
+    const QPainterPath arc = dc_.arcShape(rectAt(p + 8), pointAt(p + 24), pointAt(p + 32), kind);
+    if (r.type == U_EMR_ARCTO) {
+        if (arc.elementCount() > 0) {
+            dc_.lineTo(QPointF(arc.elementAt(0).x, arc.elementAt(0).y));
+            dc_.drawShape(arc, false, true);
+            dc_.moveTo(arc.currentPosition());
+        }
+    } else {
+        dc_.drawShape(arc, kind != 0, true);
+    }
+}
+
+void EmfPlayer::angleArc(const Record &r)
+{
+    if (!fits(8, 20, r.size))
+        return;
+    ++drawing_;
+    const char *p = r.data;
+    const QPointF c = pointAt(p + 8);
+    const double radius = u32(p + 16);
+    const double start = f32(p + 20);
+    const double sweep = f32(p + 24);
+    if (!std::isfinite(start) || !std::isfinite(sweep) || radius > 1e7)
+        return;
+    const QRectF box(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arc;
+    arc.arcMoveTo(box, start);
+    dc_.lineTo(arc.currentPosition());
+    arc.arcTo(box, start, std::clamp(sweep, -3600.0, 3600.0));
+    dc_.drawShape(arc, false, true);
+    dc_.moveTo(arc.currentPosition());
+}
+
+void EmfPlayer::fillPath(const Record &)
+{
+    ++drawing_;
+    dc_.fillPath(true, false);
+}
+
+void EmfPlayer::strokePath(const Record &)
+{
+    ++drawing_;
+    dc_.fillPath(false, true);
+}
+
+void EmfPlayer::strokeAndFillPath(const Record &)
+{
+    ++drawing_;
+    dc_.fillPath(true, true);
+}
+
 } // namespace pictures::metafile::emf

@@ -1,8 +1,10 @@
 #pragma once
 
 // The EMF player's record decoding, shared by emf_player.cpp (the record
-// loop and the state records) and emf_records.cpp (shapes, text, objects,
-// bitmaps and regions).
+// loop and the table of record handlers), emf_state_records.cpp (the
+// mapping, modes, clip, transforms and paths), emf_object_records.cpp (pens,
+// brushes, palettes and the object table) and emf_records.cpp (shapes, text,
+// fonts, bitmaps, regions and gradients).
 
 #include "device_context.h"
 #include "emfplus_player.h"
@@ -67,6 +69,14 @@ struct Record {
     std::uint32_t type;
 };
 
+// The 32-bit field at `offset`, where the record holds it.
+inline std::optional<std::uint32_t> fieldAt(const Record &r, std::size_t offset)
+{
+    if (!fits(offset, 4, r.size))
+        return std::nullopt;
+    return u32(r.data + offset);
+}
+
 class EmfPlayer {
 public:
     EmfPlayer(DeviceContext &dc, int handleCount, std::size_t fileSize, bool ignoreEmfPlus)
@@ -83,6 +93,70 @@ public:
     int emfPlusDrawing() const { return plus_.drawingRecords(); }
 
 private:
+    // Plays one record type (or a few that differ only in a field's size).
+    using Handler = void (EmfPlayer::*)(const Record &);
+    static Handler handlerFor(std::uint32_t type);
+
+    // The mapping, modes and colours, the clip, the world transform, saved
+    // states and paths (emf_state_records.cpp).
+    void setWindowExt(const Record &r);
+    void setWindowOrg(const Record &r);
+    void setViewportExt(const Record &r);
+    void setViewportOrg(const Record &r);
+    void scaleExt(const Record &r);
+    void setMapMode(const Record &r);
+    void setBkMode(const Record &r);
+    void setPolyFillMode(const Record &r);
+    void setRop2(const Record &r);
+    void setTextAlign(const Record &r);
+    void setTextColor(const Record &r);
+    void setBkColor(const Record &r);
+    void setArcDirection(const Record &r);
+    void setMiterLimit(const Record &r);
+    void moveTo(const Record &r);
+    void excludeClipRect(const Record &r);
+    void intersectClipRect(const Record &r);
+    void offsetClipRgn(const Record &r);
+    void selectClipPath(const Record &r);
+    void saveDc(const Record &r);
+    void restoreDc(const Record &r);
+    void worldTransform(const Record &r);
+    void beginPath(const Record &r);
+    void endPath(const Record &r);
+    void abortPath(const Record &r);
+    void closeFigure(const Record &r);
+    void widenPath(const Record &r);
+
+    // Pens, brushes, palettes and the object table (emf_object_records.cpp).
+    void selectObject(const Record &r);
+    void deleteObject(const Record &r);
+    void createPen(const Record &r);
+    void createBrushIndirect(const Record &r);
+    void createPalette(const Record &r);
+    void setPaletteEntries(const Record &r);
+
+    // Shapes, paths drawn, text and bitmaps (emf_records.cpp).
+    void polyShape32(const Record &r) { polyShape(r, false); }
+    void polyShape16(const Record &r) { polyShape(r, true); }
+    void polyPoly32(const Record &r) { polyPoly(r, false); }
+    void polyPoly16(const Record &r) { polyPoly(r, true); }
+    void polyDraw32(const Record &r) { polyDraw(r, false); }
+    void polyDraw16(const Record &r) { polyDraw(r, true); }
+    void lineTo(const Record &r);
+    void setPixel(const Record &r);
+    void rectangleOrEllipse(const Record &r);
+    void roundRect(const Record &r);
+    void arc(const Record &r);
+    void angleArc(const Record &r);
+    void fillPath(const Record &r);
+    void strokePath(const Record &r);
+    void strokeAndFillPath(const Record &r);
+    void textWide(const Record &r) { text(r, true); }
+    void textAnsi(const Record &r) { text(r, false); }
+
+    // EMF+ records carried in a comment (emf_player.cpp).
+    void comment(const Record &r);
+
     void store(std::uint32_t index, GdiObject object);
     const GdiObject *object(std::uint32_t index) const;
     void select(std::uint32_t index);
