@@ -4,6 +4,7 @@
 #include "text_decoding.h"
 #include "wmf_records.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -222,340 +223,92 @@ double windowUnitsPerInch(int mapMode)
 
 namespace wmf {
 
+// Which function plays each record type. A type left out draws nothing:
+// escapes, palette animation, flood fills and the like.
+WmfPlayer::Handler WmfPlayer::handlerFor(int type)
+{
+    struct Entry {
+        int type;
+        Handler handler;
+    };
+    static constexpr Entry kEntries[] = {
+        { U_WMR_SETBKCOLOR, &WmfPlayer::setBkColor },
+        { U_WMR_SETTEXTCOLOR, &WmfPlayer::setTextColor },
+        { U_WMR_SETBKMODE, &WmfPlayer::setBkMode },
+        { U_WMR_SETMAPMODE, &WmfPlayer::setMapMode },
+        { U_WMR_SETROP2, &WmfPlayer::setRop2 },
+        { U_WMR_SETPOLYFILLMODE, &WmfPlayer::setPolyFillMode },
+        { U_WMR_SETTEXTALIGN, &WmfPlayer::setTextAlign },
+        { U_WMR_SETTEXTCHAREXTRA, &WmfPlayer::setTextCharExtra },
+        { U_WMR_SETWINDOWORG, &WmfPlayer::setWindowOrg },
+        { U_WMR_SETWINDOWEXT, &WmfPlayer::setWindowExt },
+        { U_WMR_SETVIEWPORTORG, &WmfPlayer::setViewportOrg },
+        { U_WMR_SETVIEWPORTEXT, &WmfPlayer::setViewportExt },
+        { U_WMR_OFFSETWINDOWORG, &WmfPlayer::offsetWindowOrg },
+        { U_WMR_OFFSETVIEWPORTORG, &WmfPlayer::offsetViewportOrg },
+        { U_WMR_SCALEWINDOWEXT, &WmfPlayer::scaleWindowExt },
+        { U_WMR_SCALEVIEWPORTEXT, &WmfPlayer::scaleViewportExt },
+        { U_WMR_SAVEDC, &WmfPlayer::saveDc },
+        { U_WMR_RESTOREDC, &WmfPlayer::restoreDc },
+        { U_WMR_MOVETO, &WmfPlayer::moveTo },
+        { U_WMR_LINETO, &WmfPlayer::lineTo },
+        { U_WMR_EXCLUDECLIPRECT, &WmfPlayer::excludeClipRect },
+        { U_WMR_INTERSECTCLIPRECT, &WmfPlayer::intersectClipRect },
+        { U_WMR_OFFSETCLIPRGN, &WmfPlayer::offsetClipRgn },
+        { U_WMR_RECTANGLE, &WmfPlayer::rectangle },
+        { U_WMR_ROUNDRECT, &WmfPlayer::roundRect },
+        { U_WMR_ELLIPSE, &WmfPlayer::ellipse },
+        { U_WMR_ARC, &WmfPlayer::arc },
+        { U_WMR_PIE, &WmfPlayer::pie },
+        { U_WMR_CHORD, &WmfPlayer::chord },
+        { U_WMR_SETPIXEL, &WmfPlayer::setPixel },
+        { U_WMR_POLYGON, &WmfPlayer::polygonOrPolyline },
+        { U_WMR_POLYLINE, &WmfPlayer::polygonOrPolyline },
+        { U_WMR_POLYPOLYGON, &WmfPlayer::drawPolyPolygon },
+        { U_WMR_TEXTOUT, &WmfPlayer::textOut },
+        { U_WMR_EXTTEXTOUT, &WmfPlayer::extTextOut },
+        { U_WMR_PATBLT, &WmfPlayer::patBlt },
+        { U_WMR_STRETCHDIB, &WmfPlayer::drawBitmap },
+        { U_WMR_DIBSTRETCHBLT, &WmfPlayer::drawBitmap },
+        { U_WMR_DIBBITBLT, &WmfPlayer::drawBitmap },
+        { U_WMR_SETDIBTODEV, &WmfPlayer::drawBitmap },
+        { U_WMR_BITBLT, &WmfPlayer::drawBitmap },
+        { U_WMR_STRETCHBLT, &WmfPlayer::drawBitmap },
+        { U_WMR_SELECTOBJECT, &WmfPlayer::selectObject },
+        { U_WMR_SELECTPALETTE, &WmfPlayer::selectPalette },
+        { U_WMR_SELECTCLIPREGION, &WmfPlayer::selectClipRegion },
+        { U_WMR_DELETEOBJECT, &WmfPlayer::deleteObject },
+        { U_WMR_CREATEPENINDIRECT, &WmfPlayer::createPenIndirect },
+        { U_WMR_CREATEBRUSHINDIRECT, &WmfPlayer::createBrushIndirect },
+        { U_WMR_DIBCREATEPATTERNBRUSH, &WmfPlayer::dibCreatePatternBrush },
+        { U_WMR_CREATEPATTERNBRUSH, &WmfPlayer::placeholderObject },
+        { U_WMR_CREATEFONTINDIRECT, &WmfPlayer::createFont },
+        { U_WMR_CREATEPALETTE, &WmfPlayer::createPalette },
+        { U_WMR_SETPALENTRIES, &WmfPlayer::setPalEntries },
+        { U_WMR_CREATEREGION, &WmfPlayer::createRegion },
+        { U_WMR_FILLREGION, &WmfPlayer::regionRecord },
+        { U_WMR_PAINTREGION, &WmfPlayer::regionRecord },
+        { U_WMR_FRAMEREGION, &WmfPlayer::regionRecord },
+        { U_WMR_INVERTREGION, &WmfPlayer::regionRecord },
+        { U_WMR_CREATEBITMAPINDIRECT, &WmfPlayer::placeholderObject },
+        { U_WMR_CREATEBITMAP, &WmfPlayer::placeholderObject },
+    };
+    static constexpr auto kTable = [] {
+        std::array<Handler, U_WMR_MAX + 1> table {};
+        for (const Entry &e : kEntries) {
+            if (e.type < 0 || std::size_t(e.type) >= table.size() || table[std::size_t(e.type)])
+                throw "each record type has one handler"; // stops the build
+            table[std::size_t(e.type)] = e.handler;
+        }
+        return table;
+    }();
+    return type >= 0 && std::size_t(type) < kTable.size() ? kTable[std::size_t(type)] : nullptr;
+}
+
 bool WmfPlayer::play(const Record &r)
 {
-    DcState &s = dc_.state();
-    const char *p = r.data;
-    U_COLORREF color;
-    U_POINT16 a;
-    U_POINT16 b;
-    U_RECT16 rect;
-    uint16_t mode = 0;
-    switch (r.type) {
-    case U_WMR_SETBKCOLOR:
-        if (U_WMRSETBKCOLOR_get(p, &color))
-            s.bkColor = colorOf(color);
-        break;
-    case U_WMR_SETTEXTCOLOR:
-        if (U_WMRSETTEXTCOLOR_get(p, &color))
-            s.textColor = colorOf(color);
-        break;
-    case U_WMR_SETBKMODE:
-        if (U_WMRSETBKMODE_get(p, &mode))
-            s.bkMode = mode;
-        break;
-    case U_WMR_SETMAPMODE:
-        if (U_WMRSETMAPMODE_get(p, &mode))
-            dc_.setMapMode(mode);
-        break;
-    case U_WMR_SETROP2:
-        if (U_WMRSETROP2_get(p, &mode))
-            s.rop2 = mode;
-        break;
-    case U_WMR_SETPOLYFILLMODE:
-        if (U_WMRSETPOLYFILLMODE_get(p, &mode))
-            s.polyFillMode = mode;
-        break;
-    case U_WMR_SETTEXTALIGN:
-        if (U_WMRSETTEXTALIGN_get(p, &mode))
-            s.textAlign = mode;
-        break;
-    case U_WMR_SETTEXTCHAREXTRA:
-        if (U_WMRSETTEXTCHAREXTRA_get(p, &mode))
-            s.textCharExtra = std::int16_t(mode);
-        break;
-    case U_WMR_SETWINDOWORG:
-        if (U_WMRSETWINDOWORG_get(p, &a))
-            dc_.setWindowOrg(QPointF(a.x, a.y));
-        break;
-    case U_WMR_SETWINDOWEXT:
-        if (U_WMRSETWINDOWEXT_get(p, &a))
-            dc_.setWindowExt(QSizeF(a.x, a.y));
-        break;
-    case U_WMR_SETVIEWPORTORG:
-        if (U_WMRSETVIEWPORTORG_get(p, &a))
-            dc_.setViewportOrg(QPointF(a.x, a.y));
-        break;
-    case U_WMR_SETVIEWPORTEXT:
-        if (U_WMRSETVIEWPORTEXT_get(p, &a))
-            dc_.setViewportExt(QSizeF(a.x, a.y));
-        break;
-    case U_WMR_OFFSETWINDOWORG:
-        if (U_WMROFFSETWINDOWORG_get(p, &a))
-            dc_.setWindowOrg(s.windowOrg + QPointF(a.x, a.y));
-        break;
-    case U_WMR_OFFSETVIEWPORTORG:
-        if (U_WMROFFSETVIEWPORTORG_get(p, &a))
-            dc_.setViewportOrg(s.viewportOrg + QPointF(a.x, a.y));
-        break;
-    case U_WMR_SCALEWINDOWEXT:
-        if (U_WMRSCALEWINDOWEXT_get(p, &a, &b) && a.x != 0 && a.y != 0)
-            dc_.setWindowExt(
-                QSizeF(s.windowExt.width() * b.x / a.x, s.windowExt.height() * b.y / a.y));
-        break;
-    case U_WMR_SCALEVIEWPORTEXT:
-        if (U_WMRSCALEVIEWPORTEXT_get(p, &a, &b) && a.x != 0 && a.y != 0)
-            dc_.setViewportExt(
-                QSizeF(s.viewportExt.width() * b.x / a.x, s.viewportExt.height() * b.y / a.y));
-        break;
-    case U_WMR_SAVEDC:
-        if (U_WMRSAVEDC_get(p))
-            dc_.saveState();
-        break;
-    case U_WMR_RESTOREDC: {
-        int16_t which = 0;
-        if (U_WMRRESTOREDC_get(p, &which))
-            dc_.restoreState(which);
-        break;
-    }
-    case U_WMR_MOVETO:
-        if (U_WMRMOVETO_get(p, &a))
-            dc_.moveTo(QPointF(a.x, a.y));
-        break;
-    case U_WMR_LINETO:
-        if (U_WMRLINETO_get(p, &a))
-            dc_.lineTo(QPointF(a.x, a.y));
-        break;
-    case U_WMR_EXCLUDECLIPRECT:
-        if (U_WMREXCLUDECLIPRECT_get(p, &rect))
-            dc_.excludeClipRect(rectOf(rect));
-        break;
-    case U_WMR_INTERSECTCLIPRECT:
-        if (U_WMRINTERSECTCLIPRECT_get(p, &rect))
-            dc_.intersectClipRect(rectOf(rect));
-        break;
-    case U_WMR_OFFSETCLIPRGN:
-        if (U_WMROFFSETCLIPRGN_get(p, &a))
-            dc_.offsetClip(QPointF(a.x, a.y));
-        break;
-    case U_WMR_RECTANGLE:
-        if (U_WMRRECTANGLE_get(p, &rect)) {
-            QPainterPath path;
-            path.addRect(rectOf(rect).normalized());
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    case U_WMR_ROUNDRECT: {
-        int16_t w = 0;
-        int16_t h = 0;
-        if (U_WMRROUNDRECT_get(p, &w, &h, &rect)) {
-            QPainterPath path;
-            path.addRoundedRect(rectOf(rect).normalized(), std::abs(w) / 2.0, std::abs(h) / 2.0);
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    }
-    case U_WMR_ELLIPSE:
-        if (U_WMRELLIPSE_get(p, &rect)) {
-            QPainterPath path;
-            path.addEllipse(rectOf(rect).normalized());
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    case U_WMR_ARC:
-        if (U_WMRARC_get(p, &a, &b, &rect))
-            dc_.drawShape(
-                dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 0), false, true);
-        break;
-    case U_WMR_PIE:
-        if (U_WMRPIE_get(p, &a, &b, &rect))
-            dc_.drawShape(
-                dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 1), true, true);
-        break;
-    case U_WMR_CHORD:
-        if (U_WMRCHORD_get(p, &a, &b, &rect))
-            dc_.drawShape(
-                dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 2), true, true);
-        break;
-    case U_WMR_SETPIXEL:
-        if (U_WMRSETPIXEL_get(p, &color, &a)) {
-            const QPointF at = dc_.toImage(QPointF(a.x, a.y));
-            QPainterPath dot;
-            dot.addRect(QRectF(at, QSizeF(1, 1)));
-            GdiBrush brush;
-            brush.color = colorOf(color);
-            dc_.fillImagePath(dot, brush);
-        }
-        break;
-    case U_WMR_POLYGON:
-    case U_WMR_POLYLINE: {
-        uint16_t count = 0;
-        const char *points = nullptr;
-        const int ok = r.type == U_WMR_POLYGON ? U_WMRPOLYGON_get(p, &count, &points)
-                                               : U_WMRPOLYLINE_get(p, &count, &points);
-        if (!ok || 8 + std::size_t(count) * 4 > r.size)
-            break;
-        dc_.budget().spendPoints(count);
-        const QPolygonF polygon = readPoints(points, count);
-        if (r.type == U_WMR_POLYLINE) {
-            dc_.drawPolyline(polygon);
-        } else if (count >= 2) {
-            QPainterPath path;
-            path.addPolygon(polygon);
-            path.closeSubpath();
-            dc_.drawShape(path, true, true);
-        }
-        break;
-    }
-    case U_WMR_POLYPOLYGON:
-        drawPolyPolygon(r);
-        break;
-    case U_WMR_TEXTOUT:
-        drawText(r, false);
-        break;
-    case U_WMR_EXTTEXTOUT:
-        drawText(r, true);
-        break;
-    case U_WMR_PATBLT: {
-        uint32_t rop = 0;
-        if (U_WMRPATBLT_get(p, &a, &b, &rop))
-            dc_.patternBlt(QRectF(a.x, a.y, b.x, b.y), rop);
-        break;
-    }
-    case U_WMR_STRETCHDIB:
-    case U_WMR_DIBSTRETCHBLT:
-    case U_WMR_DIBBITBLT:
-    case U_WMR_SETDIBTODEV:
-    case U_WMR_BITBLT:
-    case U_WMR_STRETCHBLT:
-        drawBitmap(r);
-        break;
-    case U_WMR_SELECTOBJECT: {
-        uint16_t index = 0;
-        if (U_WMRSELECTOBJECT_get(p, &index))
-            selectObject(index);
-        break;
-    }
-    case U_WMR_SELECTPALETTE: {
-        uint16_t index = 0;
-        if (U_WMRSELECTPALETTE_get(p, &index))
-            selectObject(index);
-        break;
-    }
-    case U_WMR_SELECTCLIPREGION: {
-        uint16_t index = 0;
-        if (U_WMRSELECTCLIPREGION_get(p, &index)) {
-            if (object(index))
-                dc_.combineClip(regionInImage(index), gdi::RgnCopy);
-            else
-                dc_.combineClip(std::nullopt, gdi::RgnCopy);
-        }
-        break;
-    }
-    case U_WMR_DELETEOBJECT: {
-        uint16_t index = 0;
-        if (U_WMRDELETEOBJECT_get(p, &index) && index < objects_.size())
-            objects_[index] = std::monostate();
-        break;
-    }
-    case U_WMR_CREATEPENINDIRECT: {
-        U_PEN pen;
-        if (!U_WMRCREATEPENINDIRECT_get(p, &pen)) {
-            addObject(GdiPen());
-            break;
-        }
-        GdiPen made;
-        made.style = pen.Style;
-        made.width = std::int16_t(pen.Widthw[0]);
-        made.color = colorOf(pen.Color);
-        addObject(made);
-        break;
-    }
-    case U_WMR_CREATEBRUSHINDIRECT: {
-        const char *brush = nullptr;
-        GdiBrush made;
-        if (U_WMRCREATEBRUSHINDIRECT_get(p, &brush) && r.size >= kRecordHead + 8) {
-            made.style = u16(brush);
-            std::memcpy(&color, brush + 2, 4);
-            made.color = colorOf(color);
-            made.hatch = u16(brush + 6);
-            if (made.style != gdi::BsSolid && made.style != gdi::BsNull
-                && made.style != gdi::BsHatched)
-                made.style = gdi::BsSolid;
-        }
-        addObject(made);
-        break;
-    }
-    case U_WMR_DIBCREATEPATTERNBRUSH: {
-        uint16_t style = 0;
-        uint16_t usage = 0;
-        const char *bitmap16 = nullptr;
-        const char *dib = nullptr;
-        GdiBrush made;
-        try {
-            if (r.size >= kRecordHead + 4
-                && !U_WMRDIBCREATEPATTERNBRUSH_get(p, &style, &usage, &bitmap16, &dib))
-                refuseBitmapRecord();
-            if (dib && dib >= p + 10 && dib < p + r.size) {
-                const std::size_t bytes = std::size_t(p + r.size - dib);
-                const QSize tile = dibSize(DibSpan { dib, bytes }); // drawn at its own size
-                dc_.budget().spendImagePixels(std::int64_t(tile.width()) * tile.height());
-                made.pattern = decodePackedDib(
-                    dib, bytes, usage == 1 ? DibColors::PaletteIndices : DibColors::Rgb, s.palette);
-                made.style = made.pattern.isNull() ? gdi::BsSolid : gdi::BsDibPattern;
-            }
-        } catch (const DamagedRecord &) {
-            // A damaged pattern still takes its slot in the object table, as
-            // a plain brush, so that the objects after it keep their numbers.
-            addObject(GdiBrush());
-            throw;
-        }
-        addObject(made);
-        break;
-    }
-    case U_WMR_CREATEPATTERNBRUSH: // obsolete, but it takes its slot
-        addObject(GdiBrush());
-        break;
-    case U_WMR_CREATEFONTINDIRECT:
-        createFont(r);
-        break;
-    case U_WMR_CREATEPALETTE: {
-        U_PALETTE palette;
-        const char *entries = nullptr;
-        GdiPalette made;
-        if (U_WMRCREATEPALETTE_get(p, &palette, &entries)
-            && kRecordHead + 4 + std::size_t(palette.NumEntries) * 4 <= r.size) {
-            for (int i = 0; i < palette.NumEntries; ++i) {
-                const char *e = entries + 4 * i;
-                made.entries.append(QColor(uchar(e[0]), uchar(e[1]), uchar(e[2])));
-            }
-        }
-        addObject(made);
-        break;
-    }
-    case U_WMR_SETPALENTRIES: {
-        U_PALETTE palette;
-        const char *entries = nullptr;
-        if (U_WMRSETPALENTRIES_get(p, &palette, &entries)
-            && kRecordHead + 4 + std::size_t(palette.NumEntries) * 4 <= r.size) {
-            for (int i = 0; i < palette.NumEntries; ++i) {
-                const int index = palette.Start + i;
-                if (index >= 4096)
-                    break;
-                if (index >= s.palette.entries.size())
-                    s.palette.entries.resize(index + 1);
-                const char *e = entries + 4 * i;
-                s.palette.entries[index] = QColor(uchar(e[0]), uchar(e[1]), uchar(e[2]));
-            }
-        }
-        break;
-    }
-    case U_WMR_CREATEREGION:
-        createRegion(r);
-        break;
-    case U_WMR_FILLREGION:
-    case U_WMR_PAINTREGION:
-    case U_WMR_FRAMEREGION:
-    case U_WMR_INVERTREGION:
-        regionRecord(r);
-        break;
-    case U_WMR_CREATEBITMAPINDIRECT:
-    case U_WMR_CREATEBITMAP: // never selected into a metafile DC
-        addObject(GdiBrush());
-        break;
-    default: // escapes, palette animation, flood fills: nothing to draw
-        break;
-    }
+    if (const Handler handler = handlerFor(r.type))
+        (this->*handler)(r);
     return true;
 }
 

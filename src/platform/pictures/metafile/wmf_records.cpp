@@ -31,7 +31,7 @@ const GdiObject *WmfPlayer::object(unsigned index) const
     return &objects_[index];
 }
 
-void WmfPlayer::selectObject(unsigned index)
+void WmfPlayer::select(unsigned index)
 {
     const GdiObject *o = object(index);
     if (!o)
@@ -376,6 +376,118 @@ void WmfPlayer::regionRecord(const Record &r)
         return;
     }
     dc_.fillImagePath(path, *fill);
+}
+
+void WmfPlayer::lineTo(const Record &r)
+{
+    U_POINT16 a;
+    if (U_WMRLINETO_get(r.data, &a))
+        dc_.lineTo(QPointF(a.x, a.y));
+}
+
+void WmfPlayer::rectangle(const Record &r)
+{
+    U_RECT16 rect;
+    if (!U_WMRRECTANGLE_get(r.data, &rect))
+        return;
+    QPainterPath path;
+    path.addRect(rectOf(rect).normalized());
+    dc_.drawShape(path, true, true);
+}
+
+void WmfPlayer::roundRect(const Record &r)
+{
+    int16_t w = 0;
+    int16_t h = 0;
+    U_RECT16 rect;
+    if (!U_WMRROUNDRECT_get(r.data, &w, &h, &rect))
+        return;
+    QPainterPath path;
+    path.addRoundedRect(rectOf(rect).normalized(), std::abs(w) / 2.0, std::abs(h) / 2.0);
+    dc_.drawShape(path, true, true);
+}
+
+void WmfPlayer::ellipse(const Record &r)
+{
+    U_RECT16 rect;
+    if (!U_WMRELLIPSE_get(r.data, &rect))
+        return;
+    QPainterPath path;
+    path.addEllipse(rectOf(rect).normalized());
+    dc_.drawShape(path, true, true);
+}
+
+void WmfPlayer::arc(const Record &r)
+{
+    U_POINT16 a;
+    U_POINT16 b;
+    U_RECT16 rect;
+    if (U_WMRARC_get(r.data, &a, &b, &rect))
+        dc_.drawShape(
+            dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 0), false, true);
+}
+
+void WmfPlayer::pie(const Record &r)
+{
+    U_POINT16 a;
+    U_POINT16 b;
+    U_RECT16 rect;
+    if (U_WMRPIE_get(r.data, &a, &b, &rect))
+        dc_.drawShape(
+            dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 1), true, true);
+}
+
+void WmfPlayer::chord(const Record &r)
+{
+    U_POINT16 a;
+    U_POINT16 b;
+    U_RECT16 rect;
+    if (U_WMRCHORD_get(r.data, &a, &b, &rect))
+        dc_.drawShape(
+            dc_.arcShape(rectOf(rect), QPointF(a.x, a.y), QPointF(b.x, b.y), 2), true, true);
+}
+
+void WmfPlayer::setPixel(const Record &r)
+{
+    U_COLORREF color;
+    U_POINT16 a;
+    if (!U_WMRSETPIXEL_get(r.data, &color, &a))
+        return;
+    const QPointF at = dc_.toImage(QPointF(a.x, a.y));
+    QPainterPath dot;
+    dot.addRect(QRectF(at, QSizeF(1, 1)));
+    GdiBrush brush;
+    brush.color = colorOf(color);
+    dc_.fillImagePath(dot, brush);
+}
+
+void WmfPlayer::polygonOrPolyline(const Record &r)
+{
+    uint16_t count = 0;
+    const char *points = nullptr;
+    const int ok = r.type == U_WMR_POLYGON ? U_WMRPOLYGON_get(r.data, &count, &points)
+                                           : U_WMRPOLYLINE_get(r.data, &count, &points);
+    if (!ok || 8 + std::size_t(count) * 4 > r.size)
+        return;
+    dc_.budget().spendPoints(count);
+    const QPolygonF polygon = readPoints(points, count);
+    if (r.type == U_WMR_POLYLINE) {
+        dc_.drawPolyline(polygon);
+    } else if (count >= 2) {
+        QPainterPath path;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        dc_.drawShape(path, true, true);
+    }
+}
+
+void WmfPlayer::patBlt(const Record &r)
+{
+    U_POINT16 a;
+    U_POINT16 b;
+    uint32_t rop = 0;
+    if (U_WMRPATBLT_get(r.data, &a, &b, &rop))
+        dc_.patternBlt(QRectF(a.x, a.y, b.x, b.y), rop);
 }
 
 } // namespace pictures::metafile::wmf

@@ -1,8 +1,10 @@
 #pragma once
 
 // The WMF player's record decoding, shared by wmf_player.cpp (the record loop
-// and the state records) and wmf_records.cpp (objects, shapes, text, bitmaps
-// and regions).
+// and the table of record handlers), wmf_state_records.cpp (the mapping,
+// modes, colours and clip), wmf_object_records.cpp (pens, brushes and
+// palettes) and wmf_records.cpp (the object table, fonts, shapes, text,
+// bitmaps and regions).
 
 #include "device_context.h"
 #include "playback_limits.h"
@@ -73,9 +75,64 @@ public:
     bool play(const Record &r);
 
 private:
+    // Plays one record type (or a few read the same way).
+    using Handler = void (WmfPlayer::*)(const Record &);
+    static Handler handlerFor(int type);
+
+    // The mapping, modes and colours, the clip and saved states
+    // (wmf_state_records.cpp).
+    void setBkColor(const Record &r);
+    void setTextColor(const Record &r);
+    void setBkMode(const Record &r);
+    void setMapMode(const Record &r);
+    void setRop2(const Record &r);
+    void setPolyFillMode(const Record &r);
+    void setTextAlign(const Record &r);
+    void setTextCharExtra(const Record &r);
+    void setWindowOrg(const Record &r);
+    void setWindowExt(const Record &r);
+    void setViewportOrg(const Record &r);
+    void setViewportExt(const Record &r);
+    void offsetWindowOrg(const Record &r);
+    void offsetViewportOrg(const Record &r);
+    void scaleWindowExt(const Record &r);
+    void scaleViewportExt(const Record &r);
+    void saveDc(const Record &r);
+    void restoreDc(const Record &r);
+    void moveTo(const Record &r);
+    void excludeClipRect(const Record &r);
+    void intersectClipRect(const Record &r);
+    void offsetClipRgn(const Record &r);
+    void selectClipRegion(const Record &r);
+
+    // Pens, brushes, palettes and the object table (wmf_object_records.cpp).
+    void selectObject(const Record &r);
+    void selectPalette(const Record &r);
+    void deleteObject(const Record &r);
+    void createPenIndirect(const Record &r);
+    void createBrushIndirect(const Record &r);
+    void dibCreatePatternBrush(const Record &r);
+    void placeholderObject(const Record &r);
+    void createPalette(const Record &r);
+    void setPalEntries(const Record &r);
+
+    // Shapes, text and bitmaps (wmf_records.cpp).
+    void lineTo(const Record &r);
+    void rectangle(const Record &r);
+    void roundRect(const Record &r);
+    void ellipse(const Record &r);
+    void arc(const Record &r);
+    void pie(const Record &r);
+    void chord(const Record &r);
+    void setPixel(const Record &r);
+    void polygonOrPolyline(const Record &r);
+    void textOut(const Record &r) { drawText(r, false); }
+    void extTextOut(const Record &r) { drawText(r, true); }
+    void patBlt(const Record &r);
+
     void addObject(GdiObject object);
     const GdiObject *object(unsigned index) const;
-    void selectObject(unsigned index);
+    void select(unsigned index);
     void drawPolyPolygon(const Record &r);
     void drawText(const Record &r, bool extended);
     void drawBitmap(const Record &r);
