@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "fakes.h"
+#include "named_case.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -14,6 +15,8 @@
 #include <optional>
 
 namespace {
+
+using test_support::PrintTo;
 
 const QString fileFailureTitle = QStringLiteral("Ошибка !");
 
@@ -50,11 +53,6 @@ struct CommandLineCase {
     int notices = 0; // lines on stderr that do not stop it
     const char *tried = nullptr; // the file the loader refused, when one was asked for
 };
-
-std::ostream &operator<<(std::ostream &out, const CommandLineCase &c)
-{
-    return out << c.name;
-}
 
 class CommandLines : public testing::TestWithParam<CommandLineCase> {
 protected:
@@ -165,11 +163,6 @@ struct RefusedFolderCase {
     QString message;
 };
 
-void PrintTo(const RefusedFolderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class RefusedStartFolder : public testing::TestWithParam<RefusedFolderCase> { };
 
 TEST_P(RefusedStartFolder, IsReportedAfterTheStart)
@@ -252,11 +245,6 @@ struct ReadAheadCase {
     const char *argument;
     const char *readAhead; // the file read ahead; none when null
 };
-
-std::ostream &operator<<(std::ostream &out, const ReadAheadCase &c)
-{
-    return out << c.name;
-}
 
 class StartPictures : public testing::TestWithParam<ReadAheadCase> {
 protected:

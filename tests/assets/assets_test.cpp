@@ -1,6 +1,7 @@
 // The windows' pictures are compiled in as resources; picture boxes that do not stretch
 // take their picture's size, so every picture must load with its exact pixel size.
 #include "asset_paths.h"
+#include "named_case.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 enum class Background { Transparent, Opaque };
 
 struct PictureCase {
@@ -22,11 +25,6 @@ struct PictureCase {
     QSize size;
     Background background;
 };
-
-std::ostream &operator<<(std::ostream &os, const PictureCase &c)
-{
-    return os << c.name;
-}
 
 class PictureResourceTest : public ::testing::TestWithParam<PictureCase> { };
 
@@ -112,11 +110,6 @@ struct IconFileCase {
     const char *name;
     std::vector<IconEntry> entries;
 };
-
-std::ostream &operator<<(std::ostream &os, const IconFileCase &c)
-{
-    return os << c.name;
-}
 
 class IconFileTest : public ::testing::TestWithParam<IconFileCase> { };
 

@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "fakes.h"
+#include "named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <ostream>
 
 namespace {
+
+using test_support::PrintTo;
 
 // /pics: a.gif, b.gif, c.gif, d.gif and the subfolder /pics/sub; b.gif is
 // shown (2 of 4).
@@ -77,11 +80,6 @@ struct ChangeCase {
     QStringList listedAfterKey;
     int listIndexAfterKey;
 };
-
-std::ostream &operator<<(std::ostream &out, const ChangeCase &c)
-{
-    return out << c.name;
-}
 
 class FolderChangesWhileShown : public FolderChanges,
                                 public testing::WithParamInterface<ChangeCase> { };

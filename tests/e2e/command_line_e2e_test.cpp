@@ -3,12 +3,16 @@
 // know, or cannot reach a window system. None of these needs a display, and
 // none may end in an abort.
 
+#include "named_case.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using test_support::PrintTo;
 
 struct ProcessCase {
     const char *name;
@@ -18,11 +22,6 @@ struct ProcessCase {
     const char *stdoutStarts; // nullptr: prints nothing on stdout
     const char *stderrSays; // nullptr: prints nothing on stderr; else its one line holds this
 };
-
-std::ostream &operator<<(std::ostream &out, const ProcessCase &c)
-{
-    return out << c.name;
-}
 
 class ProgramAsACommand : public testing::TestWithParam<ProcessCase> { };
 

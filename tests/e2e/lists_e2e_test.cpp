@@ -3,6 +3,7 @@
 // the press closes the drive list's open drop-down; and the file list
 // follows its folder while a picture of it is shown.
 
+#include "named_case.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using e2e::waitFor;
+using test_support::PrintTo;
 
 // The drive list's back colour: its field shows it while the list does not
 // hold the focus (with the focus the current drive stands on the selection
@@ -105,11 +107,6 @@ struct PressCase {
     const char *name;
     bool dropDownOpen; // the drive list's drop-down is open when the press comes
 };
-
-std::ostream &operator<<(std::ostream &out, const PressCase &c)
-{
-    return out << c.name;
-}
 
 class PressBelowTheLastFolder : public ListsOnScreen,
                                 public ::testing::WithParamInterface<PressCase> { };

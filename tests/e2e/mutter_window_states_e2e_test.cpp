@@ -10,6 +10,7 @@
 #include "coordinate_picture.h"
 #include "group_process.h"
 #include "mutter_session.h"
+#include "named_case.h"
 #include "x_session.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ namespace {
 
 using e2e::ProtocolLog;
 using e2e::waitFor;
+using test_support::PrintTo;
 
 const QSize startSize(539, 298); // 8085 x 4470 twips
 
@@ -42,11 +44,6 @@ struct MutterCase {
     const char *name;
     std::vector<Step> steps;
 };
-
-std::ostream &operator<<(std::ostream &out, const MutterCase &c)
-{
-    return out << c.name;
-}
 
 class MutterWindowStates : public ::testing::TestWithParam<MutterCase> {
 protected:

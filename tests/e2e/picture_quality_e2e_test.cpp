@@ -4,6 +4,7 @@
 
 #include "../support/profile_pictures.h"
 #include "checkerboard.h"
+#include "named_case.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace profile_pictures;
 using e2e::checkerboardMismatches;
 using e2e::writeCheckerboard;
@@ -44,11 +46,6 @@ struct ColourCase {
     QRgb shown;
     int tolerance;
 };
-
-void PrintTo(const ColourCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 QByteArray none()
 {

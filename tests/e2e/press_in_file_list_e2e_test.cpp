@@ -4,6 +4,7 @@
 // toolbar from its tab at the top right. (The press used to leave the hidden
 // list holding the pointer until the next click: every move went to it.)
 
+#include "named_case.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace {
 
 using e2e::waitFor;
+using test_support::PrintTo;
 
 enum class Target { HotStrip, Tab };
 
@@ -27,11 +29,6 @@ struct PressCase {
     const char *layout; // the keyboard layout active while the program runs
     double scale; // QT_SCALE_FACTOR
 };
-
-std::ostream &operator<<(std::ostream &out, const PressCase &c)
-{
-    return out << c.name;
-}
 
 // A picture far larger than the window, so it covers the window at its
 // natural size, and its load takes long enough that the release of the

@@ -7,6 +7,7 @@
 // for the whole bound: a file of a few bytes is given up on within a second.
 
 #include "crafted_files.h"
+#include "named_case.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <ostream>
 
 namespace {
+
+using test_support::PrintTo;
 
 constexpr int framePixels = 4; // the 60-twip sizing frame
 
@@ -55,11 +58,6 @@ struct EndingCase {
     const char *name;
     bool byWindowManager; // else F4
 };
-
-std::ostream &operator<<(std::ostream &out, const EndingCase &c)
-{
-    return out << c.name;
-}
 
 class EndingDuringASlowDecode : public ::testing::TestWithParam<EndingCase> {
 protected:

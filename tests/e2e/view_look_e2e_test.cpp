@@ -4,6 +4,7 @@
 // file panel's designed colours, the help window's close-only title bar, and
 // the window names that follow the caption.
 
+#include "named_case.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 namespace {
 
 using e2e::waitFor;
+using test_support::PrintTo;
 
 constexpr int framePixels = 4; // the 60-twip sizing frame
 
@@ -80,11 +82,6 @@ struct ShrinkCase {
     QPoint lastShown; // the last pixel of the area inside the frame the band must reach
     QPoint inTheFrame; // a pixel of the frame beside it
 };
-
-void PrintTo(const ShrinkCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ShrinkOnScreen : public ViewOnScreen, public ::testing::WithParamInterface<ShrinkCase> { };
 
@@ -154,11 +151,6 @@ struct NaturalCase {
     const char *name;
     QStringList keys; // after the picture is shown at its natural size
 };
-
-void PrintTo(const NaturalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class NaturalSizeOnScreen : public ViewOnScreen,
                             public ::testing::WithParamInterface<NaturalCase> { };

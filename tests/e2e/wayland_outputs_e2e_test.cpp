@@ -6,6 +6,7 @@
 
 #include "checkerboard.h"
 #include "group_process.h"
+#include "named_case.h"
 #include "weston_outputs.h"
 #include "x_session.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 using e2e::waitFor;
 using e2e::WestonOutputs;
+using test_support::PrintTo;
 
 constexpr int framePixels = 4; // the 60-twip sizing frame
 const QString title = QStringLiteral("lumarvo");
@@ -31,11 +33,6 @@ struct OutputsCase {
     int startOn; // the index of the output the program starts on
     std::optional<int> moveTo; // the output it is then moved to
 };
-
-std::ostream &operator<<(std::ostream &out, const OutputsCase &c)
-{
-    return out << c.name;
-}
 
 class TwoOutputs : public ::testing::TestWithParam<OutputsCase> {
 protected:

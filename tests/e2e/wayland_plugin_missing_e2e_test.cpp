@@ -5,6 +5,7 @@
 // from the program alone: it runs in a mount namespace of its own whose
 // platform-plugin folder holds the other plugins only.
 
+#include "named_case.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <ostream>
 
 namespace {
+
+using test_support::PrintTo;
 
 const QString packageName = QStringLiteral("qt6-wayland");
 
@@ -81,11 +84,6 @@ struct DesktopCase {
     const char *name;
     const char *platform; // QT_QPA_PLATFORM, or empty for Qt's choice
 };
-
-std::ostream &operator<<(std::ostream &out, const DesktopCase &c)
-{
-    return out << c.name;
-}
 
 class WithoutWaylandPlugin : public ::testing::TestWithParam<DesktopCase> {
 protected:

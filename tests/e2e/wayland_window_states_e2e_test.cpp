@@ -10,6 +10,7 @@
 
 #include "coordinate_picture.h"
 #include "group_process.h"
+#include "named_case.h"
 #include "weston_outputs.h"
 #include "x_session.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using e2e::waitFor;
 using e2e::WestonOutputs;
+using test_support::PrintTo;
 
 constexpr int framePixels = 4; // the 60-twip sizing frame
 const QString title = QStringLiteral("lumarvo");
@@ -45,11 +47,6 @@ struct StatesCase {
     int scale; // the output's
     std::vector<Step> steps;
 };
-
-std::ostream &operator<<(std::ostream &out, const StatesCase &c)
-{
-    return out << c.name;
-}
 
 class WaylandWindowStates : public ::testing::TestWithParam<StatesCase> {
 protected:

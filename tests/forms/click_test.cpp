@@ -3,6 +3,7 @@
 
 #include "fakes.h"
 #include "forms/forms.h"
+#include "named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 using forms::ClickTracker;
 using forms::Element;
+using test_support::PrintTo;
 
 // One pointer step: a press, a release or a double click, on the element at
 // an index of the fixture's two elements (-1: the bare window).
@@ -27,8 +29,6 @@ struct ClickCase {
     const char *name;
     std::vector<Input> inputs;
     std::vector<int> clicks; // where each release that clicked landed
-
-    friend void PrintTo(const ClickCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Clicks : public ::testing::TestWithParam<ClickCase> {

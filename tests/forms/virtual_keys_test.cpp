@@ -3,6 +3,7 @@
 // against the code the keyboard standard gives it.
 
 #include "forms/virtual_keys.h"
+#include "named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,12 @@
 
 namespace {
 
+using test_support::PrintTo;
+
 struct NamedKey {
     const char *name;
     int16_t code;
     int standard;
-
-    friend void PrintTo(const NamedKey &k, std::ostream *os) { *os << k.name; }
 };
 
 class VirtualKeys : public ::testing::TestWithParam<NamedKey> { };

@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "fakes.h"
 #include "help/form2.h"
+#include "named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ using forms::Color;
 using forms::rgb;
 
 namespace {
+
+using test_support::PrintTo;
 
 // Counts the windows the presenter would be asked to make or drop.
 class RecordingWindowSystem : public fakes::WindowSystem {
@@ -67,8 +70,6 @@ struct LabelCase {
     const char *name;
     Band band;
     double pointSize;
-
-    friend void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class HelpLabels : public ::testing::TestWithParam<LabelCase> {

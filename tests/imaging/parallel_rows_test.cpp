@@ -3,6 +3,7 @@
 // part that had begun, so no thread is left inside the caller's body.
 
 #include "imaging/parallel_rows.h"
+#include "named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using test_support::PrintTo;
 
 // Work enough for every part to go to a thread of its own.
 constexpr double plentyOfWork = 1e9;
@@ -33,11 +36,6 @@ struct ThrowCase {
     const char *name;
     bool onTheCallingThread; // else on one of the pool's threads
 };
-
-void PrintTo(const ThrowCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ForRowsThrow : public testing::TestWithParam<ThrowCase> { };
 

@@ -2,6 +2,7 @@
 // centre to each boundary point, and textures, linear gradients and hatches.
 
 #include "emfplus_test_support.h"
+#include "named_case.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 constexpr std::uint16_t kBrushObject = 0x0100;
@@ -63,11 +65,6 @@ struct GradientCase {
     QByteArray optional;
     std::vector<Probe> probes;
 };
-
-void PrintTo(const GradientCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 QByteArray blend(const std::vector<float> &positions, const std::vector<float> &factors)
 {
@@ -146,11 +143,6 @@ struct WrapCase {
     QPoint second;
     bool secondWhite; // else the same colour as the first
 };
-
-void PrintTo(const WrapCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class PathGradientWrap : public ::testing::TestWithParam<WrapCase> { };
 
@@ -308,11 +300,6 @@ struct LyingBrushCase {
     QByteArray brush;
 };
 
-void PrintTo(const LyingBrushCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class LyingPathGradient : public ::testing::TestWithParam<LyingBrushCase> { };
 
 TEST_P(LyingPathGradient, IsNotMade)
@@ -379,11 +366,6 @@ struct RepeatCase {
     int wrap;
     std::vector<Probe> probes;
 };
-
-void PrintTo(const RepeatCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // A 2 x 2 bitmap, red and blue over green and black, each pixel 10 x 10
 // through the brush's transform.

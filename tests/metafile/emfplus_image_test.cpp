@@ -3,6 +3,7 @@
 // in for an image the player cannot draw.
 
 #include "emfplus_test_support.h"
+#include "named_case.h"
 
 #include "forms/runtime_error.h"
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 // Images holding metafiles: each drawn by the player into its place on the
@@ -101,11 +103,6 @@ struct NestedCase {
     std::function<void(EmfPlusRecords &)> records;
     std::vector<Probe> probes;
 };
-
-void PrintTo(const NestedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class MetafileImage : public ::testing::TestWithParam<NestedCase> { };
 
@@ -271,11 +268,6 @@ struct LyingImageCase {
     QByteArray image;
 };
 
-void PrintTo(const LyingImageCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class LyingMetafileImage : public ::testing::TestWithParam<LyingImageCase> { };
 
 TEST_P(LyingMetafileImage, IsNotDrawn)
@@ -326,11 +318,6 @@ struct CompressedCase {
     int height;
 };
 
-void PrintTo(const CompressedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class CompressedImage : public ::testing::TestWithParam<CompressedCase> { };
 
 TEST_P(CompressedImage, IsDrawnAtTheSizeOfItsData)
@@ -366,11 +353,6 @@ struct StandInCase {
     QByteArray image;
     QColor atTheImage;
 };
-
-void PrintTo(const StandInCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ImageStandIns : public ::testing::TestWithParam<StandInCase> { };
 

@@ -4,6 +4,7 @@
 // offset and text hints, and the GDI path filled and stroked from EMF+.
 
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "pictures/metafile/metafile.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 constexpr std::uint16_t kObject = 0x4008;
@@ -137,11 +139,6 @@ struct PenCase {
     std::vector<QPoint> ink; // blue
     std::vector<QPoint> paper; // white
 };
-
-void PrintTo(const PenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class PenShape : public ::testing::TestWithParam<PenCase> { };
 
@@ -284,11 +281,6 @@ struct LyingPenCase {
     bool lineDrawn;
 };
 
-void PrintTo(const LyingPenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class LyingPen : public ::testing::TestWithParam<LyingPenCase> { };
 
 TEST_P(LyingPen, DrawsWhatItCanAndPlayingGoesOn)
@@ -320,11 +312,6 @@ struct FarLineCase {
     float worldScale = 1; // the world transform's scale on x
     bool insideDrawn = false;
 };
-
-void PrintTo(const FarLineCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class FarLine : public ::testing::TestWithParam<FarLineCase> { };
 
@@ -419,11 +406,6 @@ struct OffsetCase {
     bool oneRow;
 };
 
-void PrintTo(const OffsetCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class PixelOffset : public ::testing::TestWithParam<OffsetCase> { };
 
 TEST_P(PixelOffset, PlacesAThinLineAsTheFileAsks)
@@ -479,11 +461,6 @@ struct TextHintCase {
     bool driverString;
     bool twoColours;
 };
-
-void PrintTo(const TextHintCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class TextHint : public ::testing::TestWithParam<TextHintCase> { };
 

@@ -3,6 +3,7 @@
 // and sizes do not fit their data drawing nothing.
 
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "pictures/metafile/metafile.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 constexpr std::uint16_t kObject = 0x4008;
@@ -98,11 +100,6 @@ struct PlusCase {
     QRgb insideColour;
     QPoint outside; // stays white
 };
-
-void PrintTo(const PlusCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 QByteArray solidBrush(std::uint32_t argb)
 {
@@ -234,11 +231,6 @@ struct TextRecordCase {
     std::function<void(EmfPlusRecords &)> records;
 };
 
-void PrintTo(const TextRecordCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class TranslucentText : public ::testing::TestWithParam<TextRecordCase> { };
 
 TEST_P(TranslucentText, IsDrawnWithItsBrushAlpha)
@@ -294,11 +286,6 @@ struct SymbolRecordCase {
     const char *name;
     bool driverString;
 };
-
-void PrintTo(const SymbolRecordCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 QImage plusText(bool driverString, const QString &family, QChar character)
 {
@@ -359,11 +346,6 @@ struct LyingPlusCase {
     const char *name;
     std::function<void(EmfPlusRecords &)> records;
 };
-
-void PrintTo(const LyingPlusCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LyingPlusRecord : public ::testing::TestWithParam<LyingPlusCase> { };
 

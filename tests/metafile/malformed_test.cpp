@@ -3,6 +3,7 @@
 
 #include "dib_builder.h"
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "forms/runtime_error.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 QByteArray fixture(const char *name)
@@ -157,11 +159,6 @@ struct RefusalCase {
     const char *reason; // a part of the message
 };
 
-void PrintTo(const RefusalCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class Refusal : public ::testing::TestWithParam<RefusalCase> { };
 
 TEST_P(Refusal, IsARuntimeErrorThatSaysWhy)
@@ -235,11 +232,6 @@ struct LyingCountCase {
     const char *name;
     std::function<QByteArray()> file;
 };
-
-void PrintTo(const LyingCountCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LyingCount : public ::testing::TestWithParam<LyingCountCase> { };
 
@@ -317,11 +309,6 @@ struct OddHeaderCase {
     const char *name;
     std::function<void(QByteArray &)> edit;
 };
-
-void PrintTo(const OddHeaderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class OddHeader : public ::testing::TestWithParam<OddHeaderCase> { };
 
@@ -455,11 +442,6 @@ struct ShortTableCase {
     const char *name;
     std::function<QByteArray(const QByteArray &dib)> file; // drawn over 0,0 100 x 100
 };
-
-void PrintTo(const ShortTableCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ShortColourTable : public ::testing::TestWithParam<ShortTableCase> { };
 

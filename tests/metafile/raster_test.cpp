@@ -4,6 +4,7 @@
 
 #include "dib_builder.h"
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "pictures/metafile/metafile.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 QRgb rgbAt(const QImage &image, int x, int y)
@@ -71,11 +73,6 @@ struct Rop2Case {
     int mode;
     std::uint32_t (*result)(std::uint32_t pen, std::uint32_t dest);
 };
-
-void PrintTo(const Rop2Case &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 constexpr std::uint32_t kPen = 0x55AA0F;
 constexpr std::uint32_t kDest = 0x3366CC;
@@ -219,11 +216,6 @@ struct ThinLineCase {
     int maxGrey;
 };
 
-void PrintTo(const ThinLineCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class ThinLine : public ::testing::TestWithParam<ThinLineCase> { };
 
 TEST_P(ThinLine, LightsOneRowWithItsCoverage)
@@ -278,11 +270,6 @@ struct StarCase {
     const char *name;
     std::function<QByteArray(std::uint32_t mode)> file;
 };
-
-void PrintTo(const StarCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class Star : public ::testing::TestWithParam<std::tuple<StarCase, std::uint32_t>> { };
 
@@ -405,11 +392,6 @@ struct LargeBitmapCase {
     QRgb atLeft; // at 20, 50 and at 80, 50
     QRgb atRight;
 };
-
-void PrintTo(const LargeBitmapCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LargeBitmap : public ::testing::TestWithParam<LargeBitmapCase> { };
 
@@ -538,11 +520,6 @@ struct MaskPairCase {
     QRect imageDest; // where the image goes; the mask goes to 0,0 100 x 50
     QRgb expectRight; // at 75, 25
 };
-
-void PrintTo(const MaskPairCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class MaskAndImage : public ::testing::TestWithParam<MaskPairCase> { };
 

@@ -4,6 +4,7 @@
 
 #include "dib_builder.h"
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "forms/runtime_error.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -185,11 +187,6 @@ struct NaturalSizeCase {
     int mapMode = 0; // SetMapMode before the window; 0: none
 };
 
-void PrintTo(const NaturalSizeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class WmfNaturalSize : public ::testing::TestWithParam<NaturalSizeCase> { };
 
 TEST_P(WmfNaturalSize, FollowsTheHeaderOrTheFirstWindow)
@@ -237,11 +234,6 @@ struct TextOnlyCase {
     const char *name;
     std::function<void(WmfBuilder &)> text; // "Hello" at 10,10 in a 20-unit font
 };
-
-void PrintTo(const TextOnlyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class TextOnlyWmf : public ::testing::TestWithParam<TextOnlyCase> { };
 
@@ -337,11 +329,6 @@ struct EmbeddedEmfCase {
     int lie;
     QRgb expected;
 };
-
-void PrintTo(const EmbeddedEmfCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class EmbeddedEmf : public ::testing::TestWithParam<EmbeddedEmfCase> { };
 

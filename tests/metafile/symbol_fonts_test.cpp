@@ -1,6 +1,7 @@
 // The codes of the Windows symbol fonts come out as the Unicode symbols they
 // show, wherever the text keeps them, and the file's advances stay with them.
 
+#include "named_case.h"
 #include "pictures/metafile/symbol_fonts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 using pictures::metafile::SymbolFont;
 using pictures::metafile::symbolFontNamed;
 using pictures::metafile::symbolText;
+using test_support::PrintTo;
 
 struct SymbolCase {
     const char *name;
@@ -17,11 +19,6 @@ struct SymbolCase {
     char16_t code;
     char32_t shown;
 };
-
-void PrintTo(const SymbolCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class SymbolCode : public ::testing::TestWithParam<SymbolCase> { };
 

@@ -2,6 +2,7 @@
 // in CP1251 comes out as the same picture as the same words in UTF-16 (EMF).
 
 #include "metafile_builders.h"
+#include "named_case.h"
 #include "record_codes.h"
 
 #include "pictures/metafile/metafile.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace metafile_test;
 
 constexpr int kTaBaseline = 24;
@@ -150,11 +152,6 @@ struct UpwardsCase {
     int escapement;
 };
 
-void PrintTo(const UpwardsCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class WmfTurnedTitle : public ::testing::TestWithParam<UpwardsCase> { };
 
 TEST_P(WmfTurnedTitle, RunsUpFromItsStart)
@@ -238,11 +235,6 @@ struct TurnCase {
     int graphicsMode;
     bool wide;
 };
-
-void PrintTo(const TurnCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class GlyphTurn : public ::testing::TestWithParam<TurnCase> { };
 

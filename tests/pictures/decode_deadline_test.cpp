@@ -2,6 +2,7 @@
 // thread that waits (for its turn on a busy machine) keeps its time, one that
 // computes uses it up.
 
+#include "named_case.h"
 #include "pictures/jpeg_scans.h"
 #include "pictures/loading/decode_deadline.h"
 
@@ -13,6 +14,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace std::chrono_literals;
 using pictures::DecodeDeadline;
 
@@ -67,11 +69,6 @@ struct LimitCase {
     pictures::JpegScans scans;
     std::chrono::milliseconds atLeast, atMost; // before the sanitizer build's factor
 };
-
-std::ostream &operator<<(std::ostream &out, const LimitCase &c)
-{
-    return out << c.name;
-}
 
 class JpegDecodeTimeLimit : public testing::TestWithParam<LimitCase> { };
 

@@ -6,6 +6,7 @@
 // orientation and sampling.
 
 #include "crafted_files.h"
+#include "named_case.h"
 
 #include "pictures/jpeg_decoder.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using crafted::Chroma;
 using crafted::Scans;
+using test_support::PrintTo;
 
 // libjpeg's decode with its own memory manager, as the decoder's settings
 // have it, at `eighths` / 8 of the size.
@@ -86,11 +88,6 @@ struct MultiScanCase {
     int eighths; // 8: full scale
     QSize size = QSize(2400, 1400);
 };
-
-std::ostream &operator<<(std::ostream &out, const MultiScanCase &c)
-{
-    return out << c.name;
-}
 
 class MultiScanJpeg : public ::testing::TestWithParam<MultiScanCase> { };
 

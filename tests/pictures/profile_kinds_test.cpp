@@ -5,6 +5,7 @@
 
 #include "../support/profile_pictures.h"
 #include "lab_table_profile.h"
+#include "named_case.h"
 
 #include "pictures/colour_profile.h"
 #include "pictures/jpeg_decoder.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace profile_pictures;
 
 QImage decoded(const QByteArray &file, const char *name)
@@ -77,11 +79,6 @@ struct GreyCase {
     const char *name;
     double gamma; // 0: the sRGB tone curve
 };
-
-void PrintTo(const GreyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class GreyProfile : public ::testing::TestWithParam<GreyCase> { };
 
@@ -286,11 +283,6 @@ struct DamagedSpace {
     quint32 gammas[3];
 };
 
-void PrintTo(const DamagedSpace &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 class DamagedCalibratedBitmap : public ::testing::TestWithParam<DamagedSpace> { };
 
 // A header whose space cannot be real shows the picture as a plain one.
@@ -393,11 +385,6 @@ struct CmykStorage {
     bool adobeMarker;
     bool progressive = false;
 };
-
-void PrintTo(const CmykStorage &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // A CMYK JPEG (libjpeg's encoder; Qt's writes none) of one patch of inks
 // (0..255 each).

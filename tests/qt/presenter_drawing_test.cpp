@@ -3,6 +3,7 @@
 // the paint: it is as sharp as the file drawn at that size, where stretching
 // its pixels would blur it; at 100 % its own pixels are shown, as always.
 
+#include "named_case.h"
 #include "presenter_fixture.h"
 
 #include "imaging/picture_resize.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 
 namespace {
+
+using test_support::PrintTo;
 
 forms::PicturePtr metafilePicture(const char *name)
 {
@@ -44,11 +47,6 @@ struct StretchCase {
     double scaleX;
     double scaleY;
 };
-
-void PrintTo(const StretchCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class StretchedMetafile : public PresenterTest,
                           public ::testing::WithParamInterface<StretchCase> { };

@@ -2,6 +2,7 @@
 // keys to the focused element or the window, and errors that escape an
 // event procedure.
 
+#include "named_case.h"
 #include "presenter_fixture.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using test_support::PrintTo;
 
 struct Recorded {
     int calls = 0;
@@ -115,11 +118,6 @@ struct TabWalk {
     bool toolbar, folders;
     std::vector<const char *> forward; // from the window, Tab after Tab
 };
-
-void PrintTo(const TabWalk &walk, std::ostream *os)
-{
-    *os << walk.name;
-}
 
 class PresenterTabTest : public PresenterTest, public ::testing::WithParamInterface<TabWalk> { };
 

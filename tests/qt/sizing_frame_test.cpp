@@ -1,6 +1,7 @@
 // The drawn sizing frame as geometry: which edges a press moves, the cursor
 // over them, and the resize the window follows itself. No window is shown.
 
+#include "named_case.h"
 #include "qt/sizing_frame.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using qtui::sizingFrameEdgesAt;
+using test_support::PrintTo;
 
 // A window of 400 × 300 pixels with a 4-pixel frame: corners reach 16
 // pixels along each edge.
@@ -22,8 +24,6 @@ struct EdgeCase {
     QPoint point;
     Qt::Edges edges;
     Qt::CursorShape cursor;
-
-    friend void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SizingFrameEdges : public ::testing::TestWithParam<EdgeCase> { };
@@ -87,8 +87,6 @@ struct ResizeCase {
     Qt::Edges edges;
     QPoint moved;
     QRect expected;
-
-    friend void PrintTo(const ResizeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ManualResize : public ::testing::TestWithParam<ResizeCase> { };

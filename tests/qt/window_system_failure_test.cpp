@@ -1,22 +1,20 @@
 // The one line the program ends with when the window system cannot be
 // reached, for each way a desktop can be set up.
 
+#include "named_case.h"
 #include "qt/window_system_failure.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using test_support::PrintTo;
+
 struct FailureCase {
     const char *name;
     qtui::WindowSystemSetting setting;
     const char *says; // a piece of the line that names the cause
 };
-
-std::ostream &operator<<(std::ostream &out, const FailureCase &c)
-{
-    return out << c.name;
-}
 
 class WindowSystemFailures : public testing::TestWithParam<FailureCase> { };
 
@@ -54,11 +52,6 @@ struct FallbackCase {
     qtui::WindowSystemSetting setting;
     bool x11;
 };
-
-std::ostream &operator<<(std::ostream &out, const FallbackCase &c)
-{
-    return out << c.name;
-}
 
 class X11InsteadOfWayland : public testing::TestWithParam<FallbackCase> { };
 

@@ -5,6 +5,7 @@
 // the kernel counts belongs to that case alone.
 
 #include "crafted_files.h"
+#include "named_case.h"
 #include "robustness_support.h"
 
 #include "forms/runtime_error.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace crafted;
 using Bytes = QByteArray;
 
@@ -54,11 +56,6 @@ struct Case {
     // Another process appends to the file while it is read.
     bool growsWhileRead = false;
 };
-
-std::ostream &operator<<(std::ostream &out, const Case &c)
-{
-    return out << c.name;
-}
 
 const QSize refused;
 
@@ -512,11 +509,6 @@ struct InkCase {
     int orientation;
 };
 
-std::ostream &operator<<(std::ostream &out, const InkCase &c)
-{
-    return out << c.name;
-}
-
 class CmykWithoutAProfile : public testing::TestWithParam<InkCase> { };
 
 TEST_P(CmykWithoutAProfile, ShowsWhatQtsReaderShowed)
@@ -554,11 +546,6 @@ struct GivenOverCase {
     Chroma chroma;
     int orientation;
 };
-
-std::ostream &operator<<(std::ostream &out, const GivenOverCase &c)
-{
-    return out << c.name;
-}
 
 class JpegBytesGivenOver : public testing::TestWithParam<GivenOverCase> { };
 

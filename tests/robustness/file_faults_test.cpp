@@ -3,6 +3,7 @@
 // unreadable or named with bytes that are not UTF-8 when it is pressed. (The
 // folder-list side of these is tested with the lists in tests/browse.)
 
+#include "named_case.h"
 #include "robustness_support.h"
 
 #include "forms/runtime_error.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using robustness::goodFixturesDir;
+using test_support::PrintTo;
 
 // picture.gif is 37 × 23, picture.bmp 40 × 30.
 const QSize gifSize(37, 23);
@@ -73,11 +75,6 @@ struct Replacement {
     QSize size; // when it loads
     const char *cause = ""; // else: what its third line says
 };
-
-void PrintTo(const Replacement &r, std::ostream *os)
-{
-    *os << r.name;
-}
 
 void writeBytes(const QByteArray &path, const QByteArray &bytes)
 {

@@ -4,12 +4,14 @@
 // that keep it within them decode nothing more.
 
 #include "forms/virtual_keys.h"
+#include "named_case.h"
 #include "view_fixture.h"
 
 #include <ostream>
 
 namespace {
 
+using test_support::PrintTo;
 using viewtest::ViewTest;
 
 struct FullDecodeCase {
@@ -17,11 +19,6 @@ struct FullDecodeCase {
     int16_t key;
     bool decodesInFull;
 };
-
-std::ostream &operator<<(std::ostream &out, const FullDecodeCase &c)
-{
-    return out << c.name;
-}
 
 class FullDecode : public ViewTest, public ::testing::WithParamInterface<FullDecodeCase> {
 protected:

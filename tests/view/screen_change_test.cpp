@@ -5,12 +5,14 @@
 // for the new screen and keep their design size.
 
 #include "app/design_pictures.h"
+#include "named_case.h"
 #include "view_fixture.h"
 
 #include <map>
 
 namespace {
 
+using test_support::PrintTo;
 using viewtest::PictureFile;
 using viewtest::ViewTest;
 
@@ -24,11 +26,6 @@ struct MoveCase {
     float width, height; // the box after the move, in twips
     bool stretch;
 };
-
-void PrintTo(const MoveCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class ScreenChange : public ViewTest, public ::testing::WithParamInterface<MoveCase> { };
 
