@@ -17,7 +17,7 @@
 #include "map_timer.h"
 #include "viewer.h"
 
-#include "pictures/colour_profile.h"
+#include "imaging/colour_conversion.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/loading/picture_memory.h"
 #include "pictures/metafile/metafile.h"

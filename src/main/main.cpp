@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "files/posix_file_system.h"
-#include "pictures/colour_profile.h"
+#include "imaging/colour_conversion.h"
 #include "pictures/loading/decode_deadline.h"
 #include "pictures/loading/prefetching_loader.h"
 #include "qt/display_profile.h"

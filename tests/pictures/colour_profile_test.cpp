@@ -6,6 +6,7 @@
 #include "../support/profile_pictures.h"
 #include "lab_table_profile.h"
 
+#include "imaging/colour_conversion.h"
 #include "pictures/colour_profile.h"
 #include "pictures/picture_decoder.h"
 

@@ -7,6 +7,7 @@
 #include "lab_table_profile.h"
 #include "named_case.h"
 
+#include "imaging/colour_conversion.h"
 #include "pictures/colour_profile.h"
 #include "pictures/jpeg_decoder.h"
 #include "pictures/picture_decoder.h"

@@ -3,6 +3,7 @@
 #include "byte_reader.h"
 #include "colour_profile.h"
 #include "icon_directory.h"
+#include "imaging/colour_conversion.h"
 #include "indexed_bitmap.h"
 #include "jpeg_decoder.h"
 #include "jpeg_scans.h"
