@@ -21,7 +21,9 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -79,282 +81,292 @@ Bytes emfWithPng(QImage::Format format)
             QSize(100, 100)));
 }
 
+// JPEGs of every storage and scan layout, up to 81 megapixels, and giants
+// whose headers claim more than their scans hold.
+const Case jpegSizesAndScans[] = {
+    { "progressive_jpeg", [] { return qtJpeg(gradient(300, 200), true); }, { 300, 200 } },
+    { "arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, Scans::One); }, { 300, 200 } },
+    { "arithmetic_progressive_jpeg", [] { return libjpegJpeg(320, 240, true, Scans::Progressive); },
+        { 320, 240 } },
+    { "progressive_jpeg_with_3000_scans",
+        [] { return withManyScans(qtJpeg(gradient(64, 64), true), 3000); }, refused },
+    { "progressive_giant_with_3000_scans",
+        [] {
+            return withManyScans(withFrameSize(qtJpeg(gradient(64, 64), true), 9000, 9000), 3000);
+        },
+        refused },
+    { "baseline_giant_without_scan_data",
+        [] {
+            return withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000));
+        },
+        refused },
+    { "baseline_giant_without_scan_data_turned",
+        [] {
+            return withOrientation(
+                withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000)), 6);
+        },
+        refused },
+    { "baseline_giant_with_a_little_scan_data",
+        [] {
+            const Bytes small = qtJpeg(gradient(64, 64), false);
+            return withFrameSize(small, 10000, 10000);
+        },
+        refused },
+    { "arithmetic_giant_without_scan_data",
+        [] {
+            return withoutScanData(
+                withFrameSize(libjpegJpeg(64, 64, true, Scans::One), 10000, 10000));
+        },
+        refused },
+    { "turned_jpeg_24_megapixels",
+        [] { return withOrientation(libjpegJpeg(6000, 4000, false, Scans::One), 6); },
+        { 4000, 6000 } },
+    // Files of several scans whose coefficients alone take more than the
+    // slack beside the picture (3 bytes a pixel at 4:2:0, 6 at 4:4:4, 2
+    // grey: 2 × 64 bytes a block of each component).
+    { "progressive_jpeg_36_megapixels",
+        [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 } },
+    { "progressive_jpeg_25_megapixels_4_4_4",
+        [] { return libjpegJpeg(5000, 5000, false, Scans::Progressive, Chroma::Full); },
+        { 5000, 5000 } },
+    // Beyond the picture's size, a 4:4:4 file's rows are kept packed.
+    { "progressive_jpeg_49_megapixels_4_4_4",
+        [] { return libjpegJpeg(7000, 7000, false, Scans::Progressive, Chroma::Full); },
+        { 7000, 7000 } },
+    // A texture's coefficients pack poorly: more rows are packed as
+    // the packed ones grow.
+    { "progressive_jpeg_81_megapixels_4_4_4_textured",
+        [] { return libjpegJpeg(9000, 9000, false, Scans::Progressive, Chroma::Full, true); },
+        { 9000, 9000 } },
+    // A quarter turn writes a column of every row at a time, whose pages
+    // are resident early.
+    { "progressive_jpeg_56_megapixels_4_4_4_turned",
+        [] {
+            return withOrientation(
+                libjpegJpeg(16000, 3500, false, Scans::Progressive, Chroma::Full), 8);
+        },
+        { 3500, 16000 } },
+    { "progressive_grey_jpeg_64_megapixels",
+        [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
+        { 8000, 8000 } },
+    { "progressive_jpeg_48_megapixels_turned",
+        [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
+        { 6000, 8000 } },
+    { "jpeg_of_one_scan_a_component_36_megapixels",
+        [] { return libjpegJpeg(6000, 6000, false, Scans::OneAComponent); }, { 6000, 6000 } },
+    { "progressive_jpeg_36_megapixels_into_a_reused_buffer",
+        [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 }, 0,
+        true },
+    { "progressive_jpeg_48_megapixels_turned_into_a_reused_buffer",
+        [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
+        { 6000, 8000 }, 0, true },
+    { "cmyk_jpeg_24_megapixels",
+        [] { return libjpegJpeg(6000, 4000, false, Scans::One, Chroma::Cmyk); }, { 6000, 4000 } },
+    { "ycck_progressive_jpeg_36_megapixels",
+        [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Ycck); },
+        { 6000, 6000 } },
+    { "cmyk_progressive_jpeg_36_megapixels",
+        [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Cmyk); },
+        { 6000, 6000 } },
+};
+
+// Headers that make a reader work: floods of empty segments, and files of a
+// kilobyte that claim a giant.
+const Case jpegHeadersThatClaimMuch[] = {
+    // Qt's JPEG reader keeps every comment, APP1 and APP2 segment, at a
+    // cost that grows with the square of their number: the headers are
+    // read by our own walk.
+    { .name = "jpeg_of_four_million_empty_comments",
+        .make = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 4'000'000); },
+        .shownAt = { 64, 64 },
+        .answeredSoon = true },
+    { .name = "jpeg_of_four_million_empty_app1_segments",
+        .make = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE1, 4'000'000); },
+        .shownAt = { 64, 64 },
+        .answeredSoon = true },
+    { .name = "jpeg_of_four_million_empty_app2_segments",
+        .make = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE2, 4'000'000); },
+        .shownAt = { 64, 64 },
+        .answeredSoon = true },
+    // Beyond more segments than a real file has, the file is read no
+    // further and refused.
+    { .name = "jpeg_of_sixteen_million_empty_comments",
+        .make = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 16'000'000); },
+        .shownAt = refused,
+        .answeredSoon = true },
+    // Arithmetic coding lets a file of a kilobyte claim a giant.
+    // (At 4:4:4, so that its decode takes well over the bound: at 4:2:0 a
+    // quick machine finishes it within.)
+    { .name = "arithmetic_progressive_giant_of_a_kilobyte",
+        .make =
+            [] {
+                return withFrameSize(
+                    libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full), 10000, 10000);
+            },
+        .shownAt = refused,
+        .declared = { 10000, 10000 },
+        .answeredSoon = true },
+    { .name = "cmyk_arithmetic_progressive_giant_of_a_kilobyte",
+        .make =
+            [] {
+                return withFrameSize(
+                    libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Cmyk), 10000, 10000);
+            },
+        .shownAt = refused,
+        .declared = { 10000, 10000 },
+        .answeredSoon = true },
+    { .name = "ycck_arithmetic_progressive_giant_of_a_kilobyte",
+        .make =
+            [] {
+                return withFrameSize(
+                    libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Ycck), 10000, 10000);
+            },
+        .shownAt = refused,
+        .declared = { 10000, 10000 },
+        .answeredSoon = true },
+    { .name = "arithmetic_progressive_giant_of_ninety_scans",
+        .make =
+            [] {
+                const Bytes small = libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full);
+                return withManyScans(withFrameSize(small, 10000, 10000), 89);
+            },
+        .shownAt = refused,
+        .declared = { 10000, 10000 },
+        .answeredSoon = true },
+    // Scans enough for the whole bound: the picture read ahead while
+    // F4 is pressed.
+    { .name = "arithmetic_progressive_giant_of_ninety_textured_scans",
+        .make =
+            [] {
+                const Bytes small
+                    = libjpegJpeg(512, 512, true, Scans::Progressive, Chroma::Full, true);
+                return withManyScans(withFrameSize(small, 10000, 10000), 89);
+            },
+        .shownAt = refused,
+        .declared = { 10000, 10000 } },
+};
+
+// Files read no further than their kind can use.
+const Case filesReadNoFurther[] = {
+    { .name = "proc_pagemap_behind_a_picture_name",
+        .make = [] { return Bytes("unused"); },
+        .shownAt = refused,
+        .linkTo = "/proc/self/pagemap" },
+    { .name = "gigabyte_of_zeros",
+        .make = [] { return Bytes(1, '\0'); },
+        .shownAt = refused,
+        .sparseTo = qint64(1) << 30 },
+    { .name = "jpeg_growing_while_it_is_read",
+        .make = [] { return qtJpeg(gradient(64, 64), false); },
+        .shownAt = { 64, 64 },
+        .growsWhileRead = true },
+    // Nothing past a JPEG's end marker is read (a sparse tail here).
+    { .name = "jpeg_24_megapixels_with_150_megabytes_after_its_end",
+        .make = [] { return libjpegJpeg(6000, 4000, false, Scans::One); },
+        .shownAt = { 6000, 4000 },
+        .sparseTail = qint64(150) << 20 },
+    // Its records end long before the gigabyte its header states.
+    { .name = "emf_stating_a_sparse_gigabyte",
+        .make =
+            [] {
+                Bytes emf = sample("Sunny Hills.emf");
+                return emf.replace(48, 4, le32(qint64(1) << 30));
+            },
+        .shownAt = { 447, 288 },
+        .sparseTo = qint64(1) << 30 },
+    // Without its end record, the zeros after its records are one that
+    // cannot be: the player refuses it, as it did when it read them all.
+    { .name = "emf_without_its_end_stating_a_sparse_gigabyte",
+        .make =
+            [] {
+                Bytes emf = sample("Sunny Hills.emf");
+                emf.chop(20); // the end-of-file record
+                return emf.replace(48, 4, le32(qint64(1) << 30));
+            },
+        .shownAt = refused,
+        .sparseTo = qint64(1) << 30 },
+    // Rows of holes, read as the picture fills in and let go behind it;
+    // the half of the file past them is not read.
+    { .name = "bmp_of_800_megabytes_sparse",
+        .make = [] { return plainBmpHeader(10000, 10000, 32); },
+        .shownAt = { 10000, 10000 },
+        .sparseTo = 800'000'000 },
+    { .name = "bmp_24_bits_of_300_megabytes_sparse",
+        .make = [] { return plainBmpHeader(10000, 10000, 24); },
+        .shownAt = { 10000, 10000 },
+        .sparseTo = qint64(300'000'054) },
+    { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); }, refused,
+        qint64(512) << 20 },
+    { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
+        qint64(512) << 20 },
+    { "emf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.emf"); }, refused,
+        qint64(512) << 20 },
+    { "bmp_with_a_sparse_half_gigabyte", [] { return rleBmp(300, 200, fullRleStream(300, 200)); },
+        refused, qint64(512) << 20 },
+};
+
+// The other kinds: metafiles, GIFs, run-length bitmaps, icons, and pictures
+// inside metafiles.
+const Case otherKinds[] = {
+    { "wmf", [] { return sample("Sunny Hills.wmf"); }, { 447, 288 } },
+    { "emf", [] { return sample("Sunny Hills.emf"); }, { 447, 288 } },
+    { "gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, { 1, 1 } },
+    { "gif_big_screen_one_pixel_image",
+        [] { return gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
+        { 10000, 10000 } },
+    { "gif_giant_image_of_a_few_bytes",
+        [] { return gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw()); }, refused },
+    { "gif_with_a_sparse_half_gigabyte",
+        [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, refused,
+        qint64(512) << 20 },
+    { "rle_bitmap", [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, { 300, 200 } },
+    { "rle_giant_without_pixels", [] { return rleBmp(10000, 10000, Bytes("\0\x01", 2)); },
+        refused },
+    { "rle_giant_of_end_of_lines",
+        [] { return rleBmp(10000, 10000, Bytes(2, '\0').repeated(10000) + Bytes("\0\x01", 2)); },
+        refused },
+    { "rle_bitmap_10000_square", [] { return rleBmp(10000, 10000, fullRleStream(10000, 10000)); },
+        { 10000, 10000 } },
+    { "ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
+        { 10000, 10000 } },
+    { "ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, { 48, 48 } },
+    // Pictures inside metafiles are decoded within the size they are
+    // shown at: four 5600-pixel JPEGs drawn over a 10 × 10 picture, and
+    // bitmap records of 8192 and 5600 pixels a side over 100 × 100.
+    { "emfplus_10_square_with_four_5600_square_jpegs",
+        [] {
+            const Bytes jpeg = libjpegJpeg(5600, 5600, false, Scans::One);
+            Bytes records;
+            for (int id = 0; id < 4; ++id)
+                records += emfPlusPicture(id, jpeg, 5600, 5600, QRectF(0, 0, 10, 10));
+            return emf(10, 10, emfPlusComment(records));
+        },
+        { 10, 10 } },
+    { "emf_with_an_8192_square_rle_bitmap",
+        [] {
+            const Bytes stream = fullRleStream(8192, 8192);
+            return emf(100, 100,
+                stretchDibits(dibHeader(8192, 8192, 8, 1, stream.size(), 256), stream,
+                    QSize(8192, 8192), QSize(100, 100)));
+        },
+        { 100, 100 } },
+    { "emf_with_a_5600_square_png_bitmap", [] { return emfWithPng(QImage::Format_RGB32); },
+        { 100, 100 } },
+    // PNGs Qt's reader makes whole before it shrinks them.
+    { "emf_with_a_5600_square_palette_png_bitmap",
+        [] { return emfWithPng(QImage::Format_Indexed8); }, { 100, 100 } },
+    { "emf_with_a_5600_square_16_bit_png_bitmap", [] { return emfWithPng(QImage::Format_RGBA64); },
+        { 100, 100 } },
+};
+
 std::vector<Case> cases()
 {
-    return {
-        { "progressive_jpeg", [] { return qtJpeg(gradient(300, 200), true); }, { 300, 200 } },
-        { "arithmetic_jpeg", [] { return libjpegJpeg(300, 200, true, Scans::One); }, { 300, 200 } },
-        { "arithmetic_progressive_jpeg",
-            [] { return libjpegJpeg(320, 240, true, Scans::Progressive); }, { 320, 240 } },
-        { "progressive_jpeg_with_3000_scans",
-            [] { return withManyScans(qtJpeg(gradient(64, 64), true), 3000); }, refused },
-        { "progressive_giant_with_3000_scans",
-            [] {
-                return withManyScans(
-                    withFrameSize(qtJpeg(gradient(64, 64), true), 9000, 9000), 3000);
-            },
-            refused },
-        { "baseline_giant_without_scan_data",
-            [] {
-                return withoutScanData(
-                    withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000));
-            },
-            refused },
-        { "baseline_giant_without_scan_data_turned",
-            [] {
-                return withOrientation(
-                    withoutScanData(withFrameSize(qtJpeg(gradient(64, 64), false), 10000, 10000)),
-                    6);
-            },
-            refused },
-        { "baseline_giant_with_a_little_scan_data",
-            [] {
-                const Bytes small = qtJpeg(gradient(64, 64), false);
-                return withFrameSize(small, 10000, 10000);
-            },
-            refused },
-        { "arithmetic_giant_without_scan_data",
-            [] {
-                return withoutScanData(
-                    withFrameSize(libjpegJpeg(64, 64, true, Scans::One), 10000, 10000));
-            },
-            refused },
-        { "turned_jpeg_24_megapixels",
-            [] { return withOrientation(libjpegJpeg(6000, 4000, false, Scans::One), 6); },
-            { 4000, 6000 } },
-        // Files of several scans whose coefficients alone take more than the
-        // slack beside the picture (3 bytes a pixel at 4:2:0, 6 at 4:4:4, 2
-        // grey: 2 × 64 bytes a block of each component).
-        { "progressive_jpeg_36_megapixels",
-            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 } },
-        { "progressive_jpeg_25_megapixels_4_4_4",
-            [] { return libjpegJpeg(5000, 5000, false, Scans::Progressive, Chroma::Full); },
-            { 5000, 5000 } },
-        // Beyond the picture's size, a 4:4:4 file's rows are kept packed.
-        { "progressive_jpeg_49_megapixels_4_4_4",
-            [] { return libjpegJpeg(7000, 7000, false, Scans::Progressive, Chroma::Full); },
-            { 7000, 7000 } },
-        // A texture's coefficients pack poorly: more rows are packed as
-        // the packed ones grow.
-        { "progressive_jpeg_81_megapixels_4_4_4_textured",
-            [] { return libjpegJpeg(9000, 9000, false, Scans::Progressive, Chroma::Full, true); },
-            { 9000, 9000 } },
-        // A quarter turn writes a column of every row at a time, whose pages
-        // are resident early.
-        { "progressive_jpeg_56_megapixels_4_4_4_turned",
-            [] {
-                return withOrientation(
-                    libjpegJpeg(16000, 3500, false, Scans::Progressive, Chroma::Full), 8);
-            },
-            { 3500, 16000 } },
-        { "progressive_grey_jpeg_64_megapixels",
-            [] { return libjpegJpeg(8000, 8000, false, Scans::Progressive, Chroma::Grey); },
-            { 8000, 8000 } },
-        { "progressive_jpeg_48_megapixels_turned",
-            [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
-            { 6000, 8000 } },
-        { "jpeg_of_one_scan_a_component_36_megapixels",
-            [] { return libjpegJpeg(6000, 6000, false, Scans::OneAComponent); }, { 6000, 6000 } },
-        { "progressive_jpeg_36_megapixels_into_a_reused_buffer",
-            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive); }, { 6000, 6000 }, 0,
-            true },
-        { "progressive_jpeg_48_megapixels_turned_into_a_reused_buffer",
-            [] { return withOrientation(libjpegJpeg(8000, 6000, false, Scans::Progressive), 6); },
-            { 6000, 8000 }, 0, true },
-        // Qt's JPEG reader keeps every comment, APP1 and APP2 segment, at a
-        // cost that grows with the square of their number: the headers are
-        // read by our own walk.
-        { .name = "jpeg_of_four_million_empty_comments",
-            .make
-            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 4'000'000); },
-            .shownAt = { 64, 64 },
-            .answeredSoon = true },
-        { .name = "jpeg_of_four_million_empty_app1_segments",
-            .make
-            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE1, 4'000'000); },
-            .shownAt = { 64, 64 },
-            .answeredSoon = true },
-        { .name = "jpeg_of_four_million_empty_app2_segments",
-            .make
-            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xE2, 4'000'000); },
-            .shownAt = { 64, 64 },
-            .answeredSoon = true },
-        // Beyond more segments than a real file has, the file is read no
-        // further and refused.
-        { .name = "jpeg_of_sixteen_million_empty_comments",
-            .make
-            = [] { return withEmptySegments(qtJpeg(gradient(64, 64), false), 0xFE, 16'000'000); },
-            .shownAt = refused,
-            .answeredSoon = true },
-        { "cmyk_jpeg_24_megapixels",
-            [] { return libjpegJpeg(6000, 4000, false, Scans::One, Chroma::Cmyk); },
-            { 6000, 4000 } },
-        { "ycck_progressive_jpeg_36_megapixels",
-            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Ycck); },
-            { 6000, 6000 } },
-        { "cmyk_progressive_jpeg_36_megapixels",
-            [] { return libjpegJpeg(6000, 6000, false, Scans::Progressive, Chroma::Cmyk); },
-            { 6000, 6000 } },
-        // Arithmetic coding lets a file of a kilobyte claim a giant.
-        // (At 4:4:4, so that its decode takes well over the bound: at 4:2:0 a
-        // quick machine finishes it within.)
-        { .name = "arithmetic_progressive_giant_of_a_kilobyte",
-            .make =
-                [] {
-                    return withFrameSize(
-                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full), 10000, 10000);
-                },
-            .shownAt = refused,
-            .declared = { 10000, 10000 },
-            .answeredSoon = true },
-        { .name = "cmyk_arithmetic_progressive_giant_of_a_kilobyte",
-            .make =
-                [] {
-                    return withFrameSize(
-                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Cmyk), 10000, 10000);
-                },
-            .shownAt = refused,
-            .declared = { 10000, 10000 },
-            .answeredSoon = true },
-        { .name = "ycck_arithmetic_progressive_giant_of_a_kilobyte",
-            .make =
-                [] {
-                    return withFrameSize(
-                        libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Ycck), 10000, 10000);
-                },
-            .shownAt = refused,
-            .declared = { 10000, 10000 },
-            .answeredSoon = true },
-        { .name = "arithmetic_progressive_giant_of_ninety_scans",
-            .make =
-                [] {
-                    const Bytes small = libjpegJpeg(64, 64, true, Scans::Progressive, Chroma::Full);
-                    return withManyScans(withFrameSize(small, 10000, 10000), 89);
-                },
-            .shownAt = refused,
-            .declared = { 10000, 10000 },
-            .answeredSoon = true },
-        // Scans enough for the whole bound: the picture read ahead while
-        // F4 is pressed.
-        { .name = "arithmetic_progressive_giant_of_ninety_textured_scans",
-            .make =
-                [] {
-                    const Bytes small
-                        = libjpegJpeg(512, 512, true, Scans::Progressive, Chroma::Full, true);
-                    return withManyScans(withFrameSize(small, 10000, 10000), 89);
-                },
-            .shownAt = refused,
-            .declared = { 10000, 10000 } },
-        // Files read no further than their kind can use.
-        { .name = "proc_pagemap_behind_a_picture_name",
-            .make = [] { return Bytes("unused"); },
-            .shownAt = refused,
-            .linkTo = "/proc/self/pagemap" },
-        { .name = "gigabyte_of_zeros",
-            .make = [] { return Bytes(1, '\0'); },
-            .shownAt = refused,
-            .sparseTo = qint64(1) << 30 },
-        { .name = "jpeg_growing_while_it_is_read",
-            .make = [] { return qtJpeg(gradient(64, 64), false); },
-            .shownAt = { 64, 64 },
-            .growsWhileRead = true },
-        // Nothing past a JPEG's end marker is read (a sparse tail here).
-        { .name = "jpeg_24_megapixels_with_150_megabytes_after_its_end",
-            .make = [] { return libjpegJpeg(6000, 4000, false, Scans::One); },
-            .shownAt = { 6000, 4000 },
-            .sparseTail = qint64(150) << 20 },
-        // Its records end long before the gigabyte its header states.
-        { .name = "emf_stating_a_sparse_gigabyte",
-            .make =
-                [] {
-                    Bytes emf = sample("Sunny Hills.emf");
-                    return emf.replace(48, 4, le32(qint64(1) << 30));
-                },
-            .shownAt = { 447, 288 },
-            .sparseTo = qint64(1) << 30 },
-        // Without its end record, the zeros after its records are one that
-        // cannot be: the player refuses it, as it did when it read them all.
-        { .name = "emf_without_its_end_stating_a_sparse_gigabyte",
-            .make =
-                [] {
-                    Bytes emf = sample("Sunny Hills.emf");
-                    emf.chop(20); // the end-of-file record
-                    return emf.replace(48, 4, le32(qint64(1) << 30));
-                },
-            .shownAt = refused,
-            .sparseTo = qint64(1) << 30 },
-        // Rows of holes, read as the picture fills in and let go behind it;
-        // the half of the file past them is not read.
-        { .name = "bmp_of_800_megabytes_sparse",
-            .make = [] { return plainBmpHeader(10000, 10000, 32); },
-            .shownAt = { 10000, 10000 },
-            .sparseTo = 800'000'000 },
-        { .name = "bmp_24_bits_of_300_megabytes_sparse",
-            .make = [] { return plainBmpHeader(10000, 10000, 24); },
-            .shownAt = { 10000, 10000 },
-            .sparseTo = qint64(300'000'054) },
-        { "jpeg_with_a_sparse_half_gigabyte", [] { return qtJpeg(gradient(64, 64), false); },
-            refused, qint64(512) << 20 },
-        { "wmf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.wmf"); }, refused,
-            qint64(512) << 20 },
-        { "emf_with_a_sparse_half_gigabyte", [] { return sample("Sunny Hills.emf"); }, refused,
-            qint64(512) << 20 },
-        { "bmp_with_a_sparse_half_gigabyte",
-            [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, refused, qint64(512) << 20 },
-        { "wmf", [] { return sample("Sunny Hills.wmf"); }, { 447, 288 } },
-        { "emf", [] { return sample("Sunny Hills.emf"); }, { 447, 288 } },
-        { "gif_one_pixel", [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
-            { 1, 1 } },
-        { "gif_big_screen_one_pixel_image",
-            [] { return gif(10000, 10000, 1, 1, Bytes(1, '\x03') + onePixelLzw()); },
-            { 10000, 10000 } },
-        { "gif_giant_image_of_a_few_bytes",
-            [] { return gif(10000, 10000, 10000, 10000, Bytes(1, '\x03') + onePixelLzw()); },
-            refused },
-        { "gif_with_a_sparse_half_gigabyte",
-            [] { return gif(1, 1, 1, 1, Bytes(1, '\x03') + onePixelLzw()); }, refused,
-            qint64(512) << 20 },
-        { "rle_bitmap", [] { return rleBmp(300, 200, fullRleStream(300, 200)); }, { 300, 200 } },
-        { "rle_giant_without_pixels", [] { return rleBmp(10000, 10000, Bytes("\0\x01", 2)); },
-            refused },
-        { "rle_giant_of_end_of_lines",
-            [] {
-                return rleBmp(10000, 10000, Bytes(2, '\0').repeated(10000) + Bytes("\0\x01", 2));
-            },
-            refused },
-        { "rle_bitmap_10000_square",
-            [] { return rleBmp(10000, 10000, fullRleStream(10000, 10000)); }, { 10000, 10000 } },
-        { "ico_with_a_giant_one_bit_png", [] { return icoWithPng(png(monoPicture(10000, 10000))); },
-            { 10000, 10000 } },
-        { "ico_with_a_png", [] { return icoWithPng(png(gradient(48, 48))); }, { 48, 48 } },
-        // Pictures inside metafiles are decoded within the size they are
-        // shown at: four 5600-pixel JPEGs drawn over a 10 × 10 picture, and
-        // bitmap records of 8192 and 5600 pixels a side over 100 × 100.
-        { "emfplus_10_square_with_four_5600_square_jpegs",
-            [] {
-                const Bytes jpeg = libjpegJpeg(5600, 5600, false, Scans::One);
-                Bytes records;
-                for (int id = 0; id < 4; ++id)
-                    records += emfPlusPicture(id, jpeg, 5600, 5600, QRectF(0, 0, 10, 10));
-                return emf(10, 10, emfPlusComment(records));
-            },
-            { 10, 10 } },
-        { "emf_with_an_8192_square_rle_bitmap",
-            [] {
-                const Bytes stream = fullRleStream(8192, 8192);
-                return emf(100, 100,
-                    stretchDibits(dibHeader(8192, 8192, 8, 1, stream.size(), 256), stream,
-                        QSize(8192, 8192), QSize(100, 100)));
-            },
-            { 100, 100 } },
-        { "emf_with_a_5600_square_png_bitmap", [] { return emfWithPng(QImage::Format_RGB32); },
-            { 100, 100 } },
-        // PNGs Qt's reader makes whole before it shrinks them.
-        { "emf_with_a_5600_square_palette_png_bitmap",
-            [] { return emfWithPng(QImage::Format_Indexed8); }, { 100, 100 } },
-        { "emf_with_a_5600_square_16_bit_png_bitmap",
-            [] { return emfWithPng(QImage::Format_RGBA64); }, { 100, 100 } },
-    };
+    std::vector<Case> all;
+    for (const std::span<const Case> table :
+        { std::span<const Case>(jpegSizesAndScans), std::span<const Case>(jpegHeadersThatClaimMuch),
+            std::span<const Case>(filesReadNoFurther), std::span<const Case>(otherKinds) })
+        all.insert(all.end(), table.begin(), table.end());
+    return all;
 }
 
 class CraftedFile : public robustness::ViewerOnRealFiles,
