@@ -309,7 +309,7 @@ private:
     Qt::Orientation orientation_;
 };
 
-// --- the table ---------------------------------------------------------------
+// --- the adapters ------------------------------------------------------------
 
 const FrameAdapter frame;
 const PictureBoxAdapter pictureBox;
@@ -323,35 +323,37 @@ const FileListAdapter fileList;
 const ScrollBarAdapter vScrollBar(Qt::Vertical);
 const ScrollBarAdapter hScrollBar(Qt::Horizontal);
 
-struct AdapterRow {
-    ElementKind kind;
-    const ElementAdapter *adapter;
-};
-
-// clang-format off
-const AdapterRow adapterTable[] = {
-    {ElementKind::Frame,         &frame},
-    {ElementKind::PictureBox,    &pictureBox},
-    {ElementKind::Label,         &label},
-    {ElementKind::Line,          &line},
-    {ElementKind::CommandButton, &commandButton},
-    {ElementKind::ComboBox,      &comboBox},
-    {ElementKind::DriveList,     &driveList},
-    {ElementKind::DirList,       &dirList},
-    {ElementKind::FileList,      &fileList},
-    {ElementKind::VScrollBar,    &vScrollBar},
-    {ElementKind::HScrollBar,    &hScrollBar},
-    {ElementKind::Timer,         nullptr},  // no widget: the window view runs a QTimer
-};
-// clang-format on
-
 } // namespace
 
 const ElementAdapter *adapterFor(ElementKind kind)
 {
-    for (const AdapterRow &row : adapterTable) {
-        if (row.kind == kind)
-            return row.adapter;
+    // No default: a kind left out here is a -Wswitch warning (an error in
+    // a build that treats warnings as errors).
+    switch (kind) {
+    case ElementKind::Frame:
+        return &frame;
+    case ElementKind::PictureBox:
+        return &pictureBox;
+    case ElementKind::Label:
+        return &label;
+    case ElementKind::Line:
+        return &line;
+    case ElementKind::CommandButton:
+        return &commandButton;
+    case ElementKind::ComboBox:
+        return &comboBox;
+    case ElementKind::DriveList:
+        return &driveList;
+    case ElementKind::DirList:
+        return &dirList;
+    case ElementKind::FileList:
+        return &fileList;
+    case ElementKind::VScrollBar:
+        return &vScrollBar;
+    case ElementKind::HScrollBar:
+        return &hScrollBar;
+    case ElementKind::Timer:
+        return nullptr; // no widget: the window view runs a QTimer
     }
     return nullptr;
 }

@@ -3,8 +3,9 @@
 // One adapter per element kind: how the kind's widget is built, how the
 // widget's own input goes back into the model, and how the model's changes
 // are mirrored on it. A new kind of element is one adapter class in
-// element_adapters.cpp and one row of its table; the window view does the
-// rest (stacking, visibility, fonts and colours, mouse hit-testing, focus).
+// element_adapters.cpp and one case of adapterFor's switch; the window view
+// does the rest (stacking, visibility, fonts and colours, mouse hit-testing,
+// focus).
 
 #include "forms/forms.h"
 
