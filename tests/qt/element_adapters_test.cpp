@@ -1,13 +1,26 @@
-// Every kind of element that has a widget has its adapter in the table; the
-// timers, run by the window view on QTimers, have none.
+// Every kind of element that has a widget has its adapter; the timers, run
+// by the window view on QTimers, have none. The kinds are walked from the
+// first up to the last, so a new kind is checked as it is added.
 
 #include "qt/element_adapters.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using forms::ElementKind;
+
+std::vector<ElementKind> kindsWithAWidget()
+{
+    std::vector<ElementKind> kinds;
+    for (int k = 0; k <= int(ElementKind::Last); ++k) {
+        if (ElementKind(k) != ElementKind::Timer)
+            kinds.push_back(ElementKind(k));
+    }
+    return kinds;
+}
 
 class Adapters : public ::testing::TestWithParam<ElementKind> { };
 
@@ -16,11 +29,7 @@ TEST_P(Adapters, EveryKindWithAWidgetHasOne)
     EXPECT_NE(qtui::adapterFor(GetParam()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Adapters,
-    ::testing::Values(ElementKind::PictureBox, ElementKind::Label, ElementKind::Frame,
-        ElementKind::CommandButton, ElementKind::ComboBox, ElementKind::DriveList,
-        ElementKind::DirList, ElementKind::FileList, ElementKind::VScrollBar,
-        ElementKind::HScrollBar, ElementKind::Line));
+INSTANTIATE_TEST_SUITE_P(Kinds, Adapters, ::testing::ValuesIn(kindsWithAWidget()));
 
 TEST(Adapters, TimersHaveNone)
 {

@@ -25,6 +25,9 @@ enum class ElementKind {
     HScrollBar,
     Timer,
     Line,
+    // The last kind, for walking them all from the first (the kinds count
+    // up from 0): a new kind goes above, and Last names it.
+    Last = Line,
 };
 
 // What changed on an element; the presenter mirrors it on screen.
