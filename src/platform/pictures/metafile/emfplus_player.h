@@ -11,8 +11,8 @@
 // announces, which may not exceed the file.
 
 #include "device_context.h"
+#include "emfplus_objects.h"
 #include "emfplus_path_gradient.h"
-#include "emfplus_pens.h"
 #include "nested_metafile.h"
 
 #include <QBrush>
