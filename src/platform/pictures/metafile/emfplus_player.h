@@ -31,63 +31,6 @@
 
 namespace pictures::metafile::emfplus {
 
-struct PlusBrush {
-    QBrush brush; // in world units: its transform is applied before the picture's
-    // A path gradient, which QBrush cannot hold: fills paint it at the
-    // picture's resolution, while lines and text draw with `brush`, a
-    // texture of it.
-    std::shared_ptr<const PathGradient> pathGradient;
-    // A texture that is not repeated: nothing outside this, in brush space.
-    std::optional<QRectF> clampTo;
-    // A hatch: its 8 x 8 pattern in pixels of the picture, whatever the transform.
-    bool inPixels = false;
-};
-
-struct PlusPen {
-    PlusBrush brush;
-    double width = 1; // world units; 0: one pixel
-    PlusLineCap startCap;
-    PlusLineCap endCap;
-    CapKind dashCap = CapKind::Flat; // both ends of every dash: flat, round or triangle
-    Qt::PenJoinStyle join = Qt::MiterJoin;
-    double miterLimit = 10;
-    QVector<qreal> dashes; // in widths; empty: solid
-    double dashOffset = 0;
-    // Bands across the width, as pairs of fractions from one edge; empty: one band.
-    QVector<qreal> compound;
-    bool inset = false; // closed figures are drawn inside their outline
-    QTransform transform;
-};
-
-struct PlusFont {
-    QString family;
-    double emSize = 12; // world units
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-};
-
-struct PlusStringFormat {
-    int alignment = 0; // near, centre, far
-    int lineAlignment = 0;
-    bool rightToLeft = false;
-    bool noWrap = false;
-};
-
-struct PlusImage {
-    QImage image;
-    // A metafile instead of a bitmap (image is null): drawn at the size it is shown.
-    std::shared_ptr<const NestedMetafile> metafile;
-    // A picture file (PNG, JPEG and the like) instead of a bitmap (image is
-    // null): decoded when it is drawn, within the size it is drawn at.
-    std::shared_ptr<const QByteArray> picture;
-    QSize pictureSize;
-};
-
-using PlusObject = std::variant<std::monostate, PlusBrush, PlusPen, QPainterPath, PlusFont,
-    PlusStringFormat, PlusImage>;
-
 class EmfPlusPlayer {
 public:
     // The file's EMF+ header gives the resolution its page units count in.
