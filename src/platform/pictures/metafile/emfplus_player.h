@@ -31,6 +31,9 @@
 
 namespace pictures::metafile::emfplus {
 
+// Whether all six numbers of a transform are finite.
+bool finite(const QTransform &t);
+
 class EmfPlusPlayer {
 public:
     // The file's EMF+ header gives the resolution its page units count in.
