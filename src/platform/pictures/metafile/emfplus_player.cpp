@@ -97,48 +97,6 @@ void EmfPlusPlayer::playComment(const char *data, std::size_t size)
     }
 }
 
-QPainter &EmfPlusPlayer::beginDrawing()
-{
-    ++drawing_;
-    QPainter &painter = dc_.painterForOwnDrawing();
-    painter.save();
-    if (state_.clip)
-        painter.setClipPath(*state_.clip);
-    else
-        painter.setClipping(false);
-    return painter;
-}
-
-// With the copy compositing mode a shape replaces what is under it: on the
-// opaque picture, its colours over the white it is shown on.
-void EmfPlusPlayer::clearUnder(QPainter &painter, const QPainterPath &image) const
-{
-    if (state_.sourceCopy)
-        painter.fillPath(image, Qt::white);
-}
-
-void EmfPlusPlayer::fill(const QPainterPath &world, const PlusBrush &brush)
-{
-    const QTransform t = toImage();
-    dc_.budget().spendPoints(world.elementCount());
-    const QPainterPath image = dc_.withinGuard(t.map(world));
-    QPainter &painter = beginDrawing();
-    painter.setRenderHint(QPainter::Antialiasing, state_.antialias && dc_.admitShape(image, 0));
-    clearUnder(painter, image);
-    if (brush.pathGradient) {
-        fillPathGradient(painter, image, *brush.pathGradient, brush.pathGradient->transform * t,
-            dc_.drawnArea(), dc_.budget());
-    } else {
-        QBrush b = brush.brush;
-        b.setTransform(brush.inPixels ? QTransform() : brush.brush.transform() * t);
-        if (brush.clampTo)
-            painter.setClipPath(b.transform().map(rectPath(*brush.clampTo)),
-                state_.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        painter.fillPath(image, b);
-    }
-    painter.restore();
-}
-
 void EmfPlusPlayer::play(
     std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size)
 {
