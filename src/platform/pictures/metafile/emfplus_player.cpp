@@ -1,25 +1,13 @@
 #include "emfplus_player.h"
 
-#include "dib.h"
-#include "embedded_picture.h"
-#include "emfplus_path_gradient.h"
 #include "emfplus_reader.h"
 #include "emfplus_records.h"
 #include "path_helpers.h"
-#include "symbol_fonts.h"
 
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QLinearGradient>
-#include <QPainterPathStroker>
-#include <QRawFont>
 #include <QtEndian>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 
 namespace pictures::metafile::emfplus {
 
