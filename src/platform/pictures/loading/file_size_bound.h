@@ -20,6 +20,9 @@ qint64 plausibleFileBytes(const QByteArray &head);
 // no decoder; invalid where the header does not tell.
 QSize declaredPictureSize(const QByteArray &data);
 
+// The most bytes a JPEG of a picture of this size could take.
+qint64 jpegFileBound(int width, int height);
+
 // How many of a file's first bytes plausibleFileBytes needs.
 inline constexpr qint64 fileHeadBytes = 64 * 1024;
 

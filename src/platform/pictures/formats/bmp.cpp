@@ -1,0 +1,197 @@
+// BMP and DIB: Windows bitmaps, plain or RLE, read by Qt's reader (4- and
+// 8-bit ones straight into the paint format).
+
+#include "decoding_steps.h"
+#include "format_rows.h"
+#include "pictures/byte_reader.h"
+#include "pictures/colour_profile.h"
+#include "pictures/indexed_bitmap.h"
+#include "pictures/truncation.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace pictures {
+
+namespace {
+
+constexpr qint64 trailingRoom = qint64(16) << 20; // appended data, thumbnails, metadata
+
+struct BmpHeader {
+    qint64 offset = 0, width = 0, height = 0, bits = 0;
+    quint32 compression = 0;
+    qint64 profileEnd = 0; // where an embedded profile ends, or 0
+};
+
+std::optional<BmpHeader> bmpHeader(const ByteReader &in)
+{
+    const auto offset = in.u32le(10);
+    const auto infoSize = in.u32le(14);
+    if (!offset || !infoSize)
+        return std::nullopt;
+    BmpHeader header;
+    header.offset = *offset;
+    if (*infoSize == 12) {
+        const auto ow = in.u16le(18), oh = in.u16le(20), ob = in.u16le(24);
+        if (!ow || !oh || !ob)
+            return std::nullopt;
+        header.width = *ow, header.height = *oh, header.bits = *ob;
+    } else {
+        const auto iw = in.s32le(18), ih = in.s32le(22);
+        const auto ib = in.u16le(28);
+        if (!iw || !ih || !ib)
+            return std::nullopt;
+        header.width = std::llabs(*iw), header.height = std::llabs(*ih), header.bits = *ib;
+        header.compression = in.u32le(30).value_or(0);
+        // A V5 header's embedded profile ('MBED'), at an offset from the header.
+        constexpr quint32 embedded = 0x4D424544;
+        if (*infoSize >= 124 && in.u32le(14 + 56) == embedded) {
+            const auto at = in.u32le(14 + 112), size = in.u32le(14 + 116);
+            if (at && size)
+                header.profileEnd = 14 + qint64(*at) + *size;
+        }
+    }
+    return header;
+}
+
+// The bytes an uncompressed BMP's decoder reads, or -1 for a compressed one
+// (RLE, JPEG, PNG in a BMP) or a header that does not tell.
+qint64 uncompressedBmpBytes(const std::optional<BmpHeader> &header)
+{
+    constexpr quint32 rgb = 0, bitFields = 3, alphaBitFields = 6;
+    if (!header
+        || (header->compression != rgb && header->compression != bitFields
+            && header->compression != alphaBitFields))
+        return -1;
+    const qint64 rowBytes = (header->width * header->bits + 31) / 32 * 4;
+    return std::max(header->offset + rowBytes * header->height, header->profileEnd);
+}
+
+qint64 bmpBound(const std::optional<BmpHeader> &header)
+{
+    if (!header)
+        return -1;
+    const qint64 rowBytes = (header->width * qMax<qint64>(header->bits, 8) + 31) / 32 * 4;
+    // RLE can take a little more than the plain rows: twice them covers it.
+    return header->offset + 2 * rowBytes * header->height + trailingRoom;
+}
+
+HeaderFacts readBmpHeader(const QByteArray &head)
+{
+    const ByteReader in(head);
+    const std::optional<BmpHeader> header = bmpHeader(in);
+    HeaderFacts facts;
+    if (header && header->width <= INT_MAX && header->height <= INT_MAX)
+        facts.size = QSize(int(header->width), int(header->height));
+    facts.mostFileBytes = bmpBound(header);
+    facts.readBytes = uncompressedBmpBytes(header);
+    return facts;
+}
+
+// Whether an RLE bitmap's compressed pixel data could hold the picture its
+// header describes. Qt decodes an RLE bitmap whose data is missing without
+// an error and shows a picture of the background colour at the full size;
+// this refuses such a file before anything of that size is allocated. Its
+// stream must code at least one pixel in 256 of the picture; the rest may be
+// skipped by deltas and line ends, but a stream that codes next to nothing
+// is a file whose pixels are gone.
+bool rleBitmapHasItsData(const QByteArray &data)
+{
+    constexpr qint64 fileHeaderSize = 14;
+    const ByteReader in(data);
+    const auto pixelOffset = in.u32le(10);
+    const auto infoSize = in.u32le(fileHeaderSize);
+    if (!pixelOffset || !infoSize || *infoSize < 40)
+        return true; // not an RLE bitmap
+    const auto w = in.s32le(fileHeaderSize + 4);
+    const auto h = in.s32le(fileHeaderSize + 8);
+    const auto compression = in.u32le(fileHeaderSize + 16);
+    if (!w || !h || !compression || (*compression != 1 && *compression != 2))
+        return true;
+    const bool fourBit = *compression == 2;
+    const qint64 pixels = std::llabs(qint64(*w)) * std::llabs(qint64(*h));
+
+    qint64 coded = 0;
+    qint64 pos = *pixelOffset;
+    while (in.has(pos, 2)) {
+        const quint8 count = *in.u8(pos);
+        const quint8 value = *in.u8(pos + 1);
+        pos += 2;
+        if (count > 0) {
+            coded += count;
+            continue;
+        }
+        if (value == 1)
+            break; // end of bitmap
+        if (value == 0)
+            continue; // end of line
+        if (value == 2) { // delta
+            pos += 2;
+            continue;
+        }
+        coded += value; // an absolute run, padded to a 16-bit boundary
+        const qint64 bytes = fourBit ? (value + 1) / 2 : value;
+        pos += (bytes + 1) & ~qint64(1);
+    }
+    return coded > 0 && coded >= pixels / 256;
+}
+
+QString bmpIncompleteness(const QByteArray &data)
+{
+    if (!bmpIsComplete(data))
+        return QStringLiteral("файл обрезан, рисунок не полон");
+    if (!rleBitmapHasItsData(data))
+        return QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)");
+    return {};
+}
+
+QByteArray bmpColourProfile(const QByteArray &data)
+{
+    return embeddedColourProfile(data, "bmp");
+}
+
+// With the file's bytes given over, they go back to the system as Qt's
+// reader reads past them.
+forms::PicturePtr decodeBmp(PictureContent &content, const DecodeRequest &request)
+{
+    QImageReader &reader = content.reader();
+    const QByteArray &data = content.data();
+    checkSize(reader.size(), request.displayName);
+    refuseIncomplete(bmpFormat, data, request.displayName);
+    // The profile is read before the pixels, which may take the file's
+    // bytes away as they come.
+    const QByteArray profile = bmpColourProfile(data);
+    bool failed = false;
+    QImage image = readIndexedBitmapInPlace(reader, data, &failed);
+    if (failed)
+        refuseDamagedPixels(request.displayName);
+    if (image.isNull())
+        image = readOrRefuse(reader, request.displayName);
+    return shownRasterPicture(std::move(image), profile);
+}
+
+constexpr const char *names[] = { "BMP", "DIB" };
+constexpr const char *extensions[] = { "bmp", "dib" };
+constexpr const char *mimeTypes[] = { "image/bmp", "image/x-bmp", "image/x-ms-bmp" };
+constexpr const char *readerKinds[] = { "bmp" };
+
+} // namespace
+
+const PictureFormat bmpFormat = {
+    .names = names,
+    .extensions = extensions,
+    .mimeTypes = mimeTypes,
+    .readerKinds = readerKinds,
+    .startsLikeIt = [](const QByteArray &head) { return head.startsWith("BM"); },
+    .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
+    .readHeader = readBmpHeader,
+    .colourProfile = bmpColourProfile,
+    .incompleteness = bmpIncompleteness,
+    .decode = decodeBmp,
+};
+
+} // namespace pictures

@@ -1,0 +1,127 @@
+// GIF: its first frame, read by Qt's reader.
+
+#include "decoding_steps.h"
+#include "format_rows.h"
+#include "pictures/byte_reader.h"
+#include "pictures/colour_profile.h"
+#include "pictures/gif_blocks.h"
+#include "pictures/truncation.h"
+
+#include <QImageReader>
+
+namespace pictures {
+
+namespace {
+
+constexpr qint64 trailingRoom = qint64(16) << 20; // appended data, thumbnails, metadata
+
+// The logical screen every frame is painted onto.
+QSize gifScreen(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto w = in.u16le(6), h = in.u16le(8);
+    return w && h ? QSize(*w, *h) : QSize();
+}
+
+HeaderFacts readGifHeader(const QByteArray &head)
+{
+    HeaderFacts facts;
+    facts.size = gifScreen(head);
+    // Only the first frame is shown, but an animation keeps many more.
+    if (facts.size.isValid())
+        facts.mostFileBytes = 64 * qint64(facts.size.width()) * facts.size.height() + trailingRoom;
+    return facts;
+}
+
+// Whether the first image's compressed pixel data could hold the picture
+// its header describes. Qt decodes a GIF whose data is missing without an
+// error and shows a picture of the background colour at the full size; this
+// refuses such a file before anything of that size is allocated. An LZW
+// code (at least code size + 1 bits) gives at most 4096 pixels, so its data
+// sub-blocks must hold at least width × height / 4096 codes.
+bool gifFirstImageHasItsData(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto screenFields = in.u8(10);
+    if (!screenFields)
+        return false;
+    qint64 pos = 13 + gifColourTableBytes(*screenFields);
+    for (;;) {
+        const auto introducer = in.u8(pos);
+        if (!introducer)
+            return false;
+        if (*introducer == 0x21) { // an extension: label, then sub-blocks
+            pos += 2;
+            if (gifSubBlocks(in, pos) < 0)
+                return false;
+            continue;
+        }
+        if (*introducer != 0x2C)
+            return false;
+        const auto width = in.u16le(pos + 5);
+        const auto height = in.u16le(pos + 7);
+        const auto fields = in.u8(pos + 9);
+        if (!width || !height || !fields)
+            return false;
+        pos += 10 + gifColourTableBytes(*fields);
+        const auto codeSize = in.u8(pos);
+        if (!codeSize)
+            return false;
+        ++pos;
+        const qint64 bytes = gifSubBlocks(in, pos);
+        if (bytes < 0)
+            return true; // cut off: the completeness check says so
+        const qint64 bitsPerCode = qBound(qint64(2), qint64(*codeSize) + 1, qint64(12));
+        const qint64 codes = bytes * 8 / bitsPerCode;
+        return qint64(*width) * *height <= codes * 4096;
+    }
+}
+
+QString gifIncompleteness(const QByteArray &data)
+{
+    if (!gifIsComplete(data))
+        return QStringLiteral("файл обрезан, рисунок не полон");
+    if (!gifFirstImageHasItsData(data))
+        return QStringLiteral("в файле нет данных рисунка (их слишком мало для его размера)");
+    return {};
+}
+
+QByteArray gifColourProfile(const QByteArray &data)
+{
+    return embeddedColourProfile(data, "gif");
+}
+
+forms::PicturePtr decodeGif(PictureContent &content, const DecodeRequest &request)
+{
+    QImageReader &reader = content.reader();
+    const QByteArray &data = content.data();
+    checkSize(reader.size(), request.displayName);
+    // Qt reports the first frame's size but paints every frame onto a
+    // canvas of the logical screen's size, so that size is checked too.
+    checkSize(gifScreen(data), request.displayName);
+    refuseIncomplete(gifFormat, data, request.displayName);
+    const QByteArray profile = gifColourProfile(data);
+    return shownRasterPicture(readOrRefuse(reader, request.displayName), profile);
+}
+
+constexpr const char *names[] = { "GIF" };
+constexpr const char *extensions[] = { "gif" };
+constexpr const char *mimeTypes[] = { "image/gif" };
+constexpr const char *readerKinds[] = { "gif" };
+
+} // namespace
+
+const PictureFormat gifFormat = {
+    .names = names,
+    .extensions = extensions,
+    .mimeTypes = mimeTypes,
+    .readerKinds = readerKinds,
+    .startsLikeIt = [](const QByteArray &head) { return head.startsWith("GIF8"); },
+    .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
+    .readHeader = readGifHeader,
+    .colourProfile = gifColourProfile,
+    .incompleteness = gifIncompleteness,
+    .decode = decodeGif,
+};
+
+} // namespace pictures

@@ -1,0 +1,91 @@
+// ICO and CUR: icons and cursors, the largest image with the most colours,
+// read by Qt's reader.
+
+#include "decoding_steps.h"
+#include "format_rows.h"
+#include "pictures/byte_reader.h"
+#include "pictures/icon_directory.h"
+#include "pictures/picture_error.h"
+#include "pictures/truncation.h"
+
+#include <QColorSpace>
+#include <QImageReader>
+
+namespace pictures {
+
+namespace {
+
+bool startsLikeIcon(const QByteArray &head)
+{
+    return head.startsWith(QByteArray("\0\0\1\0", 4)) || head.startsWith(QByteArray("\0\0\2\0", 4));
+}
+
+// The end of the last image the directory lists, with room.
+qint64 iconBound(const ByteReader &in)
+{
+    const auto count = in.u16le(4);
+    if (!count)
+        return -1;
+    qint64 end = 6 + 16 * qint64(*count);
+    for (int i = 0; i < *count; ++i) {
+        const auto bytes = in.u32le(6 + 16 * i + 8), offset = in.u32le(6 + 16 * i + 12);
+        if (!bytes || !offset)
+            return -1;
+        end = qMax(end, qint64(*bytes) + *offset);
+    }
+    return end + (qint64(1) << 20);
+}
+
+HeaderFacts readIconHeader(const QByteArray &head)
+{
+    HeaderFacts facts;
+    facts.size = bestIconImage(head).size;
+    facts.mostFileBytes = iconBound(ByteReader(head));
+    return facts;
+}
+
+QString iconIncompleteness(const QByteArray &data)
+{
+    return iconIsComplete(data) ? QString() : QStringLiteral("файл обрезан, рисунок не полон");
+}
+
+forms::PicturePtr decodeIcon(PictureContent &content, const DecodeRequest &request)
+{
+    QImageReader &reader = content.reader();
+    const QByteArray &data = content.data();
+    const IconImageInfo best = bestIconImage(data);
+    if (best.index < 0)
+        throw pictureError(request.displayName, QStringLiteral("в значке нет ни одного рисунка"));
+    checkSize(best.size, request.displayName);
+    reader.jumpToImage(best.index);
+    refuseIncomplete(iconFormat, data, request.displayName);
+    QImage image = readOrRefuse(reader, request.displayName);
+    // An icon's PNG image brings its profile through Qt's reader.
+    QByteArray profile;
+    if (image.colorSpace().isValid())
+        profile = image.colorSpace().iccProfile();
+    return shownRasterPicture(std::move(image), profile);
+}
+
+constexpr const char *names[] = { "ICO", "CUR" };
+constexpr const char *extensions[] = { "ico", "cur" };
+constexpr const char *mimeTypes[]
+    = { "image/vnd.microsoft.icon", "image/x-icon", "image/x-win-bitmap" };
+constexpr const char *readerKinds[] = { "ico", "cur" };
+
+} // namespace
+
+const PictureFormat iconFormat = {
+    .names = names,
+    .extensions = extensions,
+    .mimeTypes = mimeTypes,
+    .readerKinds = readerKinds,
+    .startsLikeIt = startsLikeIcon,
+    .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
+    .readHeader = readIconHeader,
+    .colourProfile = nullptr,
+    .incompleteness = iconIncompleteness,
+    .decode = decodeIcon,
+};
+
+} // namespace pictures
