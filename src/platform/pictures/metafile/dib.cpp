@@ -5,9 +5,11 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace pictures::metafile {
@@ -273,42 +275,58 @@ QImage decodeCompressedPicture(const char *data, std::size_t bytes, QSize within
     return decodeEmbeddedPicture(QByteArray::fromRawData(data, qsizetype(bytes)), within).image;
 }
 
-} // namespace
+// A DIB's size in pixels, and which way its rows are stored.
+struct DibExtent {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool topDown = false;
+};
 
-QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palette, DibFacts *facts,
-    QSize within, bool alpha)
+// The header's size, refused where it asks for an absurd bitmap.
+DibExtent checkedExtent(const DibHeader &h)
 {
-    const DibHeader h = readHeader(span);
-    const bool topDown = h.height < 0;
-    const std::int64_t width = h.width;
-    const std::int64_t height = topDown ? -h.height : h.height;
-    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide
-        || width * height > kMaxBitmapPixels)
-        refuseRecord(QStringLiteral("рисунок размером %1 × %2").arg(width).arg(height));
-    if (facts) {
-        facts->bottomUp = !topDown;
-        facts->size = QSize(int(width), int(height));
-    }
+    DibExtent e;
+    e.topDown = h.height < 0;
+    e.width = h.width;
+    e.height = e.topDown ? -h.height : h.height;
+    if (e.width <= 0 || e.height <= 0 || e.width > kMaxBitmapSide || e.height > kMaxBitmapSide
+        || e.width * e.height > kMaxBitmapPixels)
+        refuseRecord(QStringLiteral("рисунок размером %1 × %2").arg(e.width).arg(e.height));
+    return e;
+}
 
-    if (h.compression == BiJpeg || h.compression == BiPng) {
-        // The picture's own size is what counts; the header's may differ.
-        const QImage picture = span.bits
-            ? decodeCompressedPicture(span.bits, span.bitsBytes, within)
-            : decodeCompressedPicture(span.header + h.size, span.headerBytes - h.size, within);
-        if (facts && !picture.isNull())
-            facts->size = picture.size();
-        return picture;
-    }
+// A JPEG or PNG carried as a DIB's pixels: the picture's own size is what
+// counts; the header's may differ.
+QImage decodeCarriedPicture(const DibSpan &span, const DibHeader &h, DibFacts *facts, QSize within)
+{
+    const QImage picture = span.bits
+        ? decodeCompressedPicture(span.bits, span.bitsBytes, within)
+        : decodeCompressedPicture(span.header + h.size, span.headerBytes - h.size, within);
+    if (facts && !picture.isNull())
+        facts->size = picture.size();
+    return picture;
+}
+
+// Whether the depth and compression are ones the rows are decoded from.
+bool knownPixelFormat(const DibHeader &h)
+{
     const int bpp = h.bitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return QImage();
+        return false;
     if (h.compression != BiRgb && h.compression != BiBitfields && h.compression != BiAlphaBitfields
         && h.compression != BiRle8 && h.compression != BiRle4)
-        return QImage();
+        return false;
     if ((h.compression == BiRle8 && bpp != 8) || (h.compression == BiRle4 && bpp != 4))
-        return QImage();
+        return false;
+    return true;
+}
 
-    std::uint32_t masks[4] = { h.masks[0], h.masks[1], h.masks[2], h.masks[3] };
+// The red, green, blue and alpha masks of 16- and 32-bit pixels: the
+// header's, those that follow a short header, or the default ones. Returns
+// where the colour table starts.
+std::size_t readMasks(const DibHeader &h, const DibSpan &span, std::uint32_t (&masks)[4])
+{
+    std::copy(std::begin(h.masks), std::end(h.masks), std::begin(masks));
     std::size_t tableOffset = h.size;
     const bool bitfields = h.compression == BiBitfields || h.compression == BiAlphaBitfields;
     if (bitfields && h.size == 40) { // the masks follow a short header
@@ -320,7 +338,7 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         tableOffset += std::size_t(maskCount) * 4;
     }
     if (!bitfields) {
-        if (bpp == 16) {
+        if (h.bitCount == 16) {
             masks[0] = 0x7C00;
             masks[1] = 0x03E0;
             masks[2] = 0x001F;
@@ -331,58 +349,143 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
         }
         masks[3] = 0;
     }
+    return tableOffset;
+}
 
+// Where the colour table and the pixels lie.
+struct PixelRun {
+    std::uint64_t storedColors = 0; // entries the table really holds
+    const char *bits = nullptr;
+    std::size_t bitsBytes = 0;
+};
+
+PixelRun locatePixels(const DibHeader &h, const DibSpan &span, std::size_t tableOffset,
+    std::size_t entrySize, std::uint64_t stride, std::int64_t height)
+{
+    const int bpp = h.bitCount;
     const std::uint64_t declaredColors
         = h.colorsUsed != 0 ? h.colorsUsed : (bpp <= 8 ? (1u << bpp) : 0u);
     if (declaredColors > 65536)
         refuseRecord(QStringLiteral("таблица из %1 цветов").arg(declaredColors));
-    const std::size_t entrySize = h.size == 12 ? 3 : (colors == DibColors::PaletteIndices ? 2 : 4);
-    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
     // A table shorter than the header says (biClrUsed 0 before fewer than
     // 2^bpp colours, as some writers leave it) gives the colours it has and
     // the rest are black. Where the pixels follow the table in the same run
     // of bytes, they are the run's last bytes then.
-    std::uint64_t storedColors = declaredColors;
-    const char *bits = span.bits;
-    std::size_t bitsBytes = span.bitsBytes;
+    PixelRun run;
+    run.storedColors = declaredColors;
+    run.bits = span.bits;
+    run.bitsBytes = span.bitsBytes;
     const std::uint64_t room = span.headerBytes - tableOffset;
-    if (storedColors * entrySize > room) {
+    if (run.storedColors * entrySize > room) {
         std::uint64_t pixelBytes = 0;
-        if (!bits) {
+        if (!run.bits) {
             const bool rle = h.compression == BiRle8 || h.compression == BiRle4;
             pixelBytes = rle ? h.imageBytes : stride * std::uint64_t(height);
             if (pixelBytes == 0 || pixelBytes > room)
                 refuseRecord(QStringLiteral("таблица цветов рисунка за концом записи"));
-            bits = span.header + span.headerBytes - pixelBytes;
-            bitsBytes = std::size_t(pixelBytes);
+            run.bits = span.header + span.headerBytes - pixelBytes;
+            run.bitsBytes = std::size_t(pixelBytes);
         }
-        storedColors = (room - pixelBytes) / entrySize;
+        run.storedColors = (room - pixelBytes) / entrySize;
     }
-    const std::uint64_t tableBytes = storedColors * entrySize;
+    if (!run.bits) {
+        const std::uint64_t tableBytes = run.storedColors * entrySize;
+        run.bits = span.header + tableOffset + tableBytes;
+        run.bitsBytes = span.headerBytes - std::size_t(tableOffset + tableBytes);
+    }
+    return run;
+}
 
+// The colours of the palette indices of a DIB of up to 8 bits a pixel (empty
+// for deeper ones): its own table's, or with PaletteIndices the entries of
+// the device context's palette it names; missing ones are black.
+QVector<QRgb> colourTable(const DibSpan &span, int bpp, std::size_t tableOffset,
+    std::uint64_t storedColors, std::size_t entrySize, DibColors colors, const GdiPalette &palette)
+{
     QVector<QRgb> table;
-    if (bpp <= 8) {
-        table.resize(1 << bpp);
-        table.fill(qRgb(0, 0, 0));
-        const std::uint64_t usable = std::min<std::uint64_t>(storedColors, std::uint64_t(1) << bpp);
-        for (std::uint64_t i = 0; i < usable; ++i) {
-            const char *entry = span.header + tableOffset + i * entrySize;
-            if (colors == DibColors::PaletteIndices) {
-                const int index = read16(entry);
-                if (index < palette.entries.size())
-                    table[int(i)] = palette.entries[index].rgb();
-            } else {
-                table[int(i)] = colorFromQuad(entry, int(entrySize)).rgb();
-            }
+    if (bpp > 8)
+        return table;
+    table.resize(1 << bpp);
+    table.fill(qRgb(0, 0, 0));
+    const std::uint64_t usable = std::min<std::uint64_t>(storedColors, std::uint64_t(1) << bpp);
+    for (std::uint64_t i = 0; i < usable; ++i) {
+        const char *entry = span.header + tableOffset + i * entrySize;
+        if (colors == DibColors::PaletteIndices) {
+            const int index = read16(entry);
+            if (index < palette.entries.size())
+                table[int(i)] = palette.entries[index].rgb();
+        } else {
+            table[int(i)] = colorFromQuad(entry, int(entrySize)).rgb();
         }
     }
+    return table;
+}
 
-    if (!bits) {
-        bits = span.header + tableOffset + tableBytes;
-        bitsBytes = span.headerBytes - std::size_t(tableOffset + tableBytes);
+// One stored row of uncompressed pixels as RGB.
+void decodeRow(const uchar *in, std::int64_t width, int bpp, const QVector<QRgb> &table,
+    const std::uint32_t (&masks)[4], QRgb *out)
+{
+    for (int x = 0; x < width; ++x) {
+        switch (bpp) {
+        case 1:
+            out[x] = table[(in[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            out[x] = table[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+            break;
+        case 8:
+            out[x] = table[in[x]];
+            break;
+        case 16: {
+            const std::uint32_t px = std::uint32_t(in[2 * x]) | (std::uint32_t(in[2 * x + 1]) << 8);
+            out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
+                maskedChannel(px, masks[2]));
+            break;
+        }
+        case 24:
+            out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+            break;
+        case 32: {
+            std::uint32_t px;
+            std::memcpy(&px, in + 4 * x, 4);
+            px = qFromLittleEndian(px);
+            out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
+                maskedChannel(px, masks[2]));
+            break;
+        }
+        }
     }
+}
 
-    const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, bitsBytes / stride);
+} // namespace
+
+QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palette, DibFacts *facts,
+    QSize within, bool alpha)
+{
+    const DibHeader h = readHeader(span);
+    const DibExtent extent = checkedExtent(h);
+    const std::int64_t width = extent.width;
+    const std::int64_t height = extent.height;
+    const bool topDown = extent.topDown;
+    if (facts) {
+        facts->bottomUp = !topDown;
+        facts->size = QSize(int(width), int(height));
+    }
+    if (h.compression == BiJpeg || h.compression == BiPng)
+        return decodeCarriedPicture(span, h, facts, within);
+    if (!knownPixelFormat(h))
+        return QImage();
+
+    const int bpp = h.bitCount;
+    std::uint32_t masks[4];
+    const std::size_t tableOffset = readMasks(h, span, masks);
+    const std::size_t entrySize = h.size == 12 ? 3 : (colors == DibColors::PaletteIndices ? 2 : 4);
+    const std::uint64_t stride = ((std::uint64_t(width) * bpp + 31) / 32) * 4;
+    const PixelRun run = locatePixels(h, span, tableOffset, entrySize, stride, height);
+    const QVector<QRgb> table
+        = colourTable(span, bpp, tableOffset, run.storedColors, entrySize, colors, palette);
+
+    const std::uint64_t rowsPresent = std::min<std::uint64_t>(height, run.bitsBytes / stride);
     // 32-bit rows of premultiplied BGRA keep their alpha where asked (the
     // pixels of AlphaBlend), when they are all there.
     const bool keepAlpha = alpha && bpp == 32 && h.compression != BiRle8 && h.compression != BiRle4
@@ -396,7 +499,7 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
 
     if (h.compression == BiRle8 || h.compression == BiRle4) {
         expandRle(
-            bits, bitsBytes, int(width), int(height), h.compression == BiRle4,
+            run.bits, run.bitsBytes, int(width), int(height), h.compression == BiRle4,
             [&](int row) { return shrinker.wants(imageRow(row)); },
             [&](int row, const std::uint8_t *in) {
                 for (int x = 0; x < width; ++x)
@@ -409,43 +512,12 @@ QImage decodeDib(const DibSpan &span, DibColors colors, const GdiPalette &palett
     for (std::uint64_t row = 0; row < rowsPresent; ++row) {
         if (!shrinker.wants(imageRow(std::int64_t(row))))
             continue;
-        const auto *in = reinterpret_cast<const uchar *>(bits + row * stride);
+        const auto *in = reinterpret_cast<const uchar *>(run.bits + row * stride);
         if (keepAlpha) {
             for (int x = 0; x < width; ++x)
                 out[x] = qFromLittleEndian<std::uint32_t>(in + 4 * x);
-            shrinker.put(imageRow(std::int64_t(row)), out);
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            switch (bpp) {
-            case 1:
-                out[x] = table[(in[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                out[x] = table[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-                break;
-            case 8:
-                out[x] = table[in[x]];
-                break;
-            case 16: {
-                const std::uint32_t px
-                    = std::uint32_t(in[2 * x]) | (std::uint32_t(in[2 * x + 1]) << 8);
-                out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
-                    maskedChannel(px, masks[2]));
-                break;
-            }
-            case 24:
-                out[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-                break;
-            case 32: {
-                std::uint32_t px;
-                std::memcpy(&px, in + 4 * x, 4);
-                px = qFromLittleEndian(px);
-                out[x] = qRgb(maskedChannel(px, masks[0]), maskedChannel(px, masks[1]),
-                    maskedChannel(px, masks[2]));
-                break;
-            }
-            }
+        } else {
+            decodeRow(in, width, bpp, table, masks, out);
         }
         shrinker.put(imageRow(std::int64_t(row)), out);
     }
