@@ -171,63 +171,14 @@ bool keepGlyphsNear(QGlyphRun &run, QPointF offset, const QTransform &place, con
 
 } // namespace
 
-void DeviceContext::drawText(QPointF logical, const QString &text, const QVector<double> &advances,
-    std::uint32_t options, const std::optional<QRectF> &logicalRect, bool advancedGraphics)
+namespace {
+
+// Where the line starts against its reference point, by the text alignment:
+// x along the baseline, y across it (down from the baseline).
+QPointF alignedStart(std::uint32_t textAlign, double total, const QFontMetricsF &metrics)
 {
-    budget_.spendPoints(8 + text.size() * 8);
-    flushHeld();
-    if (state_.textAlign & gdi::TaUpdateCp)
-        logical = state_.currentPosition;
-    if (text.isEmpty() && inPath_)
-        return;
-    if (!inPath_) {
-        painter_.save();
-        if (logicalRect && (options & gdi::EtoOpaque))
-            painter_.fillPath(
-                logicalToImage_.map(rectPath(logicalRect->normalized())), color(state_.bkColor));
-        if (logicalRect && (options & gdi::EtoClipped))
-            painter_.setClipPath(logicalToImage_.map(rectPath(logicalRect->normalized())),
-                painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        if (text.isEmpty()) {
-            painter_.restore();
-            return;
-        }
-    }
-
-    const GdiFont &gf = state_.font;
-    const QPointF origin = toImage(logical);
-    const QPointF xAxis = toImage(logical + QPointF(1, 0)) - origin;
-    const QPointF yAxis = toImage(logical + QPointF(0, 1)) - origin;
-    const double xScale = std::hypot(xAxis.x(), xAxis.y());
-    const double yScale = std::hypot(yAxis.x(), yAxis.y());
-    const double pixelHeight = gf.height != 0
-        ? std::abs(gf.height) * yScale
-        : 16.0 * std::sqrt(std::abs(deviceToImage_.determinant()));
-    const SymbolFont symbols = symbolFontToMap(gf.face);
-    QFont font = makeFont(gf, pixelHeight, symbols);
-    if (gf.width != 0) {
-        const double natural = averageCharWidth(font, painter_.device());
-        if (natural > 0)
-            font.setStretch(std::clamp(
-                int(std::lround(100.0 * std::abs(gf.width) * xScale / natural)), 1, 4000));
-    }
-    const QFontMetricsF metrics(font, painter_.device());
-    const TextDirection direction = textDirection(logicalToImage_, gf, advancedGraphics);
-
-    // GDI adds the character extra to the file's advances as well.
-    const double extra = state_.textCharExtra * direction.advanceScale;
-    QVector<double> steps;
-    for (double advance : advances)
-        steps.append(advance * direction.advanceScale + extra);
-    const bool rightToLeft
-        = (options & gdi::EtoRtlReading) || (state_.textAlign & gdi::TaRtlReading);
-    budget_.checkClock();
-    const QString shown = symbols == SymbolFont::None ? text : symbolText(text, symbols, steps);
-    const ShapedText shaped = shapeText(shown, font, painter_.device(), rightToLeft, steps, extra);
-    const double total = shaped.width;
-
     double x = 0;
-    switch (state_.textAlign & gdi::TaHorizontalMask) {
+    switch (textAlign & gdi::TaHorizontalMask) {
     case gdi::TaRight:
         x = -total;
         break;
@@ -238,7 +189,7 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         break;
     }
     double y = 0;
-    switch (state_.textAlign & gdi::TaVerticalMask) {
+    switch (textAlign & gdi::TaVerticalMask) {
     case gdi::TaBaseline:
         break;
     case gdi::TaBottom:
@@ -248,96 +199,220 @@ void DeviceContext::drawText(QPointF logical, const QString &text, const QVector
         y = metrics.ascent();
         break;
     }
+    return QPointF(x, y);
+}
 
-    const QTransform place
-        = QTransform::fromTranslate(origin.x(), origin.y()).rotate(direction.angle);
-    const double glyphTurn = direction.glyphTurn;
-    // Underline and strike-out run the whole length of the text, spacing
-    // included, as GDI draws them; along a level baseline they keep to whole
-    // pixel rows, so that a thin line stays sharp.
+// Underline and strike-out run the whole length of the text, spacing
+// included, as GDI draws them; along a level baseline they keep to whole
+// pixel rows, so that a thin line stays sharp.
+QPainterPath textDecorations(const GdiFont &gf, const QFontMetricsF &metrics, QPointF start,
+    double total, bool level, double originY)
+{
     QPainterPath decorations;
-    const bool level = direction.angle == 0;
     auto addLine = [&](double centre) {
         double thickness = std::max(metrics.lineWidth(), 1.0);
         double top = centre - thickness / 2;
         if (level) {
             thickness = std::round(thickness);
-            top = std::round(origin.y() + top) - origin.y();
+            top = std::round(originY + top) - originY;
         }
-        decorations.addRect(QRectF(x, top, total, thickness));
+        decorations.addRect(QRectF(start.x(), top, total, thickness));
     };
     if (gf.underline)
-        addLine(y + metrics.underlinePos());
+        addLine(start.y() + metrics.underlinePos());
     if (gf.strikeOut)
-        addLine(y - metrics.strikeOutPos());
-    if (inPath_) {
-        // Inside BeginPath the text adds its outlines to the path.
-        QPainterPath outlines;
-        for (const QGlyphRun &run : shaped.runs) {
-            const QRawFont raw = run.rawFont();
-            const QVector<quint32> glyphs = run.glyphIndexes();
-            const QVector<QPointF> positions = run.positions();
-            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-                const QPointF at = positions[i] + QPointF(x, y);
-                const QTransform turn
-                    = QTransform().rotate(glyphTurn) * QTransform::fromTranslate(at.x(), at.y());
-                outlines.addPath(turn.map(raw.pathForGlyph(glyphs[i])));
-            }
-            budget_.spendPoints(outlines.elementCount());
-        }
-        outlines.addPath(decorations);
-        path_.addPath(place.map(outlines));
-        figureOpen_ = false;
-    } else {
-        painter_.setTransform(place, false);
-        if (state_.bkMode == gdi::Opaque && !(logicalRect && (options & gdi::EtoOpaque)))
-            painter_.fillRect(
-                QRectF(x, y - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
-                color(state_.bkColor));
-        painter_.setPen(color(state_.textColor));
-        // Glyphs placed far off the picture are left out: they are not seen,
-        // and Qt keeps glyph positions in 26.6 fixed point, which positions
-        // beyond 2^25 pixels overflow (its glyph cache then reads nowhere).
-        const double reach = 2 * pixelHeight * std::max(1.0, font.stretch() / 100.0);
-        const QRectF near = guardRect().adjusted(-reach, -reach, reach, reach);
-        for (QGlyphRun run : shaped.runs) {
-            if (!keepGlyphsNear(run, QPointF(x, y), place, near))
-                continue;
-            // Qt would draw a run's own decoration from the wrong place once
-            // the painter is turned, and only under the glyphs of that run.
-            run.setUnderline(false);
-            run.setStrikeOut(false);
-            run.setOverline(false);
-            if (glyphTurn == 0) {
-                painter_.drawGlyphRun(QPointF(x, y), run);
-                continue;
-            }
-            // Turned glyphs: one at a time, each about its own origin.
-            const QVector<quint32> glyphs = run.glyphIndexes();
-            const QVector<QPointF> positions = run.positions();
-            for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-                const QPointF at = positions[i] + QPointF(x, y);
-                QGlyphRun one = run;
-                one.setGlyphIndexes({ glyphs[i] });
-                one.setPositions({ QPointF(0, 0) });
-                painter_.setTransform(QTransform().rotate(glyphTurn)
-                        * QTransform::fromTranslate(at.x(), at.y()) * place,
-                    false);
-                painter_.drawGlyphRun(QPointF(0, 0), one);
-            }
-            painter_.setTransform(place, false);
-        }
-        if (!decorations.isEmpty())
-            painter_.fillPath(decorations, color(state_.textColor));
-        painter_.restore();
-    }
+        addLine(start.y() - metrics.strikeOutPos());
+    return decorations;
+}
+
+} // namespace
+
+// A line of text shaped and placed: its glyphs are drawn at `start` in the
+// line's own space, which `place` maps onto the picture.
+struct DeviceContext::TextLine {
+    ShapedText shaped;
+    QPointF start;
+    QTransform place;
+    double glyphTurn = 0; // degrees, each glyph about its own origin
+    QPainterPath decorations;
+    double ascent = 0;
+    double descent = 0;
+    double pixelHeight = 0;
+    int stretch = 100;
+};
+
+void DeviceContext::drawText(QPointF logical, const QString &text, const QVector<double> &advances,
+    std::uint32_t options, const std::optional<QRectF> &logicalRect, bool advancedGraphics)
+{
+    budget_.spendPoints(8 + text.size() * 8);
+    flushHeld();
+    if (state_.textAlign & gdi::TaUpdateCp)
+        logical = state_.currentPosition;
+    if (text.isEmpty() && inPath_)
+        return;
+    if (!inPath_ && !fillAndClipTextBox(options, logicalRect, text.isEmpty()))
+        return;
+
+    const GdiFont &gf = state_.font;
+    const QPointF origin = toImage(logical);
+    const SymbolFont symbols = symbolFontToMap(gf.face);
+    TextLine line;
+    const QFont font = textFont(gf, logical, symbols, line.pixelHeight);
+    const QFontMetricsF metrics(font, painter_.device());
+    const TextDirection direction = textDirection(logicalToImage_, gf, advancedGraphics);
+    line.shaped = shapeLine(text, advances, options, font, symbols, direction.advanceScale);
+    const double total = line.shaped.width;
+    line.start = alignedStart(state_.textAlign, total, metrics);
+    line.place = QTransform::fromTranslate(origin.x(), origin.y()).rotate(direction.angle);
+    line.glyphTurn = direction.glyphTurn;
+    line.decorations
+        = textDecorations(gf, metrics, line.start, total, direction.angle == 0, origin.y());
+    line.ascent = metrics.ascent();
+    line.descent = metrics.descent();
+    line.stretch = font.stretch();
+    if (inPath_)
+        addTextOutlines(line);
+    else
+        paintText(line, options, logicalRect);
 
     if ((state_.textAlign & gdi::TaUpdateCp) && logicalToImage_.isInvertible()) {
         // The current position moves on along the baseline by the text's length.
-        const QPointF end = place.map(QPointF(total, 0));
+        const QPointF end = line.place.map(QPointF(total, 0));
         state_.currentPosition = logical + logicalToImage_.inverted().map(end)
             - logicalToImage_.inverted().map(origin);
     }
+}
+
+// Outside a path: saves the painter, fills the box ExtTextOut asks to be
+// filled and clips to the one it asks to clip to. With no text there is
+// nothing more to draw: the painter is restored and false returned.
+bool DeviceContext::fillAndClipTextBox(
+    std::uint32_t options, const std::optional<QRectF> &logicalRect, bool empty)
+{
+    painter_.save();
+    if (logicalRect && (options & gdi::EtoOpaque))
+        painter_.fillPath(
+            logicalToImage_.map(rectPath(logicalRect->normalized())), color(state_.bkColor));
+    if (logicalRect && (options & gdi::EtoClipped))
+        painter_.setClipPath(logicalToImage_.map(rectPath(logicalRect->normalized())),
+            painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (empty) {
+        painter_.restore();
+        return false;
+    }
+    return true;
+}
+
+// The font text at `logical` is drawn in, at the picture's scale there,
+// and the height of its characters in picture pixels.
+QFont DeviceContext::textFont(
+    const GdiFont &gf, QPointF logical, SymbolFont symbols, double &pixelHeight) const
+{
+    const QPointF origin = toImage(logical);
+    const QPointF xAxis = toImage(logical + QPointF(1, 0)) - origin;
+    const QPointF yAxis = toImage(logical + QPointF(0, 1)) - origin;
+    const double xScale = std::hypot(xAxis.x(), xAxis.y());
+    const double yScale = std::hypot(yAxis.x(), yAxis.y());
+    pixelHeight = gf.height != 0 ? std::abs(gf.height) * yScale
+                                 : 16.0 * std::sqrt(std::abs(deviceToImage_.determinant()));
+    QFont font = makeFont(gf, pixelHeight, symbols);
+    if (gf.width != 0) {
+        const double natural = averageCharWidth(font, painter_.device());
+        if (natural > 0)
+            font.setStretch(std::clamp(
+                int(std::lround(100.0 * std::abs(gf.width) * xScale / natural)), 1, 4000));
+    }
+    return font;
+}
+
+// The glyphs of the text, at the file's advances (picture pixels per
+// logical unit along the baseline: advanceScale) where it gives them.
+ShapedText DeviceContext::shapeLine(const QString &text, const QVector<double> &advances,
+    std::uint32_t options, const QFont &font, SymbolFont symbols, double advanceScale)
+{
+    // GDI adds the character extra to the file's advances as well.
+    const double extra = state_.textCharExtra * advanceScale;
+    QVector<double> steps;
+    for (double advance : advances)
+        steps.append(advance * advanceScale + extra);
+    const bool rightToLeft
+        = (options & gdi::EtoRtlReading) || (state_.textAlign & gdi::TaRtlReading);
+    budget_.checkClock();
+    const QString shown = symbols == SymbolFont::None ? text : symbolText(text, symbols, steps);
+    return shapeText(shown, font, painter_.device(), rightToLeft, steps, extra);
+}
+
+// Inside BeginPath the text adds its outlines to the path.
+void DeviceContext::addTextOutlines(const TextLine &line)
+{
+    QPainterPath outlines;
+    for (const QGlyphRun &run : line.shaped.runs) {
+        const QRawFont raw = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at = positions[i] + line.start;
+            const QTransform turn
+                = QTransform().rotate(line.glyphTurn) * QTransform::fromTranslate(at.x(), at.y());
+            outlines.addPath(turn.map(raw.pathForGlyph(glyphs[i])));
+        }
+        budget_.spendPoints(outlines.elementCount());
+    }
+    outlines.addPath(line.decorations);
+    path_.addPath(line.place.map(outlines));
+    figureOpen_ = false;
+}
+
+// Outside a path: the background where the mode is opaque, the glyphs and
+// the decorations; then the painter saved by fillAndClipTextBox is restored.
+void DeviceContext::paintText(
+    const TextLine &line, std::uint32_t options, const std::optional<QRectF> &logicalRect)
+{
+    const double x = line.start.x();
+    const double y = line.start.y();
+    const double total = line.shaped.width;
+    const QTransform &place = line.place;
+    const double glyphTurn = line.glyphTurn;
+    painter_.setTransform(place, false);
+    if (state_.bkMode == gdi::Opaque && !(logicalRect && (options & gdi::EtoOpaque)))
+        painter_.fillRect(
+            QRectF(x, y - line.ascent, total, line.ascent + line.descent), color(state_.bkColor));
+    painter_.setPen(color(state_.textColor));
+    // Glyphs placed far off the picture are left out: they are not seen,
+    // and Qt keeps glyph positions in 26.6 fixed point, which positions
+    // beyond 2^25 pixels overflow (its glyph cache then reads nowhere).
+    const double reach = 2 * line.pixelHeight * std::max(1.0, line.stretch / 100.0);
+    const QRectF near = guardRect().adjusted(-reach, -reach, reach, reach);
+    for (QGlyphRun run : line.shaped.runs) {
+        if (!keepGlyphsNear(run, QPointF(x, y), place, near))
+            continue;
+        // Qt would draw a run's own decoration from the wrong place once
+        // the painter is turned, and only under the glyphs of that run.
+        run.setUnderline(false);
+        run.setStrikeOut(false);
+        run.setOverline(false);
+        if (glyphTurn == 0) {
+            painter_.drawGlyphRun(QPointF(x, y), run);
+            continue;
+        }
+        // Turned glyphs: one at a time, each about its own origin.
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        const QVector<QPointF> positions = run.positions();
+        for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at = positions[i] + QPointF(x, y);
+            QGlyphRun one = run;
+            one.setGlyphIndexes({ glyphs[i] });
+            one.setPositions({ QPointF(0, 0) });
+            painter_.setTransform(
+                QTransform().rotate(glyphTurn) * QTransform::fromTranslate(at.x(), at.y()) * place,
+                false);
+            painter_.drawGlyphRun(QPointF(0, 0), one);
+        }
+        painter_.setTransform(place, false);
+    }
+    if (!line.decorations.isEmpty())
+        painter_.fillPath(line.decorations, color(state_.textColor));
+    painter_.restore();
 }
 
 namespace {

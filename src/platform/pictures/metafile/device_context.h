@@ -13,6 +13,8 @@
 
 namespace pictures::metafile {
 
+struct ShapedText;
+
 // GDI constants the player shares between WMF and EMF.
 namespace gdi {
 enum MapMode {
@@ -250,6 +252,17 @@ private:
     bool tooManyDashes(const QPainterPath &image, const QPen &pen) const;
     QBrush makeBrush(const GdiBrush &brush) const;
     QFont makeFont(const GdiFont &font, double pixelHeight, SymbolFont symbols) const;
+    // The steps of drawText.
+    struct TextLine;
+    bool fillAndClipTextBox(
+        std::uint32_t options, const std::optional<QRectF> &logicalRect, bool empty);
+    QFont textFont(
+        const GdiFont &gf, QPointF logical, SymbolFont symbols, double &pixelHeight) const;
+    ShapedText shapeLine(const QString &text, const QVector<double> &advances,
+        std::uint32_t options, const QFont &font, SymbolFont symbols, double advanceScale);
+    void addTextOutlines(const TextLine &line);
+    void paintText(
+        const TextLine &line, std::uint32_t options, const std::optional<QRectF> &logicalRect);
     bool applyRop2(QColor &color); // false: draw nothing
     void applyClip();
 
