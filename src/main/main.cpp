@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -96,7 +97,11 @@ int main(int argc, char **argv)
     // here on, before the window system is reached.
     const app::StartPlace startPlace = app::startPlace(commandLine, fileSystem);
 
-    pictures::PrefetchingPictureLoader pictureLoader;
+    // The colours pictures are shown in: sRGB until the display's profile
+    // has been read, once the toolkit has reached the display.
+    const auto displayColours = std::make_shared<pictures::DisplayColours>();
+    pictures::PrefetchingPictureLoader pictureLoader(
+        pictures::PrefetchingPictureLoader::defaultBudgetBytes(), displayColours);
     // LUMARVO_NO_PREFETCH=1: every picture is read when it is asked for (the
     // benchmark measures both ways).
     pictureLoader.setEnabled(!qEnvironmentVariableIntValue("LUMARVO_NO_PREFETCH"));
@@ -136,7 +141,7 @@ int main(int argc, char **argv)
     const qtui::EndWithoutWaitingForDrawings drawingsAtTheEnd;
     failureGuard.connected();
     // Pictures with a colour profile are shown in the display's colours.
-    pictures::setDisplayColourProfile(qtui::displayColourProfile());
+    displayColours->setProfile(qtui::displayColourProfile());
     // The picture read ahead is decoded from here on, into those colours.
     pictureLoader.releaseDecoding();
 

@@ -8,7 +8,12 @@
 
 #include "imaging/colour_conversion.h"
 #include "pictures/colour_profile.h"
+#include "pictures/loading/file_picture_loader.h"
+#include "pictures/loading/prefetching_loader.h"
 #include "pictures/picture_decoder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +34,23 @@ void PrintTo(const ProfileCase &c, std::ostream *os)
     *os << c.kind;
 }
 
-QRgb centrePixel(const QByteArray &file, const char *name)
+QRgb centreOf(const forms::PicturePtr &picture)
 {
-    const forms::PicturePtr picture = pictures::decodePicture(file, QString::fromLatin1(name));
     const QImage &image = picture->image();
     return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+QRgb centrePixel(const QByteArray &file, const char *name)
+{
+    return centreOf(pictures::decodePicture(file, QString::fromLatin1(name)));
+}
+
+// The same, decoded into the colours of the display given.
+QRgb centrePixelOn(const std::shared_ptr<const pictures::DisplayColours> &display,
+    const QByteArray &file, const char *name)
+{
+    return centreOf(pictures::decodePicture(
+        file, QString::fromLatin1(name), QSize(), pictures::Reread(), display));
 }
 
 ::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance)
@@ -48,10 +65,7 @@ QRgb centrePixel(const QByteArray &file, const char *name)
         << ")";
 }
 
-class EmbeddedProfile : public ::testing::TestWithParam<ProfileCase> {
-protected:
-    void TearDown() override { pictures::setDisplayColourProfile(QByteArray()); }
-};
+class EmbeddedProfile : public ::testing::TestWithParam<ProfileCase> { };
 
 // The kinds whose profile is read from the file by hand (an icon's PNG image
 // brings its own through Qt's PNG reader, which also drops a damaged one).
@@ -90,10 +104,10 @@ TEST_P(EmbeddedProfile, AnSrgbProfileLeavesThePixelsAlone)
 TEST_P(EmbeddedProfile, TheDisplaysOwnProfileIsTheTarget)
 {
     const ProfileCase &c = GetParam();
-    pictures::setDisplayColourProfile(adobeProfile());
-    EXPECT_EQ(
-        centrePixel(c.make(adobeProfile()), c.kind), centrePixel(c.make(QByteArray()), c.kind));
-    const QRgb shown = centrePixel(c.make(srgbProfile()), c.kind);
+    const auto display = std::make_shared<const pictures::DisplayColours>(adobeProfile());
+    EXPECT_EQ(centrePixelOn(display, c.make(adobeProfile()), c.kind),
+        centrePixelOn(display, c.make(QByteArray()), c.kind));
+    const QRgb shown = centrePixelOn(display, c.make(srgbProfile()), c.kind);
     EXPECT_FALSE(near(shown, adobePatch, 8)) << "an sRGB-tagged picture is converted";
     // What Qt's own colour engine makes of sRGB (172, 62, 61) in Adobe RGB.
     const QRgb expected = QColorSpace(QColorSpace::SRgb)
@@ -143,6 +157,91 @@ TEST(JpegProfile, TheReducedAndTheFullDecodeBothShowTrueColours)
     EXPECT_TRUE(near(picture->image().pixel(10, 10), patchInSrgb, 7));
     EXPECT_TRUE(near(picture->inFull()->image().pixel(10, 10), patchInSrgb, 7));
 }
+
+// A loader converts into the display's colours it was given, whichever way
+// it loads: the display's profile is given after the loader is made (it is
+// read once the toolkit has reached the display), and a picture first
+// decoded reduced decodes in full into the same colours.
+struct LoadingWay {
+    const char *name;
+    // The pictures the loader gave for the file: each of them is checked.
+    std::vector<forms::PicturePtr> (*load)(
+        const std::shared_ptr<pictures::DisplayColours> &display, const QByteArray &file);
+};
+
+void PrintTo(const LoadingWay &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LoaderColours : public ::testing::TestWithParam<LoadingWay> { };
+
+TEST_P(LoaderColours, PicturesComeInTheColoursOfTheDisplayGiven)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray file = QFile::encodeName(folder.filePath(QStringLiteral("big.jpg")));
+    QFile out(QFile::decodeName(file));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpegWith(srgbProfile(), 65519, 1 << 30, QSize(1600, 1200)));
+    out.close();
+
+    const auto display = std::make_shared<pictures::DisplayColours>();
+    const QRgb inAdobeRgb = QColorSpace(QColorSpace::SRgb)
+                                .transformationToColorSpace(QColorSpace::AdobeRgb)
+                                .map(adobePatch);
+    const std::vector<forms::PicturePtr> pictures = GetParam().load(display, file);
+    ASSERT_FALSE(pictures.empty());
+    for (const forms::PicturePtr &picture : pictures) {
+        ASSERT_TRUE(picture);
+        const QRgb shown = centreOf(picture);
+        EXPECT_TRUE(near(shown, inAdobeRgb, 7)) << picture->image().width();
+        EXPECT_FALSE(near(shown, adobePatch, 8)) << "an sRGB-tagged picture is converted";
+    }
+}
+
+std::vector<forms::PicturePtr> loadWhole(
+    const std::shared_ptr<pictures::DisplayColours> &display, const QByteArray &file)
+{
+    pictures::FilePictureLoader loader(display);
+    display->setProfile(adobeProfile());
+    return { loader.load(file) };
+}
+
+std::vector<forms::PicturePtr> loadReducedThenInFull(
+    const std::shared_ptr<pictures::DisplayColours> &display, const QByteArray &file)
+{
+    pictures::FilePictureLoader loader(display);
+    display->setProfile(adobeProfile());
+    const forms::PicturePtr reduced = loader.loadToShowWithin(file, QSize(200, 150));
+    if (!reduced->reduced())
+        return {};
+    return { reduced, loader.loadInFull(reduced) };
+}
+
+std::vector<forms::PicturePtr> loadReadAhead(
+    const std::shared_ptr<pictures::DisplayColours> &display, const QByteArray &file)
+{
+    pictures::PrefetchingPictureLoader loader(
+        pictures::PrefetchingPictureLoader::defaultBudgetBytes(), display);
+    // As at start-up: read ahead before the display's profile is known,
+    // decoded once it is.
+    loader.holdDecoding();
+    loader.prefetch(file, QSize());
+    display->setProfile(adobeProfile());
+    loader.releaseDecoding();
+    loader.waitForPrefetch();
+    forms::PicturePtr picture = loader.load(file);
+    if (loader.lastLoad() != pictures::PrefetchingPictureLoader::LastLoad::Prefetched)
+        return {};
+    return { picture };
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, LoaderColours,
+    ::testing::Values(LoadingWay { "Whole", loadWhole },
+        LoadingWay { "ReducedThenInFull", loadReducedThenInFull },
+        LoadingWay { "ReadAhead", loadReadAhead }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A profile whose stated place lies beyond the file's end is no profile.
 TEST(BmpProfile, AProfileBeyondTheEndOfTheFileIsIgnored)

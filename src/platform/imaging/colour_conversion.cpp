@@ -17,9 +17,6 @@ namespace pictures {
 
 namespace {
 
-std::mutex displayMutex;
-QByteArray displayProfileBytes; // empty: sRGB
-
 struct ProfileCloser {
     void operator()(void *profile) const { cmsCloseProfile(profile); }
 };
@@ -79,14 +76,9 @@ Profile openProfile(const QByteArray &icc)
     return Profile(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
 }
 
-Profile displayProfile()
+Profile displayProfile(const DisplayColours &display)
 {
-    QByteArray icc;
-    {
-        const std::lock_guard lock(displayMutex);
-        icc = displayProfileBytes;
-    }
-    Profile profile = openProfile(icc);
+    Profile profile = openProfile(display.profile());
     if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData)
         profile = openProfile(QByteArray());
     return profile;
@@ -291,9 +283,9 @@ bool isGreyPicture(const QImage &image)
 // every pixel takes its level's colour. A grey profile on a colour picture
 // does not fit it and is ignored, as is one whose levels come out as they
 // are (an sRGB-tone grey on an sRGB display).
-bool convertGreyPicture(QImage &image, void *source)
+bool convertGreyPicture(QImage &image, void *source, const DisplayColours &display)
 {
-    const Profile target = displayProfile();
+    const Profile target = displayProfile(display);
     if (!target)
         return false;
     const Transform transform(cmsCreateTransform(
@@ -332,13 +324,31 @@ bool convertGreyPicture(QImage &image, void *source)
 
 } // namespace
 
-void setDisplayColourProfile(const QByteArray &icc)
+DisplayColours::DisplayColours(QByteArray icc)
+    : icc_(std::move(icc))
 {
-    const std::lock_guard lock(displayMutex);
-    displayProfileBytes = icc;
 }
 
-bool convertToDisplayColours(QImage &image, const QByteArray &profile)
+void DisplayColours::setProfile(QByteArray icc)
+{
+    const std::lock_guard lock(mutex_);
+    icc_ = std::move(icc);
+}
+
+QByteArray DisplayColours::profile() const
+{
+    const std::lock_guard lock(mutex_);
+    return icc_;
+}
+
+std::shared_ptr<const DisplayColours> srgbDisplay()
+{
+    static const auto srgb = std::make_shared<const DisplayColours>();
+    return srgb;
+}
+
+bool convertToDisplayColours(
+    QImage &image, const QByteArray &profile, const DisplayColours &display)
 {
     if (profile.isEmpty() || image.isNull())
         return false;
@@ -348,10 +358,10 @@ bool convertToDisplayColours(QImage &image, const QByteArray &profile)
         return false;
     const Profile source = openProfile(profile);
     if (source && cmsGetColorSpace(source.get()) == cmsSigGrayData)
-        return convertGreyPicture(image, source.get());
+        return convertGreyPicture(image, source.get(), display);
     if (!source || cmsGetColorSpace(source.get()) != cmsSigRgbData)
         return false;
-    const Profile target = displayProfile();
+    const Profile target = displayProfile(display);
     if (!target)
         return false;
 
@@ -396,14 +406,14 @@ bool convertToDisplayColours(QImage &image, const QByteArray &profile)
 
 namespace {
 
-Transform cmykTransform(const QByteArray &profile)
+Transform cmykTransform(const QByteArray &profile, const DisplayColours &display)
 {
     if (profile.isEmpty())
         return nullptr;
     const Profile source = openProfile(profile);
     if (!source || cmsGetColorSpace(source.get()) != cmsSigCmykData)
         return nullptr;
-    const Profile target = displayProfile();
+    const Profile target = displayProfile(display);
     if (!target)
         return nullptr;
     return Transform(cmsCreateTransform(source.get(), TYPE_CMYK_8_REV, target.get(), TYPE_BGRA_8,
@@ -421,11 +431,12 @@ bool isCmykColourProfile(const QByteArray &profile)
         && cmsIsIntentSupported(source.get(), INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
 }
 
-void convertCmykToDisplayColours(QImage &image, const QByteArray &profile)
+void convertCmykToDisplayColours(
+    QImage &image, const QByteArray &profile, const DisplayColours &display)
 {
     if (image.isNull() || image.depth() != 32)
         return;
-    const Transform transform = cmykTransform(profile);
+    const Transform transform = cmykTransform(profile, display);
     uchar *bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();

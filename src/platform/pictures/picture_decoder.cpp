@@ -17,12 +17,14 @@ namespace {
 // A decoded JPEG in the display's colours: a CMYK picture's samples through
 // its CMYK profile (or, without one, as Qt's reader turns them into RGB),
 // any other through its profile.
-void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSamples &cmyk)
+void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSamples &cmyk,
+    const DisplayColours &display)
 {
     if (cmyk.given)
-        convertCmykToDisplayColours(image, isCmykColourProfile(profile) ? profile : QByteArray());
+        convertCmykToDisplayColours(
+            image, isCmykColourProfile(profile) ? profile : QByteArray(), display);
     else
-        convertToDisplayColours(image, profile);
+        convertToDisplayColours(image, profile, display);
 }
 
 // A JPEG straight into the paint format, upright; shown shrunk, at the
@@ -31,7 +33,7 @@ void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSa
 // comment and APP1/APP2 segment, at a cost that grows with the square of
 // their number. A CMYK or YCCK picture is decoded as its samples.
 forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName, QSize shownWithin,
-    const Reread &reread, bool givenOver)
+    const Reread &reread, bool givenOver, const std::shared_ptr<const DisplayColours> &display)
 {
     const JpegScans scans = summarizeJpegScans(data);
     if (scans.tooManySegments)
@@ -49,13 +51,13 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
         ReducedJpeg reduced
             = decodeJpegReduced(data, shownWithin, &refusal, &cmyk, givenOver && bool(reread));
         if (!reduced.image.isNull()) {
-            toDisplayColours(reduced.image, profile, cmyk);
+            toDisplayColours(reduced.image, profile, cmyk, *display);
             // The full decode reads the file again where it can, so that
             // no bytes of it are kept meanwhile. The loader runs it on a
             // worker, under the decode-time bound.
             Reread source = reread ? reread : Reread([data] { return data; });
-            return std::make_shared<const forms::Picture>(
-                std::move(reduced.image), reduced.fullSize, [source, profile, displayName] {
+            return std::make_shared<const forms::Picture>(std::move(reduced.image),
+                reduced.fullSize, [source, profile, displayName, display] {
                     const QByteArray bytes = source();
                     if (bytes.isEmpty())
                         throw pictureError(
@@ -68,7 +70,7 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
                             fullRefusal.cause.isEmpty()
                                 ? QStringLiteral("данные рисунка повреждены")
                                 : fullRefusal.cause);
-                    toDisplayColours(full, profile, fullCmyk);
+                    toDisplayColours(full, profile, fullCmyk, *display);
                     return full;
                 });
         }
@@ -76,7 +78,7 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
     if (refusal.cause.isEmpty()) {
         QImage image = decodeJpegUpright(data, &refusal, &cmyk, givenOver);
         if (!image.isNull()) {
-            toDisplayColours(image, profile, cmyk);
+            toDisplayColours(image, profile, cmyk, *display);
             const QSize size = image.size();
             return std::make_shared<const forms::Picture>(std::move(image), size);
         }
@@ -120,7 +122,7 @@ const PictureFormat jpegFormat = {
     .decode =
         [](PictureContent &content, const DecodeRequest &request) {
             return decodeJpeg(content.data(), request.displayName, request.shownWithin,
-                request.reread, content.givenOver());
+                request.reread, content.givenOver(), request.display);
         },
 };
 
@@ -137,12 +139,19 @@ forms::PicturePtr decodePicture(QByteArray data, const QString &displayName, QSi
 forms::PicturePtr decodePicture(
     QByteArray data, const QString &displayName, QSize shownWithin, Reread reread)
 {
+    return decodePicture(
+        std::move(data), displayName, shownWithin, std::move(reread), srgbDisplay());
+}
+
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName, QSize shownWithin,
+    Reread reread, std::shared_ptr<const DisplayColours> display)
+{
     // Nobody else holds the bytes: the caller gave them over.
     const bool givenOver = data.isDetached();
     if (data.isEmpty())
         throw pictureError(displayName, QStringLiteral("файл пуст"));
     PictureContent content(data, givenOver);
-    const DecodeRequest request { displayName, shownWithin, std::move(reread) };
+    const DecodeRequest request { displayName, shownWithin, std::move(reread), std::move(display) };
     for (const PictureFormat &format : pictureFormats()) {
         if (format.recognises(content))
             return format.decode(content, request);

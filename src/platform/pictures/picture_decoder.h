@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace pictures {
+
+class DisplayColours;
 
 // Decodes a picture file's content: BMP and DIB, GIF (its first frame), JPEG
 // (shown upright by its EXIF orientation), ICO and CUR (the largest image with
@@ -37,5 +40,13 @@ using Reread = std::function<QByteArray()>;
 // keeps no bytes of its file, and its full decode reads the file afresh.
 forms::PicturePtr decodePicture(
     QByteArray data, const QString &displayName, QSize shownWithin, Reread reread);
+
+// The same, converting a picture that carries a colour profile into
+// `display`'s colours (the forms above convert it into sRGB); a picture
+// decoded reduced keeps `display` for its full decode. An invalid
+// `shownWithin` decodes at full scale; an empty `reread` keeps the bytes
+// for the full decode.
+forms::PicturePtr decodePicture(QByteArray data, const QString &displayName, QSize shownWithin,
+    Reread reread, std::shared_ptr<const DisplayColours> display);
 
 } // namespace pictures

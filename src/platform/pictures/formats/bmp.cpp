@@ -171,7 +171,7 @@ forms::PicturePtr decodeBmp(PictureContent &content, const DecodeRequest &reques
         refuseDamagedPixels(request.displayName);
     if (image.isNull())
         image = readOrRefuse(reader, request.displayName);
-    return shownRasterPicture(std::move(image), profile);
+    return shownRasterPicture(std::move(image), profile, *request.display);
 }
 
 constexpr const char *names[] = { "BMP", "DIB" };

@@ -66,10 +66,11 @@ QImage readOrRefuse(QImageReader &reader, const QString &displayName)
     return image;
 }
 
-forms::PicturePtr shownRasterPicture(QImage image, const QByteArray &profile)
+forms::PicturePtr shownRasterPicture(
+    QImage image, const QByteArray &profile, const DisplayColours &display)
 {
     image = toPaintFormat(std::move(image));
-    convertToDisplayColours(image, profile);
+    convertToDisplayColours(image, profile, display);
     const QSize naturalSize = image.size();
     return std::make_shared<const forms::Picture>(std::move(image), naturalSize);
 }

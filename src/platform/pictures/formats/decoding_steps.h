@@ -38,6 +38,7 @@ QImage readOrRefuse(QImageReader &reader, const QString &displayName);
 
 // A decoded raster picture as it is shown: in the paint format, in the
 // display's colours (from `profile`'s), at its natural size.
-forms::PicturePtr shownRasterPicture(QImage image, const QByteArray &profile);
+forms::PicturePtr shownRasterPicture(
+    QImage image, const QByteArray &profile, const DisplayColours &display);
 
 } // namespace pictures

@@ -101,7 +101,7 @@ forms::PicturePtr decodeGif(PictureContent &content, const DecodeRequest &reques
     checkSize(gifScreen(data), request.displayName);
     refuseIncomplete(gifFormat, data, request.displayName);
     const QByteArray profile = gifColourProfile(data);
-    return shownRasterPicture(readOrRefuse(reader, request.displayName), profile);
+    return shownRasterPicture(readOrRefuse(reader, request.displayName), profile, *request.display);
 }
 
 constexpr const char *names[] = { "GIF" };

@@ -64,7 +64,7 @@ forms::PicturePtr decodeIcon(PictureContent &content, const DecodeRequest &reque
     QByteArray profile;
     if (image.colorSpace().isValid())
         profile = image.colorSpace().iccProfile();
-    return shownRasterPicture(std::move(image), profile);
+    return shownRasterPicture(std::move(image), profile, *request.display);
 }
 
 constexpr const char *names[] = { "ICO", "CUR" };

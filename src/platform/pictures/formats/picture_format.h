@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/picture.h"
+#include "imaging/colour_conversion.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -67,6 +68,8 @@ struct DecodeRequest {
     QString displayName; // names the file in messages
     QSize shownWithin; // shown shrunk to fit within these pixels; invalid: in full
     std::function<QByteArray()> reread; // the file's bytes again, where it can be read again
+    // The colours a picture that carries a colour profile is converted into.
+    std::shared_ptr<const DisplayColours> display = srgbDisplay();
 };
 
 // One kind of picture file the viewer shows, the way Qt keeps one image

@@ -202,11 +202,17 @@ QByteArray readPictureFile(
     return data;
 }
 
+FilePictureLoader::FilePictureLoader(std::shared_ptr<const DisplayColours> display)
+    : display_(std::move(display))
+{
+}
+
 forms::PicturePtr FilePictureLoader::load(const QByteArray &nativeName)
 {
     const DecodeDeadline deadline;
     // The bytes are given over: dropped as the decoder is done with them.
-    return decodePicture(readPictureFile(nativeName), displayNameOf(nativeName));
+    return decodePicture(
+        readPictureFile(nativeName), displayNameOf(nativeName), QSize(), Reread(), display_);
 }
 
 forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeName, QSize pixels)
@@ -214,8 +220,8 @@ forms::PicturePtr FilePictureLoader::loadToShowWithin(const QByteArray &nativeNa
     const DecodeDeadline deadline;
     FileIdentity identity;
     QByteArray data = readPictureFile(nativeName, &identity);
-    return decodePicture(
-        std::move(data), displayNameOf(nativeName), pixels, rereadOf(nativeName, identity));
+    return decodePicture(std::move(data), displayNameOf(nativeName), pixels,
+        rereadOf(nativeName, identity), display_);
 }
 
 forms::PicturePtr FilePictureLoader::loadInFull(const forms::PicturePtr &picture)

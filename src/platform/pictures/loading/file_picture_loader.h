@@ -1,10 +1,12 @@
 #pragma once
 
 #include "forms/services.h"
+#include "imaging/colour_conversion.h"
 
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace pictures {
 
@@ -13,10 +15,20 @@ namespace pictures {
 // memory (at most maxPictureFileBytes) and decoded by decodePicture.
 class FilePictureLoader : public forms::PictureLoader {
 public:
+    // Pictures that carry a colour profile are converted to `display`'s
+    // colours (sRGB by default).
+    explicit FilePictureLoader(std::shared_ptr<const DisplayColours> display = srgbDisplay());
+
     forms::PicturePtr load(const QByteArray &nativeName) override;
     forms::PicturePtr loadToShowWithin(const QByteArray &nativeName, QSize pixels) override;
     // Under the same decode-time bound as a load; the file is read again.
     forms::PicturePtr loadInFull(const forms::PicturePtr &picture) override;
+
+protected:
+    const std::shared_ptr<const DisplayColours> &displayColours() const { return display_; }
+
+private:
+    std::shared_ptr<const DisplayColours> display_;
 };
 
 // What tells one file from another, and a file from itself after a change:

@@ -22,6 +22,7 @@ struct PrefetchingPictureLoader::Job {
     QString displayName; // as a load by the model's own name would show it
     QSize shownWithin;
     qint64 budgetLeft = 0;
+    std::shared_ptr<const DisplayColours> display; // the colours it is decoded into
 
     // Made by the worker; read after it has been joined.
     bool identified = false;
@@ -45,8 +46,10 @@ qint64 PrefetchingPictureLoader::defaultBudgetBytes()
     return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 4 : qint64(512) << 20;
 }
 
-PrefetchingPictureLoader::PrefetchingPictureLoader(qint64 budgetBytes)
-    : budgetBytes_(budgetBytes)
+PrefetchingPictureLoader::PrefetchingPictureLoader(
+    qint64 budgetBytes, std::shared_ptr<const DisplayColours> display)
+    : FilePictureLoader(std::move(display))
+    , budgetBytes_(budgetBytes)
 {
 }
 
@@ -158,9 +161,9 @@ void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
     if (decodedBytesOf(data) > job.budgetLeft)
         return; // loaded when asked for, with nothing else held
     try {
-        job.picture = job.shownWithin.isValid() ? decodePicture(std::move(data), job.displayName,
-                          job.shownWithin, rereadOf(job.openName, job.identity))
-                                                : decodePicture(std::move(data), job.displayName);
+        job.picture = decodePicture(std::move(data), job.displayName, job.shownWithin,
+            job.shownWithin.isValid() ? rereadOf(job.openName, job.identity) : Reread(),
+            job.display);
     } catch (const forms::RuntimeError &error) {
         job.failure = error.message();
     }
@@ -191,6 +194,7 @@ void PrefetchingPictureLoader::prefetchPath(
     job_->displayName = displayNameOf(loadedAs);
     job_->shownWithin = shownWithin;
     job_->budgetLeft = budgetBytes_ - shownBytes_;
+    job_->display = displayColours();
     workers_->fetch_add(1);
     try {
         worker_ = std::thread([job = job_, gate = gate_, workers = workers_] {
@@ -274,8 +278,7 @@ forms::PicturePtr PrefetchingPictureLoader::take(const QByteArray &nativeName, Q
             lastLoad_ = LastLoad::Prefetched;
             const QByteArray data = std::move(job->undecoded);
             job.reset();
-            return shownWithin.isValid() ? decodePicture(data, displayName, shownWithin)
-                                         : decodePicture(data, displayName);
+            return decodePicture(data, displayName, shownWithin, Reread(), displayColours());
         }
     }
     // Whatever was made ahead goes before the direct load makes another.

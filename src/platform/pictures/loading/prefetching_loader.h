@@ -33,7 +33,10 @@ public:
     // A quarter of the physical memory.
     static qint64 defaultBudgetBytes();
 
-    explicit PrefetchingPictureLoader(qint64 budgetBytes = defaultBudgetBytes());
+    // Pictures that carry a colour profile are converted to `display`'s
+    // colours (sRGB by default).
+    explicit PrefetchingPictureLoader(qint64 budgetBytes = defaultBudgetBytes(),
+        std::shared_ptr<const DisplayColours> display = srgbDisplay());
     ~PrefetchingPictureLoader() override;
     PrefetchingPictureLoader(const PrefetchingPictureLoader &) = delete;
     PrefetchingPictureLoader &operator=(const PrefetchingPictureLoader &) = delete;
