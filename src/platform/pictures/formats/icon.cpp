@@ -3,8 +3,8 @@
 
 #include "decoding_steps.h"
 #include "format_rows.h"
+#include "icon_directory.h"
 #include "pictures/byte_reader.h"
-#include "pictures/icon_directory.h"
 #include "pictures/picture_error.h"
 #include "pictures/truncation.h"
 

@@ -1,6 +1,6 @@
 #include "icon_directory.h"
 
-#include "byte_reader.h"
+#include "pictures/byte_reader.h"
 
 #include <climits>
 
