@@ -3,9 +3,9 @@
 
 #include "decoding_steps.h"
 #include "format_rows.h"
+#include "indexed_bitmap.h"
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
-#include "pictures/indexed_bitmap.h"
 #include "pictures/truncation.h"
 
 #include <QImageReader>

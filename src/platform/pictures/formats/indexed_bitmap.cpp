@@ -1,6 +1,6 @@
 #include "indexed_bitmap.h"
 
-#include "byte_reader.h"
+#include "pictures/byte_reader.h"
 #include "pictures/loading/picture_memory.h"
 
 #include <QImageReader>
