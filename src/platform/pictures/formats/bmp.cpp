@@ -1,5 +1,6 @@
-// BMP and DIB: Windows bitmaps, plain or RLE, read by Qt's reader (4- and
-// 8-bit ones straight into the paint format).
+// BMP and DIB: Windows bitmaps, plain or RLE: uncompressed 24- and 32-bit
+// ones by our own row copier, the others by Qt's reader (4- and 8-bit ones
+// straight into the paint format).
 
 #include "decoding_steps.h"
 #include "format_rows.h"
@@ -7,6 +8,7 @@
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
 #include "pictures/truncation.h"
+#include "plain_bitmap.h"
 
 #include <QImageReader>
 
@@ -154,19 +156,24 @@ QByteArray bmpColourProfile(const QByteArray &data)
     return embeddedColourProfile(data, "bmp");
 }
 
-// With the file's bytes given over, they go back to the system as Qt's
-// reader reads past them.
+// With the file's bytes given over, they go back to the system as the rows
+// are read past them.
 forms::PicturePtr decodeBmp(PictureContent &content, const DecodeRequest &request)
 {
     QImageReader &reader = content.reader();
     const QByteArray &data = content.data();
-    checkSize(reader.size(), request.displayName);
+    // Qt's reader gives a bitmap stored top down a negative height.
+    QSize size = reader.size();
+    size.setHeight(std::abs(size.height()));
+    checkSize(size, request.displayName);
     refuseIncomplete(bmpFormat, data, request.displayName);
     // The profile is read before the pixels, which may take the file's
     // bytes away as they come.
     const QByteArray profile = bmpColourProfile(data);
     bool failed = false;
-    QImage image = readIndexedBitmapInPlace(reader, data, &failed);
+    QImage image = decodePlainBitmap(data, size, content.givenOver());
+    if (image.isNull())
+        image = readIndexedBitmapInPlace(reader, data, &failed);
     if (failed)
         refuseDamagedPixels(request.displayName);
     if (image.isNull())

@@ -25,7 +25,12 @@ QImageReader &PictureContent::reader()
         // goes back to.
         buffer_ = std::make_unique<ReadOnceBuffer>(data_, givenOver_ && data_.startsWith("BM"));
         reader_ = std::make_unique<QImageReader>(buffer_.get());
-        reader_->setDecideFormatFromContent(true);
+        // A bitmap is one of Qt's own kinds: no image plugin is loaded to
+        // tell what it is.
+        if (data_.startsWith("BM"))
+            reader_->setFormat("bmp");
+        else
+            reader_->setDecideFormatFromContent(true);
         reader_->setAutoTransform(true);
         reader_->setAllocationLimit(readerAllocationLimitMiB);
     }
