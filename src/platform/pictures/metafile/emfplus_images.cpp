@@ -136,7 +136,7 @@ void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t
     } else {
         dest = r.rect(flags & kCompressed);
     }
-    const PlusObject *o = objectAt(flags & 0xFF);
+    const PlusObject *o = objectAt(flags & kObjectId);
     const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
     if (!r.ok())
         return;

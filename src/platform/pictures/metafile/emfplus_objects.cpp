@@ -22,6 +22,19 @@ namespace {
 constexpr int kMaxRegionNodes = 256; // combining paths costs about the square of their size
 constexpr std::size_t kMaxObjectBytes = 64u << 20;
 
+// Bits of a font's style.
+constexpr std::uint32_t kBold = 0x1;
+constexpr std::uint32_t kItalic = 0x2;
+constexpr std::uint32_t kUnderline = 0x4;
+constexpr std::uint32_t kStrikeOut = 0x8;
+
+// Bits of a string format's flags.
+constexpr std::uint32_t kRightToLeft = 0x0001; // the text runs right to left
+constexpr std::uint32_t kNoWrap = 0x1000; // lines are not wrapped at the layout's width
+
+// A run of run-length coded point types: the type in its high byte, the count here.
+constexpr std::uint16_t kRunLength = 0x3F;
+
 QImage hatchTile(int style, QColor fore, QColor back)
 {
     QImage tile(8, 8, QImage::Format_ARGB32);
@@ -85,11 +98,11 @@ std::optional<PlusBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint3
 
 void EmfPlusPlayer::object(std::uint16_t flags, const char *data, std::size_t size)
 {
-    const int id = flags & 0xFF;
-    const int type = (flags >> 8) & 0x7F;
+    const int id = flags & kObjectId;
+    const int type = (flags & kObjectType) >> 8;
     if (id >= int(objects_.size()))
         return;
-    if (flags & 0x8000) {
+    if (flags & kContinued) {
         // One piece of an object too big for one record: TotalObjectSize, then the piece.
         Reader r(data, size);
         const std::uint64_t total = r.u32();
@@ -163,10 +176,10 @@ PlusObject EmfPlusPlayer::parseObject(int type, const char *data, std::size_t si
         // A size in world units stays; one in pixels, points... becomes world units.
         if (unit != 0)
             f.emSize *= unitToPixels(unit) / (unitToPixels(state_.pageUnit) * state_.pageScale);
-        f.bold = style & 1;
-        f.italic = style & 2;
-        f.underline = style & 4;
-        f.strikeOut = style & 8;
+        f.bold = style & kBold;
+        f.italic = style & kItalic;
+        f.underline = style & kUnderline;
+        f.strikeOut = style & kStrikeOut;
         return f;
     }
     case ObjStringFormat: {
@@ -179,8 +192,8 @@ PlusObject EmfPlusPlayer::parseObject(int type, const char *data, std::size_t si
         f.lineAlignment = int(r.u32());
         if (!r.ok())
             break;
-        f.rightToLeft = flags & 0x1;
-        f.noWrap = flags & 0x1000;
+        f.rightToLeft = flags & kRightToLeft;
+        f.noWrap = flags & kNoWrap;
         return f;
     }
     default:
@@ -216,12 +229,12 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         r.u32();
         r.u32();
         QTransform transform;
-        if (flags & 0x02)
+        if (flags & kBrushTransform)
             transform = r.matrix();
         QLinearGradient gradient(rect.topLeft(), QPointF(rect.right(), rect.top()));
         gradient.setColorAt(0, start);
         gradient.setColorAt(1, end);
-        if (flags & 0x04) { // preset colours: positions then colours
+        if (flags & kPresetColours) { // preset colours: positions then colours
             const std::uint64_t count = r.u32();
             if (count > 0 && count <= 4096 && r.has(count * 8)) {
                 QGradientStops stops;
@@ -232,7 +245,8 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
                     stops.append({ positions[std::size_t(i)], r.argb() });
                 gradient.setStops(stops);
             }
-        } else if (flags & 0x08) { // blend factors: positions then factors of the end colour
+        } else if (flags
+            & kBlendFactors) { // blend factors: positions then factors of the end colour
             const std::uint64_t count = r.u32();
             if (count > 0 && count <= 4096 && r.has(count * 8)) {
                 std::vector<double> positions;
@@ -271,7 +285,7 @@ std::optional<PlusBrush> EmfPlusPlayer::parseBrush(const char *data, std::size_t
         const std::uint32_t flags = r.u32();
         const std::int32_t wrap = r.i32();
         QTransform transform;
-        if (flags & 0x02)
+        if (flags & kBrushTransform)
             transform = r.matrix();
         if (!r.ok())
             return std::nullopt;
@@ -319,12 +333,12 @@ std::optional<PathPoints> EmfPlusPlayer::parsePathPoints(const char *data, std::
     // The point types, one byte each or run-length coded.
     std::vector<std::uint8_t> types;
     types.reserve(std::size_t(count));
-    if (flags & 0x1000) {
+    if (flags & kRunLengthTypes) {
         while (types.size() < count) {
             const std::uint16_t run = r.u16();
             if (!r.ok())
                 return std::nullopt;
-            const std::size_t length = std::size_t(run & 0x3F);
+            const std::size_t length = std::size_t(run & kRunLength);
             const std::uint8_t type = std::uint8_t(run >> 8);
             for (std::size_t i = 0; i < length && types.size() < count; ++i)
                 types.push_back(type);
@@ -349,16 +363,16 @@ std::optional<QPainterPath> EmfPlusPlayer::parsePath(const char *data, std::size
     const std::vector<std::uint8_t> &types = stored->types;
     QPainterPath path;
     for (std::size_t i = 0; i < std::size_t(points.size()); ++i) {
-        const int kind = types[i] & 0x07;
-        if (kind == 0 || i == 0) {
+        const int kind = types[i] & kPointKind;
+        if (kind == kStartPoint || i == 0) {
             path.moveTo(points[qsizetype(i)]);
-        } else if (kind == 3 && i + 2 < std::size_t(points.size())) {
+        } else if (kind == kBezierPoint && i + 2 < std::size_t(points.size())) {
             path.cubicTo(points[qsizetype(i)], points[qsizetype(i + 1)], points[qsizetype(i + 2)]);
             i += 2;
         } else {
             path.lineTo(points[qsizetype(i)]);
         }
-        if (types[i] & 0x80)
+        if (types[i] & kCloseFigure)
             path.closeSubpath();
     }
     path.setFillRule(Qt::OddEvenFill);

@@ -1,6 +1,7 @@
 #include "emfplus_path_gradient.h"
 
 #include "emfplus_reader.h"
+#include "emfplus_records.h"
 #include "playback_limits.h"
 
 #include <QBrush>
@@ -15,11 +16,6 @@ namespace pictures::metafile::emfplus {
 
 namespace {
 
-constexpr std::uint32_t kBoundaryPath = 0x01;
-constexpr std::uint32_t kTransform = 0x02;
-constexpr std::uint32_t kPresetColours = 0x04;
-constexpr std::uint32_t kBlendFactors = 0x08;
-constexpr std::uint32_t kFocusScales = 0x40;
 constexpr std::uint64_t kMaxBlendPositions = 4096;
 constexpr int kCurveSteps = 32; // straight pieces a Bezier segment of the boundary becomes
 constexpr int kTableSize = 1024; // steps of the way from the boundary to the centre
@@ -86,12 +82,12 @@ bool buildFigures(const PathPoints &boundary, const std::vector<QColor> &surroun
         colours.clear();
     };
     for (std::size_t i = 0; i < n; ++i) {
-        const int kind = boundary.types[i] & 0x07;
-        if (kind == 0 || figure.isEmpty()) {
+        const int kind = boundary.types[i] & kPointKind;
+        if (kind == kStartPoint || figure.isEmpty()) {
             finish();
             figure.append(boundary.points[qsizetype(i)]);
             colours.push_back(colourOf(i));
-        } else if (kind == 3 && i + 2 < n) {
+        } else if (kind == kBezierPoint && i + 2 < n) {
             const QPointF p0 = figure.last();
             const QPointF p1 = boundary.points[qsizetype(i)];
             const QPointF p2 = boundary.points[qsizetype(i + 1)];
@@ -112,7 +108,7 @@ bool buildFigures(const PathPoints &boundary, const std::vector<QColor> &surroun
             figure.append(boundary.points[qsizetype(i)]);
             colours.push_back(colourOf(i));
         }
-        if (boundary.types[std::min(i, n - 1)] & 0x80)
+        if (boundary.types[std::min(i, n - 1)] & kCloseFigure)
             finish();
     }
     finish();
@@ -355,7 +351,7 @@ std::optional<PathGradient> readPathGradient(
         boundary.types.assign(std::size_t(count), 1);
         boundary.types[0] = 0;
     }
-    if (flags & kTransform) {
+    if (flags & kBrushTransform) {
         g.transform = r.matrix();
         if (!r.ok() || !g.transform.isInvertible())
             return std::nullopt;

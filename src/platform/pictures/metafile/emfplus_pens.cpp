@@ -22,6 +22,25 @@ constexpr std::uint64_t kMaxCompoundPositions = 64;
 constexpr double kMaxCapScale = 1000; // a cap at most this many pen widths across
 constexpr std::size_t kMaxDashes = 20000; // in one band of a line
 
+// Bits of a pen's data flags: which optional fields follow its width.
+constexpr std::uint32_t kPenTransform = 0x0001;
+constexpr std::uint32_t kPenStartCap = 0x0002;
+constexpr std::uint32_t kPenEndCap = 0x0004;
+constexpr std::uint32_t kPenJoin = 0x0008;
+constexpr std::uint32_t kPenMiterLimit = 0x0010;
+constexpr std::uint32_t kPenLineStyle = 0x0020; // solid, dashed, dotted... or the pen's own dashes
+constexpr std::uint32_t kPenDashCap = 0x0040;
+constexpr std::uint32_t kPenDashOffset = 0x0080;
+constexpr std::uint32_t kPenDashes = 0x0100; // the pen's own dash lengths
+constexpr std::uint32_t kPenAlignment = 0x0200; // centred on the line, or inside a closed figure
+constexpr std::uint32_t kPenCompound = 0x0400; // bands across the width
+constexpr std::uint32_t kPenCustomStartCap = 0x0800;
+constexpr std::uint32_t kPenCustomEndCap = 0x1000;
+
+// Bits of a custom cap's flags: the paths it has.
+constexpr std::uint32_t kCapFillPath = 0x1;
+constexpr std::uint32_t kCapLinePath = 0x2;
+
 CapKind capKind(std::uint32_t value)
 {
     switch (value) {
@@ -505,25 +524,25 @@ std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t siz
     pen.width = r.f32();
     if (unit != 0) // widths in pixels, points... become world units
         pen.width *= unitToPixels(unit) / (unitToPixels(state_.pageUnit) * state_.pageScale);
-    if (flags & 0x0001)
+    if (flags & kPenTransform)
         pen.transform = r.matrix();
-    if (flags & 0x0002)
+    if (flags & kPenStartCap)
         pen.startCap.kind = capKind(r.u32());
-    if (flags & 0x0004)
+    if (flags & kPenEndCap)
         pen.endCap.kind = capKind(r.u32());
-    if (flags & 0x0008)
+    if (flags & kPenJoin)
         pen.join = joinStyle(r.u32());
-    if (flags & 0x0010)
+    if (flags & kPenMiterLimit)
         pen.miterLimit = std::clamp(r.f32(), 1.0, 100.0);
     int style = 0;
-    if (flags & 0x0020)
+    if (flags & kPenLineStyle)
         style = r.i32();
-    if (flags & 0x0040)
+    if (flags & kPenDashCap)
         pen.dashCap = dashCapKind(r.u32());
-    if (flags & 0x0080)
+    if (flags & kPenDashOffset)
         pen.dashOffset = r.f32();
     QVector<qreal> custom;
-    if (flags & 0x0100) {
+    if (flags & kPenDashes) {
         const std::uint64_t count = r.u32();
         if (count > 1024 || !r.has(count * 4))
             return std::nullopt;
@@ -532,9 +551,9 @@ std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t siz
         if (custom.size() % 2 == 1)
             custom.append(custom.last());
     }
-    if (flags & 0x0200)
+    if (flags & kPenAlignment)
         pen.inset = r.i32() == 1; // the other alignments are drawn centred
-    if (flags & 0x0400) {
+    if (flags & kPenCompound) {
         // Positions across the width, in pairs; a pair that does not run
         // forwards draws no band.
         const std::uint64_t count = r.u32();
@@ -550,7 +569,7 @@ std::optional<PlusPen> EmfPlusPlayer::parsePen(const char *data, std::size_t siz
             pen.compound << 0 << 0; // bands that are all empty: nothing is drawn
     }
     for (PlusLineCap *cap : { &pen.startCap, &pen.endCap }) {
-        const std::uint32_t flag = cap == &pen.startCap ? 0x0800u : 0x1000u;
+        const std::uint32_t flag = cap == &pen.startCap ? kPenCustomStartCap : kPenCustomEndCap;
         if (!(flags & flag))
             continue;
         const std::uint64_t bytes = r.u32();
@@ -613,7 +632,7 @@ std::shared_ptr<const PlusCustomCap> EmfPlusPlayer::parseCustomCap(
         r.u32(); // the base cap: the paths stand for themselves
         cap->baseInset = std::clamp(r.f32(), 0.0, kMaxCapScale);
         strokeOfCap();
-        for (std::uint32_t flag : { 0x1u, 0x2u }) {
+        for (std::uint32_t flag : { kCapFillPath, kCapLinePath }) {
             if (!(flags & flag))
                 continue;
             const std::uint64_t bytes = r.u32();
@@ -623,7 +642,7 @@ std::shared_ptr<const PlusCustomCap> EmfPlusPlayer::parseCustomCap(
             r.skip(bytes);
             if (!path)
                 return nullptr;
-            (flag == 0x1 ? cap->fill : cap->line) = *path;
+            (flag == kCapFillPath ? cap->fill : cap->line) = *path;
         }
     } else if (type == 1) { // the adjustable arrow
         const double width = std::clamp(r.f32(), 0.0, kMaxCapScale);

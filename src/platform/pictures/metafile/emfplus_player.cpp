@@ -134,7 +134,7 @@ void EmfPlusPlayer::play(
         const PlusPen *pen = nullptr;
         if (type == FillRects) {
             brush = brushFor(flags, r.u32());
-        } else if (auto *o = objectAt(flags & 0xFF)) {
+        } else if (auto *o = objectAt(flags & kObjectId)) {
             pen = std::get_if<PlusPen>(o);
         }
         const std::uint64_t count = r.u32();
@@ -206,12 +206,12 @@ void EmfPlusPlayer::play(
         default:
             path = cardinalSpline(points, tension, true);
             if (type == FillClosedCurve)
-                path.setFillRule(flags & 0x2000 ? Qt::WindingFill : Qt::OddEvenFill);
+                path.setFillRule(flags & kWindingFill ? Qt::WindingFill : Qt::OddEvenFill);
             break;
         }
         if (brush) {
             fill(path, *brush);
-        } else if (auto *o = objectAt(flags & 0xFF)) {
+        } else if (auto *o = objectAt(flags & kObjectId)) {
             if (auto *pen = std::get_if<PlusPen>(o))
                 stroke(path, *pen);
         }
@@ -247,7 +247,7 @@ void EmfPlusPlayer::play(
             sweep = r.f32();
         }
         const QRectF rect = r.rect(compressed);
-        const PlusObject *o = objectAt(flags & 0xFF);
+        const PlusObject *o = objectAt(flags & kObjectId);
         const PlusPen *pen = o ? std::get_if<PlusPen>(o) : nullptr;
         if (!r.ok() || !pen)
             break;
@@ -262,7 +262,7 @@ void EmfPlusPlayer::play(
     case FillRegion:
     case FillPath: {
         const std::optional<PlusBrush> brush = brushFor(flags, r.u32());
-        const PlusObject *o = objectAt(flags & 0xFF);
+        const PlusObject *o = objectAt(flags & kObjectId);
         const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
         if (!r.ok() || !brush || !path)
             break;
@@ -271,7 +271,7 @@ void EmfPlusPlayer::play(
     }
     case DrawPath: {
         const std::uint32_t penId = r.u32();
-        const PlusObject *o = objectAt(flags & 0xFF);
+        const PlusObject *o = objectAt(flags & kObjectId);
         const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
         const PlusObject *p = objectAt(int(penId));
         const PlusPen *pen = p ? std::get_if<PlusPen>(p) : nullptr;
@@ -299,19 +299,19 @@ void EmfPlusPlayer::play(
         drawDriverString(flags, data, size);
         break;
     case SetTextRenderingHint: // one bit per pixel, grid-fitted or not; the others smooth
-        state_.aliasedText = (flags & 0xFF) == 1 || (flags & 0xFF) == 2;
+        state_.aliasedText = (flags & kSetting) == 1 || (flags & kSetting) == 2;
         break;
     case SetPixelOffsetMode:
         // High speed and none: pixel centres on whole coordinates. Default
         // is drawn as half (and high quality), with the centres between
         // them, as office suites show the files that ask for it.
-        state_.wholePixelCentres = (flags & 0xFF) == 1 || (flags & 0xFF) == 3;
+        state_.wholePixelCentres = (flags & kSetting) == 1 || (flags & kSetting) == 3;
         break;
     case SetAntiAliasMode:
-        state_.antialias = flags & 0x01;
+        state_.antialias = flags & kAntialiased;
         break;
     case SetCompositingMode:
-        state_.sourceCopy = (flags & 0xFF) == 1;
+        state_.sourceCopy = (flags & kSetting) == 1;
         break;
     case Save:
     case BeginContainerNoParams: {
@@ -380,7 +380,7 @@ void EmfPlusPlayer::play(
     case SetPageTransform: {
         const double scale = r.f32();
         if (r.ok() && scale > 0) {
-            state_.pageUnit = flags & 0xFF;
+            state_.pageUnit = flags & kSetting;
             state_.pageScale = scale;
         }
         break;
@@ -391,15 +391,15 @@ void EmfPlusPlayer::play(
     case SetClipRect: {
         const QRectF rect = r.rectF();
         if (r.ok())
-            setClip(toImage().map(rectPath(rect.normalized())), (flags >> 8) & 0x0F);
+            setClip(toImage().map(rectPath(rect.normalized())), (flags & kCombineMode) >> 8);
         break;
     }
     case SetClipPath:
     case SetClipRegion: {
-        const PlusObject *o = objectAt(flags & 0xFF);
+        const PlusObject *o = objectAt(flags & kObjectId);
         const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
         if (path)
-            setClip(toImage().map(*path), (flags >> 8) & 0x0F);
+            setClip(toImage().map(*path), (flags & kCombineMode) >> 8);
         break;
     }
     case OffsetClip: {

@@ -4,6 +4,7 @@
 #include "emfplus_player.h"
 
 #include "emfplus_reader.h"
+#include "emfplus_records.h"
 #include "symbol_fonts.h"
 
 #include <QFont>
@@ -19,6 +20,8 @@
 namespace pictures::metafile::emfplus {
 
 namespace {
+
+constexpr std::uint32_t kCharacterCodes = 0x1; // a driver string's codes are characters
 
 // Whether glyphs of `pixels` drawn through `glyphs` (a transform whose
 // determinant is 1) can be drawn. It may stretch one way and squeeze the
@@ -78,7 +81,7 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     text.reserve(qsizetype(length));
     for (std::uint64_t i = 0; i < length; ++i)
         text.append(QChar(r.u16()));
-    const PlusObject *fo = objectAt(flags & 0xFF);
+    const PlusObject *fo = objectAt(flags & kObjectId);
     const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
     const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush || text.isEmpty())
@@ -157,7 +160,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
         if (!r.ok() || !matrix.isInvertible())
             return;
     }
-    const PlusObject *fo = objectAt(flags & 0xFF);
+    const PlusObject *fo = objectAt(flags & kObjectId);
     const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
     const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush)
@@ -175,7 +178,7 @@ void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std:
     setTextHint(painter);
     const QFont qfont = qtFont(*font, font->emSize * scale, painter.device(), state_.aliasedText);
     painter.setPen(QPen(brush->brush, 0));
-    if (options & 0x1) { // the codes are characters: each at its own position
+    if (options & kCharacterCodes) { // the codes are characters: each at its own position
         painter.setFont(qfont);
         const SymbolFont symbols = symbolFontToMap(font->family);
         QVector<double> noAdvances;
