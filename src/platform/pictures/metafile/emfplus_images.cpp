@@ -108,9 +108,11 @@ std::optional<PlusImage> EmfPlusPlayer::parseImage(
     return out;
 }
 
-void EmfPlusPlayer::drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points)
+void EmfPlusPlayer::drawImage(const Record &record)
 {
-    Reader r(data, size);
+    const std::uint16_t flags = record.flags;
+    const bool points = record.type == DrawImagePoints;
+    Reader r(record.data, record.size);
     r.u32(); // image attributes
     const int sourceUnit = r.i32();
     QRectF source = r.rectF();

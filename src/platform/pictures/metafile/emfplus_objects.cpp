@@ -96,8 +96,11 @@ std::optional<PlusBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint3
     return std::nullopt;
 }
 
-void EmfPlusPlayer::object(std::uint16_t flags, const char *data, std::size_t size)
+void EmfPlusPlayer::object(const Record &record)
 {
+    const std::uint16_t flags = record.flags;
+    const char *data = record.data;
+    const std::size_t size = record.size;
     const int id = flags & kObjectId;
     const int type = (flags & kObjectType) >> 8;
     if (id >= int(objects_.size()))

@@ -7,7 +7,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace pictures::metafile::emfplus {
 
@@ -85,334 +87,430 @@ void EmfPlusPlayer::playComment(const char *data, std::size_t size)
     }
 }
 
+const std::array<EmfPlusPlayer::Handler, 64> &EmfPlusPlayer::handlers()
+{
+    static const std::array<Handler, 64> table = [] {
+        const std::pair<std::uint16_t, Handler> rows[] = {
+            { Header, &EmfPlusPlayer::onHeader },
+            { GetDC, &EmfPlusPlayer::onGetDc },
+            { Object, &EmfPlusPlayer::object },
+            { Clear, &EmfPlusPlayer::onClear },
+            { FillRects, &EmfPlusPlayer::onRects },
+            { DrawRects, &EmfPlusPlayer::onRects },
+            { FillPolygon, &EmfPlusPlayer::onPoints },
+            { DrawLines, &EmfPlusPlayer::onPoints },
+            { DrawBeziers, &EmfPlusPlayer::onPoints },
+            { FillClosedCurve, &EmfPlusPlayer::onPoints },
+            { DrawClosedCurve, &EmfPlusPlayer::onPoints },
+            { DrawCurve, &EmfPlusPlayer::onPoints },
+            { FillEllipse, &EmfPlusPlayer::onFillEllipse },
+            { FillPie, &EmfPlusPlayer::onFillEllipse },
+            { DrawEllipse, &EmfPlusPlayer::onDrawEllipse },
+            { DrawPie, &EmfPlusPlayer::onDrawEllipse },
+            { DrawArc, &EmfPlusPlayer::onDrawEllipse },
+            { FillRegion, &EmfPlusPlayer::onFillPath },
+            { FillPath, &EmfPlusPlayer::onFillPath },
+            { DrawPath, &EmfPlusPlayer::onDrawPath },
+            { StrokeFillPath, &EmfPlusPlayer::onStrokeFillPath },
+            { DrawImage, &EmfPlusPlayer::drawImage },
+            { DrawImagePoints, &EmfPlusPlayer::drawImage },
+            { DrawString, &EmfPlusPlayer::drawString },
+            { DrawDriverString, &EmfPlusPlayer::drawDriverString },
+            { SetTextRenderingHint, &EmfPlusPlayer::onTextRenderingHint },
+            { SetPixelOffsetMode, &EmfPlusPlayer::onPixelOffsetMode },
+            { SetAntiAliasMode, &EmfPlusPlayer::onAntiAliasMode },
+            { SetCompositingMode, &EmfPlusPlayer::onCompositingMode },
+            { Save, &EmfPlusPlayer::onSave },
+            { BeginContainerNoParams, &EmfPlusPlayer::onSave },
+            { BeginContainer, &EmfPlusPlayer::onBeginContainer },
+            { Restore, &EmfPlusPlayer::onRestore },
+            { EndContainer, &EmfPlusPlayer::onRestore },
+            { SetWorldTransform, &EmfPlusPlayer::onSetWorldTransform },
+            { ResetWorldTransform, &EmfPlusPlayer::onResetWorldTransform },
+            { MultiplyWorldTransform, &EmfPlusPlayer::onChangeWorldTransform },
+            { TranslateWorldTransform, &EmfPlusPlayer::onChangeWorldTransform },
+            { ScaleWorldTransform, &EmfPlusPlayer::onChangeWorldTransform },
+            { RotateWorldTransform, &EmfPlusPlayer::onChangeWorldTransform },
+            { SetPageTransform, &EmfPlusPlayer::onSetPageTransform },
+            { ResetClip, &EmfPlusPlayer::onResetClip },
+            { SetClipRect, &EmfPlusPlayer::onSetClipRect },
+            { SetClipPath, &EmfPlusPlayer::onSetClipPath },
+            { SetClipRegion, &EmfPlusPlayer::onSetClipPath },
+            { OffsetClip, &EmfPlusPlayer::onOffsetClip },
+        };
+        std::array<Handler, 64> byType {};
+        for (const auto &[type, handler] : rows)
+            byType[std::size_t(type - kFirstRecordType)] = handler;
+        return byType;
+    }();
+    return table;
+}
+
 void EmfPlusPlayer::play(
     std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size)
 {
-    Reader r(data, size);
+    // EndOfFile, hints, rendering origin, text contrast, interpolation and
+    // types the table does not know: nothing to draw.
+    if (type < kFirstRecordType)
+        return;
+    const std::size_t index = std::size_t(type - kFirstRecordType);
+    if (index < handlers().size())
+        if (const Handler handler = handlers()[index])
+            (this->*handler)(Record { type, flags, data, size });
+}
+
+void EmfPlusPlayer::onHeader(const Record &record)
+{
+    Reader r(record.data, record.size);
+    r.u32(); // version
+    r.u32(); // flags: video or printer
+    const double dpiX = r.u32();
+    const double dpiY = r.u32();
+    if (r.ok() && dpiX > 0 && dpiY > 0 && dpiX < 100000 && dpiY < 100000) {
+        dpiX_ = dpiX;
+        dpiY_ = dpiY;
+    }
+    started_ = true;
+    getDc_ = false;
+}
+
+void EmfPlusPlayer::onGetDc(const Record &)
+{
+    getDc_ = true;
+}
+
+void EmfPlusPlayer::onClear(const Record &record)
+{
+    Reader r(record.data, record.size);
+    // The whole picture in one colour; a translucent one as seen over the
+    // white the picture is shown on.
+    QColor c = r.argb();
+    if (!r.ok())
+        return;
+    const double a = c.alphaF();
+    c = QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
+        int(std::lround(c.green() * a + 255 * (1 - a))),
+        int(std::lround(c.blue() * a + 255 * (1 - a))));
+    QPainter &painter = beginDrawing();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())), c);
+    painter.restore();
+}
+
+// FillRects and DrawRects.
+void EmfPlusPlayer::onRects(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint16_t flags = record.flags;
     const bool compressed = flags & kCompressed;
-    switch (type) {
-    case Header: {
-        r.u32(); // version
-        r.u32(); // flags: video or printer
-        const double dpiX = r.u32();
-        const double dpiY = r.u32();
-        if (r.ok() && dpiX > 0 && dpiY > 0 && dpiX < 100000 && dpiY < 100000) {
-            dpiX_ = dpiX;
-            dpiY_ = dpiY;
-        }
-        started_ = true;
-        getDc_ = false;
-        break;
+    std::optional<PlusBrush> brush;
+    const PlusPen *pen = nullptr;
+    if (record.type == FillRects) {
+        brush = brushFor(flags, r.u32());
+    } else if (auto *o = objectAt(flags & kObjectId)) {
+        pen = std::get_if<PlusPen>(o);
     }
-    case EndOfFile:
-        break;
-    case GetDC:
-        getDc_ = true;
-        break;
-    case Object:
-        object(flags, data, size);
-        break;
-    case Clear: {
-        // The whole picture in one colour; a translucent one as seen over the
-        // white the picture is shown on.
-        QColor c = r.argb();
-        if (!r.ok())
-            break;
-        const double a = c.alphaF();
-        c = QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
-            int(std::lround(c.green() * a + 255 * (1 - a))),
-            int(std::lround(c.blue() * a + 255 * (1 - a))));
-        QPainter &painter = beginDrawing();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(dc_.imageSize())), c);
-        painter.restore();
-        break;
-    }
-    case FillRects:
-    case DrawRects: {
-        std::optional<PlusBrush> brush;
-        const PlusPen *pen = nullptr;
-        if (type == FillRects) {
-            brush = brushFor(flags, r.u32());
-        } else if (auto *o = objectAt(flags & kObjectId)) {
-            pen = std::get_if<PlusPen>(o);
-        }
-        const std::uint64_t count = r.u32();
-        if (!r.ok() || !r.has(count * (compressed ? 8 : 16)) || (!brush && !pen))
-            break;
-        QPainterPath path;
-        for (std::uint64_t i = 0; i < count; ++i)
-            path.addRect(r.rect(compressed));
-        if (!r.ok())
-            break;
-        if (brush)
-            fill(path, *brush);
-        else
-            stroke(path, *pen);
-        break;
-    }
-    case FillPolygon:
-    case DrawLines:
-    case DrawBeziers:
-    case FillClosedCurve:
-    case DrawClosedCurve:
-    case DrawCurve: {
-        std::optional<PlusBrush> brush;
-        if (type == FillPolygon || type == FillClosedCurve)
-            brush = brushFor(flags, r.u32());
-        double tension = 0.5;
-        if (type == FillClosedCurve || type == DrawClosedCurve || type == DrawCurve)
-            tension = r.f32();
-        std::uint64_t offset = 0;
-        std::uint64_t segments = 0;
-        if (type == DrawCurve) {
-            offset = r.u32();
-            segments = r.u32();
-        }
-        const std::uint64_t count = r.u32();
-        if (!r.ok() || (flags & kRelative) || count > std::uint64_t(kMaxPointsPerShape))
-            break;
-        QPolygonF points;
-        if (!r.points(count, compressed, &points) || points.size() < 2)
-            break;
-        dc_.budget().spendPoints(std::int64_t(count));
-        QPainterPath path;
-        switch (type) {
-        case FillPolygon:
-            path.addPolygon(points);
-            path.closeSubpath();
-            path.setFillRule(Qt::OddEvenFill);
-            break;
-        case DrawLines:
-            path.addPolygon(points);
-            if (flags & kClosed)
-                path.closeSubpath();
-            break;
-        case DrawBeziers:
-            path.moveTo(points[0]);
-            for (qsizetype i = 1; i + 2 < points.size(); i += 3)
-                path.cubicTo(points[i], points[i + 1], points[i + 2]);
-            break;
-        case DrawCurve: {
-            if (offset >= count)
-                break;
-            const std::uint64_t last = std::min<std::uint64_t>(count - 1, offset + segments);
-            path = cardinalSpline(points, tension, false);
-            if (offset > 0 || last < count - 1)
-                path = cardinalSpline(
-                    points.mid(qsizetype(offset), qsizetype(last - offset + 1)), tension, false);
-            break;
-        }
-        default:
-            path = cardinalSpline(points, tension, true);
-            if (type == FillClosedCurve)
-                path.setFillRule(flags & kWindingFill ? Qt::WindingFill : Qt::OddEvenFill);
-            break;
-        }
-        if (brush) {
-            fill(path, *brush);
-        } else if (auto *o = objectAt(flags & kObjectId)) {
-            if (auto *pen = std::get_if<PlusPen>(o))
-                stroke(path, *pen);
-        }
-        break;
-    }
-    case FillEllipse:
-    case FillPie: {
-        const std::optional<PlusBrush> brush = brushFor(flags, r.u32());
-        double start = 0;
-        double sweep = 360;
-        if (type == FillPie) {
-            start = r.f32();
-            sweep = r.f32();
-        }
-        const QRectF rect = r.rect(compressed);
-        if (!r.ok() || !brush)
-            break;
-        QPainterPath path;
-        if (type == FillEllipse)
-            path.addEllipse(rect.normalized());
-        else
-            path = piePath(rect, start, sweep, true);
+    const std::uint64_t count = r.u32();
+    if (!r.ok() || !r.has(count * (compressed ? 8 : 16)) || (!brush && !pen))
+        return;
+    QPainterPath path;
+    for (std::uint64_t i = 0; i < count; ++i)
+        path.addRect(r.rect(compressed));
+    if (!r.ok())
+        return;
+    if (brush)
         fill(path, *brush);
-        break;
-    }
-    case DrawEllipse:
-    case DrawPie:
-    case DrawArc: {
-        double start = 0;
-        double sweep = 360;
-        if (type != DrawEllipse) {
-            start = r.f32();
-            sweep = r.f32();
-        }
-        const QRectF rect = r.rect(compressed);
-        const PlusObject *o = objectAt(flags & kObjectId);
-        const PlusPen *pen = o ? std::get_if<PlusPen>(o) : nullptr;
-        if (!r.ok() || !pen)
-            break;
-        QPainterPath path;
-        if (type == DrawEllipse)
-            path.addEllipse(rect.normalized());
-        else
-            path = piePath(rect, start, sweep, type == DrawPie);
+    else
         stroke(path, *pen);
-        break;
+}
+
+// The shapes given as a list of points: FillPolygon, DrawLines, DrawBeziers
+// and the curves, closed or not.
+void EmfPlusPlayer::onPoints(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint16_t type = record.type;
+    const std::uint16_t flags = record.flags;
+    const bool compressed = flags & kCompressed;
+    std::optional<PlusBrush> brush;
+    if (type == FillPolygon || type == FillClosedCurve)
+        brush = brushFor(flags, r.u32());
+    double tension = 0.5;
+    if (type == FillClosedCurve || type == DrawClosedCurve || type == DrawCurve)
+        tension = r.f32();
+    std::uint64_t offset = 0;
+    std::uint64_t segments = 0;
+    if (type == DrawCurve) {
+        offset = r.u32();
+        segments = r.u32();
     }
-    case FillRegion:
-    case FillPath: {
-        const std::optional<PlusBrush> brush = brushFor(flags, r.u32());
-        const PlusObject *o = objectAt(flags & kObjectId);
-        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
-        if (!r.ok() || !brush || !path)
+    const std::uint64_t count = r.u32();
+    if (!r.ok() || (flags & kRelative) || count > std::uint64_t(kMaxPointsPerShape))
+        return;
+    QPolygonF points;
+    if (!r.points(count, compressed, &points) || points.size() < 2)
+        return;
+    dc_.budget().spendPoints(std::int64_t(count));
+    QPainterPath path;
+    switch (type) {
+    case FillPolygon:
+        path.addPolygon(points);
+        path.closeSubpath();
+        path.setFillRule(Qt::OddEvenFill);
+        break;
+    case DrawLines:
+        path.addPolygon(points);
+        if (flags & kClosed)
+            path.closeSubpath();
+        break;
+    case DrawBeziers:
+        path.moveTo(points[0]);
+        for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+            path.cubicTo(points[i], points[i + 1], points[i + 2]);
+        break;
+    case DrawCurve: {
+        if (offset >= count)
             break;
-        fill(*path, *brush);
+        const std::uint64_t last = std::min<std::uint64_t>(count - 1, offset + segments);
+        path = cardinalSpline(points, tension, false);
+        if (offset > 0 || last < count - 1)
+            path = cardinalSpline(
+                points.mid(qsizetype(offset), qsizetype(last - offset + 1)), tension, false);
         break;
     }
-    case DrawPath: {
-        const std::uint32_t penId = r.u32();
-        const PlusObject *o = objectAt(flags & kObjectId);
-        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
-        const PlusObject *p = objectAt(int(penId));
-        const PlusPen *pen = p ? std::get_if<PlusPen>(p) : nullptr;
-        if (!r.ok() || !path || !pen)
-            break;
-        stroke(*path, *pen);
+    default:
+        path = cardinalSpline(points, tension, true);
+        if (type == FillClosedCurve)
+            path.setFillRule(flags & kWindingFill ? Qt::WindingFill : Qt::OddEvenFill);
         break;
     }
-    case StrokeFillPath:
-        // The GDI path built so far, filled with the GDI brush and stroked
-        // with the GDI pen.
-        ++drawing_;
-        dc_.fillPath(true, true);
-        break;
-    case DrawImage:
-        drawImage(flags, data, size, false);
-        break;
-    case DrawImagePoints:
-        drawImage(flags, data, size, true);
-        break;
-    case DrawString:
-        drawString(flags, data, size);
-        break;
-    case DrawDriverString:
-        drawDriverString(flags, data, size);
-        break;
-    case SetTextRenderingHint: // one bit per pixel, grid-fitted or not; the others smooth
-        state_.aliasedText = (flags & kSetting) == 1 || (flags & kSetting) == 2;
-        break;
-    case SetPixelOffsetMode:
-        // High speed and none: pixel centres on whole coordinates. Default
-        // is drawn as half (and high quality), with the centres between
-        // them, as office suites show the files that ask for it.
-        state_.wholePixelCentres = (flags & kSetting) == 1 || (flags & kSetting) == 3;
-        break;
-    case SetAntiAliasMode:
-        state_.antialias = flags & kAntialiased;
-        break;
-    case SetCompositingMode:
-        state_.sourceCopy = (flags & kSetting) == 1;
-        break;
-    case Save:
-    case BeginContainerNoParams: {
-        const std::uint32_t index = r.u32();
-        if (r.ok())
-            save(index, type == BeginContainerNoParams);
-        break;
+    if (brush) {
+        fill(path, *brush);
+    } else if (auto *o = objectAt(flags & kObjectId)) {
+        if (auto *pen = std::get_if<PlusPen>(o))
+            stroke(path, *pen);
     }
-    case BeginContainer: {
-        const QRectF dest = r.rectF();
-        const QRectF source = r.rectF();
-        const std::uint32_t index = r.u32();
-        if (!r.ok())
-            break;
-        save(index, true);
-        if (source.width() != 0 && source.height() != 0) {
-            // Inside the container the source rectangle covers the destination.
-            const QTransform fit = QTransform::fromTranslate(-source.left(), -source.top())
-                * QTransform::fromScale(
-                    dest.width() / source.width(), dest.height() / source.height())
-                * QTransform::fromTranslate(dest.left(), dest.top());
-            if (finite(fit) && fit.isInvertible())
-                state_.world = fit * state_.world;
-        }
-        break;
+}
+
+// FillEllipse and FillPie.
+void EmfPlusPlayer::onFillEllipse(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint16_t type = record.type;
+    const std::optional<PlusBrush> brush = brushFor(record.flags, r.u32());
+    double start = 0;
+    double sweep = 360;
+    if (type == FillPie) {
+        start = r.f32();
+        sweep = r.f32();
     }
-    case Restore:
-    case EndContainer: {
-        const std::uint32_t index = r.u32();
-        if (r.ok())
-            restore(index);
-        break;
+    const QRectF rect = r.rect(record.flags & kCompressed);
+    if (!r.ok() || !brush)
+        return;
+    QPainterPath path;
+    if (type == FillEllipse)
+        path.addEllipse(rect.normalized());
+    else
+        path = piePath(rect, start, sweep, true);
+    fill(path, *brush);
+}
+
+// DrawEllipse, DrawPie and DrawArc.
+void EmfPlusPlayer::onDrawEllipse(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint16_t type = record.type;
+    double start = 0;
+    double sweep = 360;
+    if (type != DrawEllipse) {
+        start = r.f32();
+        sweep = r.f32();
     }
-    case SetWorldTransform: {
-        const QTransform m = r.matrix();
-        if (r.ok() && m.isInvertible())
-            state_.world = m;
-        break;
+    const QRectF rect = r.rect(record.flags & kCompressed);
+    const PlusObject *o = objectAt(record.flags & kObjectId);
+    const PlusPen *pen = o ? std::get_if<PlusPen>(o) : nullptr;
+    if (!r.ok() || !pen)
+        return;
+    QPainterPath path;
+    if (type == DrawEllipse)
+        path.addEllipse(rect.normalized());
+    else
+        path = piePath(rect, start, sweep, type == DrawPie);
+    stroke(path, *pen);
+}
+
+// FillRegion and FillPath.
+void EmfPlusPlayer::onFillPath(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::optional<PlusBrush> brush = brushFor(record.flags, r.u32());
+    const PlusObject *o = objectAt(record.flags & kObjectId);
+    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+    if (!r.ok() || !brush || !path)
+        return;
+    fill(*path, *brush);
+}
+
+void EmfPlusPlayer::onDrawPath(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint32_t penId = r.u32();
+    const PlusObject *o = objectAt(record.flags & kObjectId);
+    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+    const PlusObject *p = objectAt(int(penId));
+    const PlusPen *pen = p ? std::get_if<PlusPen>(p) : nullptr;
+    if (!r.ok() || !path || !pen)
+        return;
+    stroke(*path, *pen);
+}
+
+void EmfPlusPlayer::onStrokeFillPath(const Record &)
+{
+    // The GDI path built so far, filled with the GDI brush and stroked
+    // with the GDI pen.
+    ++drawing_;
+    dc_.fillPath(true, true);
+}
+
+void EmfPlusPlayer::onTextRenderingHint(const Record &record)
+{
+    // One bit per pixel, grid-fitted or not; the others smooth.
+    state_.aliasedText = (record.flags & kSetting) == 1 || (record.flags & kSetting) == 2;
+}
+
+void EmfPlusPlayer::onPixelOffsetMode(const Record &record)
+{
+    // High speed and none: pixel centres on whole coordinates. Default
+    // is drawn as half (and high quality), with the centres between
+    // them, as office suites show the files that ask for it.
+    state_.wholePixelCentres = (record.flags & kSetting) == 1 || (record.flags & kSetting) == 3;
+}
+
+void EmfPlusPlayer::onAntiAliasMode(const Record &record)
+{
+    state_.antialias = record.flags & kAntialiased;
+}
+
+void EmfPlusPlayer::onCompositingMode(const Record &record)
+{
+    state_.sourceCopy = (record.flags & kSetting) == 1;
+}
+
+// Save and BeginContainerNoParams.
+void EmfPlusPlayer::onSave(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint32_t index = r.u32();
+    if (r.ok())
+        save(index, record.type == BeginContainerNoParams);
+}
+
+void EmfPlusPlayer::onBeginContainer(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const QRectF dest = r.rectF();
+    const QRectF source = r.rectF();
+    const std::uint32_t index = r.u32();
+    if (!r.ok())
+        return;
+    save(index, true);
+    if (source.width() != 0 && source.height() != 0) {
+        // Inside the container the source rectangle covers the destination.
+        const QTransform fit = QTransform::fromTranslate(-source.left(), -source.top())
+            * QTransform::fromScale(dest.width() / source.width(), dest.height() / source.height())
+            * QTransform::fromTranslate(dest.left(), dest.top());
+        if (finite(fit) && fit.isInvertible())
+            state_.world = fit * state_.world;
     }
-    case ResetWorldTransform:
-        state_.world = QTransform();
-        break;
-    case MultiplyWorldTransform:
-    case TranslateWorldTransform:
-    case ScaleWorldTransform:
-    case RotateWorldTransform: {
-        QTransform m;
-        if (type == MultiplyWorldTransform) {
-            m = r.matrix();
-        } else if (type == TranslateWorldTransform) {
-            const double dx = r.f32();
-            m = QTransform::fromTranslate(dx, r.f32());
-        } else if (type == ScaleWorldTransform) {
-            const double sx = r.f32();
-            m = QTransform::fromScale(sx, r.f32());
-        } else {
-            m.rotate(r.f32());
-        }
-        if (!r.ok() || !m.isInvertible())
-            break;
-        const QTransform next = (flags & kAppend) ? state_.world * m : m * state_.world;
-        if (finite(next) && next.isInvertible())
-            state_.world = next;
-        break;
-    }
-    case SetPageTransform: {
-        const double scale = r.f32();
-        if (r.ok() && scale > 0) {
-            state_.pageUnit = flags & kSetting;
-            state_.pageScale = scale;
-        }
-        break;
-    }
-    case ResetClip:
-        state_.clip.reset();
-        break;
-    case SetClipRect: {
-        const QRectF rect = r.rectF();
-        if (r.ok())
-            setClip(toImage().map(rectPath(rect.normalized())), (flags & kCombineMode) >> 8);
-        break;
-    }
-    case SetClipPath:
-    case SetClipRegion: {
-        const PlusObject *o = objectAt(flags & kObjectId);
-        const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
-        if (path)
-            setClip(toImage().map(*path), (flags & kCombineMode) >> 8);
-        break;
-    }
-    case OffsetClip: {
+}
+
+// Restore and EndContainer.
+void EmfPlusPlayer::onRestore(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint32_t index = r.u32();
+    if (r.ok())
+        restore(index);
+}
+
+void EmfPlusPlayer::onSetWorldTransform(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const QTransform m = r.matrix();
+    if (r.ok() && m.isInvertible())
+        state_.world = m;
+}
+
+void EmfPlusPlayer::onResetWorldTransform(const Record &)
+{
+    state_.world = QTransform();
+}
+
+// MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform and
+// RotateWorldTransform.
+void EmfPlusPlayer::onChangeWorldTransform(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const std::uint16_t type = record.type;
+    QTransform m;
+    if (type == MultiplyWorldTransform) {
+        m = r.matrix();
+    } else if (type == TranslateWorldTransform) {
         const double dx = r.f32();
-        const double dy = r.f32();
-        if (r.ok() && state_.clip) {
-            const QTransform t = toImage();
-            state_.clip->translate(t.map(QPointF(dx, dy)) - t.map(QPointF(0, 0)));
-        }
-        break;
+        m = QTransform::fromTranslate(dx, r.f32());
+    } else if (type == ScaleWorldTransform) {
+        const double sx = r.f32();
+        m = QTransform::fromScale(sx, r.f32());
+    } else {
+        m.rotate(r.f32());
     }
-    default: // hints, rendering origin, text contrast, interpolation: nothing to draw
-        break;
+    if (!r.ok() || !m.isInvertible())
+        return;
+    const QTransform next = (record.flags & kAppend) ? state_.world * m : m * state_.world;
+    if (finite(next) && next.isInvertible())
+        state_.world = next;
+}
+
+void EmfPlusPlayer::onSetPageTransform(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const double scale = r.f32();
+    if (r.ok() && scale > 0) {
+        state_.pageUnit = record.flags & kSetting;
+        state_.pageScale = scale;
+    }
+}
+
+void EmfPlusPlayer::onResetClip(const Record &)
+{
+    state_.clip.reset();
+}
+
+void EmfPlusPlayer::onSetClipRect(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const QRectF rect = r.rectF();
+    if (r.ok())
+        setClip(toImage().map(rectPath(rect.normalized())), (record.flags & kCombineMode) >> 8);
+}
+
+// SetClipPath and SetClipRegion.
+void EmfPlusPlayer::onSetClipPath(const Record &record)
+{
+    const PlusObject *o = objectAt(record.flags & kObjectId);
+    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+    if (path)
+        setClip(toImage().map(*path), (record.flags & kCombineMode) >> 8);
+}
+
+void EmfPlusPlayer::onOffsetClip(const Record &record)
+{
+    Reader r(record.data, record.size);
+    const double dx = r.f32();
+    const double dy = r.f32();
+    if (r.ok() && state_.clip) {
+        const QTransform t = toImage();
+        state_.clip->translate(t.map(QPointF(dx, dy)) - t.map(QPointF(0, 0)));
     }
 }
 

@@ -64,8 +64,44 @@ private:
         std::uint32_t stackIndex = 0;
     };
 
+    // One record: its type, its flags and its data after the record's head.
+    struct Record {
+        std::uint16_t type;
+        std::uint16_t flags;
+        const char *data;
+        std::size_t size;
+    };
+    using Handler = void (EmfPlusPlayer::*)(const Record &);
+    // The handler of each record type, by its distance from the first.
+    static const std::array<Handler, 64> &handlers();
     void play(std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size);
-    void object(std::uint16_t flags, const char *data, std::size_t size);
+    void onHeader(const Record &record);
+    void onGetDc(const Record &record);
+    void onClear(const Record &record);
+    void onRects(const Record &record);
+    void onPoints(const Record &record);
+    void onFillEllipse(const Record &record);
+    void onDrawEllipse(const Record &record);
+    void onFillPath(const Record &record);
+    void onDrawPath(const Record &record);
+    void onStrokeFillPath(const Record &record);
+    void onTextRenderingHint(const Record &record);
+    void onPixelOffsetMode(const Record &record);
+    void onAntiAliasMode(const Record &record);
+    void onCompositingMode(const Record &record);
+    void onSave(const Record &record);
+    void onBeginContainer(const Record &record);
+    void onRestore(const Record &record);
+    void onSetWorldTransform(const Record &record);
+    void onResetWorldTransform(const Record &record);
+    void onChangeWorldTransform(const Record &record);
+    void onSetPageTransform(const Record &record);
+    void onResetClip(const Record &record);
+    void onSetClipRect(const Record &record);
+    void onSetClipPath(const Record &record);
+    void onOffsetClip(const Record &record);
+
+    void object(const Record &record);
     PlusObject parseObject(int type, const char *data, std::size_t size, int depth) const;
     std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
     std::optional<PlusPen> parsePen(const char *data, std::size_t size) const;
@@ -96,9 +132,9 @@ private:
     void save(std::uint32_t index, bool container);
     void restore(std::uint32_t index);
     void setTextHint(QPainter &painter) const;
-    void drawString(std::uint16_t flags, const char *data, std::size_t size);
-    void drawDriverString(std::uint16_t flags, const char *data, std::size_t size);
-    void drawImage(std::uint16_t flags, const char *data, std::size_t size, bool points);
+    void drawString(const Record &record);
+    void drawDriverString(const Record &record);
+    void drawImage(const Record &record); // DrawImage and DrawImagePoints
     // The part `source` of a metafile image, whose units land on the picture
     // through `sourceToImage`.
     void drawMetafile(

@@ -9,6 +9,7 @@
 namespace pictures::metafile::emfplus {
 
 // Record types.
+constexpr std::uint16_t kFirstRecordType = 0x4000;
 enum : std::uint16_t {
     Header = 0x4001,
     EndOfFile = 0x4002,

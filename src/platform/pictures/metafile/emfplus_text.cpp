@@ -68,9 +68,10 @@ void EmfPlusPlayer::setTextHint(QPainter &painter) const
     }
 }
 
-void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_t size)
+void EmfPlusPlayer::drawString(const Record &record)
 {
-    Reader r(data, size);
+    const std::uint16_t flags = record.flags;
+    Reader r(record.data, record.size);
     const std::uint32_t brushValue = r.u32();
     const std::uint32_t formatId = r.u32();
     const std::uint64_t length = r.u32();
@@ -138,9 +139,10 @@ void EmfPlusPlayer::drawString(std::uint16_t flags, const char *data, std::size_
     painter.restore();
 }
 
-void EmfPlusPlayer::drawDriverString(std::uint16_t flags, const char *data, std::size_t size)
+void EmfPlusPlayer::drawDriverString(const Record &record)
 {
-    Reader r(data, size);
+    const std::uint16_t flags = record.flags;
+    Reader r(record.data, record.size);
     const std::uint32_t brushValue = r.u32();
     const std::uint32_t options = r.u32();
     const std::uint32_t matrixPresent = r.u32();
