@@ -1,14 +1,14 @@
+// The EMF+ player's walk over a comment's records, the table of the
+// handlers each record type is played by, and the header.
+
 #include "emfplus_player.h"
 
 #include "emfplus_reader.h"
 #include "emfplus_records.h"
-#include "path_helpers.h"
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
 
 namespace pictures::metafile::emfplus {
@@ -132,148 +132,6 @@ void EmfPlusPlayer::onHeader(const Record &record)
 void EmfPlusPlayer::onGetDc(const Record &)
 {
     getDc_ = true;
-}
-
-void EmfPlusPlayer::onTextRenderingHint(const Record &record)
-{
-    // One bit per pixel, grid-fitted or not; the others smooth.
-    state_.aliasedText = (record.flags & kSetting) == 1 || (record.flags & kSetting) == 2;
-}
-
-void EmfPlusPlayer::onPixelOffsetMode(const Record &record)
-{
-    // High speed and none: pixel centres on whole coordinates. Default
-    // is drawn as half (and high quality), with the centres between
-    // them, as office suites show the files that ask for it.
-    state_.wholePixelCentres = (record.flags & kSetting) == 1 || (record.flags & kSetting) == 3;
-}
-
-void EmfPlusPlayer::onAntiAliasMode(const Record &record)
-{
-    state_.antialias = record.flags & kAntialiased;
-}
-
-void EmfPlusPlayer::onCompositingMode(const Record &record)
-{
-    state_.sourceCopy = (record.flags & kSetting) == 1;
-}
-
-// Save and BeginContainerNoParams.
-void EmfPlusPlayer::onSave(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const std::uint32_t index = r.u32();
-    if (r.ok())
-        save(index, record.type == BeginContainerNoParams);
-}
-
-void EmfPlusPlayer::onBeginContainer(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const QRectF dest = r.rectF();
-    const QRectF source = r.rectF();
-    const std::uint32_t index = r.u32();
-    if (!r.ok())
-        return;
-    save(index, true);
-    if (source.width() != 0 && source.height() != 0) {
-        // Inside the container the source rectangle covers the destination.
-        const QTransform fit = QTransform::fromTranslate(-source.left(), -source.top())
-            * QTransform::fromScale(dest.width() / source.width(), dest.height() / source.height())
-            * QTransform::fromTranslate(dest.left(), dest.top());
-        if (finite(fit) && fit.isInvertible())
-            state_.world = fit * state_.world;
-    }
-}
-
-// Restore and EndContainer.
-void EmfPlusPlayer::onRestore(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const std::uint32_t index = r.u32();
-    if (r.ok())
-        restore(index);
-}
-
-void EmfPlusPlayer::onSetWorldTransform(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const QTransform m = r.matrix();
-    if (r.ok() && m.isInvertible())
-        state_.world = m;
-}
-
-void EmfPlusPlayer::onResetWorldTransform(const Record &)
-{
-    state_.world = QTransform();
-}
-
-// MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform and
-// RotateWorldTransform.
-void EmfPlusPlayer::onChangeWorldTransform(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const std::uint16_t type = record.type;
-    QTransform m;
-    if (type == MultiplyWorldTransform) {
-        m = r.matrix();
-    } else if (type == TranslateWorldTransform) {
-        const double dx = r.f32();
-        m = QTransform::fromTranslate(dx, r.f32());
-    } else if (type == ScaleWorldTransform) {
-        const double sx = r.f32();
-        m = QTransform::fromScale(sx, r.f32());
-    } else {
-        m.rotate(r.f32());
-    }
-    if (!r.ok() || !m.isInvertible())
-        return;
-    const QTransform next = (record.flags & kAppend) ? state_.world * m : m * state_.world;
-    if (finite(next) && next.isInvertible())
-        state_.world = next;
-}
-
-void EmfPlusPlayer::onSetPageTransform(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const double scale = r.f32();
-    if (r.ok() && scale > 0) {
-        state_.pageUnit = record.flags & kSetting;
-        state_.pageScale = scale;
-    }
-}
-
-void EmfPlusPlayer::onResetClip(const Record &)
-{
-    state_.clip.reset();
-}
-
-void EmfPlusPlayer::onSetClipRect(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const QRectF rect = r.rectF();
-    if (r.ok())
-        setClip(toImage().map(rectPath(rect.normalized())), (record.flags & kCombineMode) >> 8);
-}
-
-// SetClipPath and SetClipRegion.
-void EmfPlusPlayer::onSetClipPath(const Record &record)
-{
-    const PlusObject *o = objectAt(record.flags & kObjectId);
-    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
-    if (path)
-        setClip(toImage().map(*path), (record.flags & kCombineMode) >> 8);
-}
-
-void EmfPlusPlayer::onOffsetClip(const Record &record)
-{
-    Reader r(record.data, record.size);
-    const double dx = r.f32();
-    const double dy = r.f32();
-    if (r.ok() && state_.clip) {
-        const QTransform t = toImage();
-        state_.clip->translate(t.map(QPointF(dx, dy)) - t.map(QPointF(0, 0)));
-    }
 }
 
 } // namespace pictures::metafile::emfplus
