@@ -16,7 +16,6 @@
 #include "nested_metafile.h"
 
 #include <QBrush>
-#include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
@@ -26,12 +25,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace pictures::metafile::emfplus {
 
-// Whether all six numbers of a transform are finite.
+// Whether all six numbers of a transform are finite (emfplus_state.cpp).
 bool finite(const QTransform &t);
 
 class EmfPlusPlayer {
@@ -72,43 +70,67 @@ private:
         std::size_t size;
     };
     using Handler = void (EmfPlusPlayer::*)(const Record &);
+
+    // The walk over the records (emfplus_player.cpp).
     // The handler of each record type, by its distance from the first.
     static const std::array<Handler, 64> &handlers();
     void play(std::uint16_t type, std::uint16_t flags, const char *data, std::size_t size);
     void onHeader(const Record &record);
     void onGetDc(const Record &record);
-    void onClear(const Record &record);
-    void onRects(const Record &record);
-    void onPoints(const Record &record);
-    void onFillEllipse(const Record &record);
-    void onDrawEllipse(const Record &record);
-    void onFillPath(const Record &record);
-    void onDrawPath(const Record &record);
-    void onStrokeFillPath(const Record &record);
+
+    // The object table (emfplus_objects.cpp).
+    void object(const Record &record);
+    PlusObject parseObject(int type, const char *data, std::size_t size, int depth) const;
+    std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
+    std::optional<PathPoints> parsePathPoints(const char *data, std::size_t size) const;
+    std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
+    std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
+    const PlusObject *objectAt(int id) const;
+    std::optional<PlusBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
+
+    // The graphics state and the records that set it (emfplus_state.cpp).
+    QTransform toImage() const; // world units to image pixels
+    double unitToPixels(int unit) const;
+    void setClip(const std::optional<QPainterPath> &image, int combine);
+    void save(std::uint32_t index, bool container);
+    void restore(std::uint32_t index);
     void onTextRenderingHint(const Record &record);
     void onPixelOffsetMode(const Record &record);
     void onAntiAliasMode(const Record &record);
     void onCompositingMode(const Record &record);
-    void onSave(const Record &record);
+    void onSave(const Record &record); // Save and BeginContainerNoParams
     void onBeginContainer(const Record &record);
-    void onRestore(const Record &record);
+    void onRestore(const Record &record); // Restore and EndContainer
     void onSetWorldTransform(const Record &record);
     void onResetWorldTransform(const Record &record);
-    void onChangeWorldTransform(const Record &record);
+    void onChangeWorldTransform(const Record &record); // multiply, translate, scale, rotate
     void onSetPageTransform(const Record &record);
     void onResetClip(const Record &record);
     void onSetClipRect(const Record &record);
-    void onSetClipPath(const Record &record);
+    void onSetClipPath(const Record &record); // SetClipPath and SetClipRegion
     void onOffsetClip(const Record &record);
 
-    void object(const Record &record);
-    PlusObject parseObject(int type, const char *data, std::size_t size, int depth) const;
-    std::optional<PlusBrush> parseBrush(const char *data, std::size_t size) const;
+    // Filling, and the records that fill and draw shapes (emfplus_drawing.cpp).
+    // The painter saved, with the EMF+ clip and compositing; the caller restores it.
+    QPainter &beginDrawing();
+    void clearUnder(QPainter &painter, const QPainterPath &image) const;
+    void fill(const QPainterPath &world, const PlusBrush &brush);
+    void onClear(const Record &record);
+    void onRects(const Record &record); // FillRects and DrawRects
+    void onPoints(const Record &record); // polygons, lines, Beziers and curves
+    void onFillEllipse(const Record &record); // FillEllipse and FillPie
+    void onDrawEllipse(const Record &record); // DrawEllipse, DrawPie and DrawArc
+    void onFillPath(const Record &record); // FillPath and FillRegion
+    void onDrawPath(const Record &record);
+    void onStrokeFillPath(const Record &record);
+
+    // Pens: read, and the lines they draw (emfplus_pens.cpp).
     std::optional<PlusPen> parsePen(const char *data, std::size_t size) const;
-    std::optional<PathPoints> parsePathPoints(const char *data, std::size_t size) const;
     std::shared_ptr<const PlusCustomCap> parseCustomCap(const char *data, std::size_t size) const;
-    std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
-    std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
+    void stroke(const QPainterPath &world, const PlusPen &pen);
+    void fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush);
+
+    // Images (emfplus_images.cpp).
     // A picture file is kept to be decoded when drawn, or decoded at once
     // at its own size with `decodeNow` (a texture's tile).
     std::optional<PlusImage> parseImage(
@@ -116,29 +138,16 @@ private:
     // A picture file decoded within `within`; the last one decoded is kept.
     const QImage &decodedPicture(const PlusImage &image, QSize within);
     void spendImagePixels(std::int64_t pixels) const; // refuses a file past its share
-
-    QTransform toImage() const; // world units to image pixels
-    double unitToPixels(int unit) const;
-    const PlusObject *objectAt(int id) const;
-    std::optional<PlusBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
-
-    // The painter saved, with the EMF+ clip and compositing; the caller restores it.
-    QPainter &beginDrawing();
-    void clearUnder(QPainter &painter, const QPainterPath &image) const;
-    void fill(const QPainterPath &world, const PlusBrush &brush);
-    void stroke(const QPainterPath &world, const PlusPen &pen);
-    void fillPieces(const std::vector<QPainterPath> &image, const QBrush &brush);
-    void setClip(const std::optional<QPainterPath> &image, int combine);
-    void save(std::uint32_t index, bool container);
-    void restore(std::uint32_t index);
-    void setTextHint(QPainter &painter) const;
-    void drawString(const Record &record);
-    void drawDriverString(const Record &record);
     void drawImage(const Record &record); // DrawImage and DrawImagePoints
     // The part `source` of a metafile image, whose units land on the picture
     // through `sourceToImage`.
     void drawMetafile(
         const NestedMetafile &metafile, QRectF source, const QTransform &sourceToImage);
+
+    // Text (emfplus_text.cpp).
+    void setTextHint(QPainter &painter) const;
+    void drawString(const Record &record);
+    void drawDriverString(const Record &record);
 
     DeviceContext &dc_;
     std::size_t fileSize_;
