@@ -3,8 +3,8 @@
 // The EMF player's record decoding, shared by emf_player.cpp (the record
 // loop and the table of record handlers), emf_state_records.cpp (the
 // mapping, modes, clip, transforms and paths), emf_object_records.cpp (pens,
-// brushes, palettes and the object table) and emf_records.cpp (shapes, text,
-// fonts, bitmaps, regions and gradients).
+// brushes, fonts, palettes and the object table) and emf_records.cpp
+// (shapes, text, bitmaps, regions and gradients).
 
 #include "device_context.h"
 #include "emfplus_player.h"
@@ -127,15 +127,22 @@ private:
     void closeFigure(const Record &r);
     void widenPath(const Record &r);
 
-    // Pens, brushes, palettes and the object table (emf_object_records.cpp).
+    // Pens, brushes, fonts, palettes and the object table
+    // (emf_object_records.cpp).
     void selectObject(const Record &r);
     void deleteObject(const Record &r);
     void createPen(const Record &r);
+    void extCreatePen(const Record &r);
     void createBrushIndirect(const Record &r);
+    void patternBrush(const Record &r);
+    void createFont(const Record &r);
     void createPalette(const Record &r);
     void setPaletteEntries(const Record &r);
+    void store(std::uint32_t index, GdiObject object);
+    const GdiObject *object(std::uint32_t index) const;
+    void select(std::uint32_t index);
 
-    // Shapes, paths drawn, text and bitmaps (emf_records.cpp).
+    // Shapes, paths drawn, text, bitmaps, regions and gradients (emf_records.cpp).
     void polyShape32(const Record &r) { polyShape(r, false); }
     void polyShape16(const Record &r) { polyShape(r, true); }
     void polyPoly32(const Record &r) { polyPoly(r, false); }
@@ -154,25 +161,19 @@ private:
     void textWide(const Record &r) { text(r, true); }
     void textAnsi(const Record &r) { text(r, false); }
 
-    // EMF+ records carried in a comment (emf_player.cpp).
-    void comment(const Record &r);
-
-    void store(std::uint32_t index, GdiObject object);
-    const GdiObject *object(std::uint32_t index) const;
-    void select(std::uint32_t index);
     QPolygonF points(const Record &r, std::size_t countOffset, bool small, std::size_t *count);
     void polyShape(const Record &r, bool small);
     void polyPoly(const Record &r, bool small);
     void text(const Record &r, bool wide);
-    void createFont(const Record &r);
-    void extCreatePen(const Record &r);
-    void patternBrush(const Record &r);
     void bitmap(const Record &r);
     std::optional<QPainterPath> region(
         const Record &r, std::size_t sizeOffset, std::size_t dataOffset) const;
     void regionRecord(const Record &r);
     void gradientFill(const Record &r);
     void polyDraw(const Record &r, bool small);
+
+    // EMF+ records carried in a comment (emf_player.cpp).
+    void comment(const Record &r);
 
     DeviceContext &dc_;
     std::vector<GdiObject> objects_;

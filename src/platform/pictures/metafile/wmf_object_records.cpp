@@ -1,11 +1,101 @@
-// WMF records that make, select and delete objects: pens, brushes and palettes.
+// WMF records that make, select and delete objects: pens, brushes, fonts,
+// palettes and regions, and the table that holds them.
 
 #include "dib.h"
+#include "text_decoding.h"
 #include "wmf_records.h"
 
 #include <cstring>
 
 namespace pictures::metafile::wmf {
+
+void WmfPlayer::addObject(GdiObject object)
+{
+    // A new object takes the lowest free slot of the table.
+    for (GdiObject &slot : objects_) {
+        if (std::holds_alternative<std::monostate>(slot)) {
+            slot = std::move(object);
+            return;
+        }
+    }
+    if (objects_.size() < 65535)
+        objects_.push_back(std::move(object));
+}
+
+const GdiObject *WmfPlayer::object(unsigned index) const
+{
+    if (index >= objects_.size() || std::holds_alternative<std::monostate>(objects_[index]))
+        return nullptr;
+    return &objects_[index];
+}
+
+void WmfPlayer::select(unsigned index)
+{
+    const GdiObject *o = object(index);
+    if (!o)
+        return;
+    if (!dc_.selectObject(*o) && std::holds_alternative<GdiRegion>(*o))
+        dc_.combineClip(regionInImage(index), gdi::RgnCopy);
+}
+
+void WmfPlayer::createFont(const Record &r)
+{
+    const char *font = nullptr;
+    GdiFont made;
+    if (U_WMRCREATEFONTINDIRECT_get(r.data, &font) && r.size >= kRecordHead + U_SIZE_FONT_CORE) {
+        made.height = s16(font);
+        made.width = s16(font + 2);
+        made.escapement = s16(font + 4);
+        made.orientation = s16(font + 6);
+        made.weight = s16(font + 8);
+        made.italic = font[10] != 0;
+        made.underline = font[11] != 0;
+        made.strikeOut = font[12] != 0;
+        made.charSet = std::uint8_t(font[13]);
+        const std::size_t faceBytes
+            = std::min<std::size_t>(32, r.size - kRecordHead - U_SIZE_FONT_CORE);
+        const char *face = font + U_SIZE_FONT_CORE;
+        const std::size_t length = strnlen(face, faceBytes);
+        made.face = decodeCharSetText(QByteArray(face, qsizetype(length)), made.charSet);
+    }
+    addObject(made);
+}
+
+void WmfPlayer::createRegion(const Record &r)
+{
+    const char *region = nullptr;
+    GdiRegion made;
+    // The region: a 10-byte head, its bounds, then scans of (count, top, bottom,
+    // count / 2 pairs of left and right, count).
+    if (U_WMRCREATEREGION_get(r.data, &region) && region && kRecordHead + U_SIZE_REGION <= r.size) {
+        const int scans = s16(region + 8);
+        const char *end = r.data + r.size;
+        const char *at = region + U_SIZE_REGION;
+        for (int i = 0; i < scans; ++i) {
+            if (end - at < 6)
+                break;
+            const int count = u16(at);
+            const int top = s16(at + 2);
+            const int bottom = s16(at + 4);
+            if (std::size_t(end - at) < 6 + std::size_t(count) * 2 + 2)
+                break;
+            dc_.budget().spendPoints(count * 2);
+            for (int k = 0; k + 1 < count; k += 2) {
+                const int left = s16(at + 6 + 2 * k);
+                const int right = s16(at + 8 + 2 * k);
+                made.path.addRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+            }
+            at += 6 + std::size_t(count) * 2 + 2;
+        }
+        if (scans == 0) {
+            U_RECT16 bounds;
+            std::memcpy(&bounds, region + 12, sizeof bounds);
+            made.path.addRect(rectOf(bounds).normalized());
+        }
+        made.path.setFillRule(Qt::WindingFill);
+    }
+    addObject(made);
+}
 
 void WmfPlayer::selectObject(const Record &r)
 {

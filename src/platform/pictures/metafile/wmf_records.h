@@ -2,9 +2,9 @@
 
 // The WMF player's record decoding, shared by wmf_player.cpp (the record loop
 // and the table of record handlers), wmf_state_records.cpp (the mapping,
-// modes, colours and clip), wmf_object_records.cpp (pens, brushes and
-// palettes) and wmf_records.cpp (the object table, fonts, shapes, text,
-// bitmaps and regions).
+// modes, colours and clip), wmf_object_records.cpp (pens, brushes, fonts,
+// palettes, regions and the object table) and wmf_records.cpp (shapes, text,
+// bitmaps and the regions drawn).
 
 #include "device_context.h"
 #include "playback_limits.h"
@@ -105,7 +105,8 @@ private:
     void offsetClipRgn(const Record &r);
     void selectClipRegion(const Record &r);
 
-    // Pens, brushes, palettes and the object table (wmf_object_records.cpp).
+    // Pens, brushes, fonts, palettes, regions and the object table
+    // (wmf_object_records.cpp).
     void selectObject(const Record &r);
     void selectPalette(const Record &r);
     void deleteObject(const Record &r);
@@ -113,10 +114,15 @@ private:
     void createBrushIndirect(const Record &r);
     void dibCreatePatternBrush(const Record &r);
     void placeholderObject(const Record &r);
+    void createFont(const Record &r);
     void createPalette(const Record &r);
     void setPalEntries(const Record &r);
+    void createRegion(const Record &r);
+    void addObject(GdiObject object);
+    const GdiObject *object(unsigned index) const;
+    void select(unsigned index);
 
-    // Shapes, text and bitmaps (wmf_records.cpp).
+    // Shapes, text, bitmaps and regions (wmf_records.cpp).
     void lineTo(const Record &r);
     void rectangle(const Record &r);
     void roundRect(const Record &r);
@@ -126,19 +132,13 @@ private:
     void chord(const Record &r);
     void setPixel(const Record &r);
     void polygonOrPolyline(const Record &r);
+    void drawPolyPolygon(const Record &r);
     void textOut(const Record &r) { drawText(r, false); }
     void extTextOut(const Record &r) { drawText(r, true); }
-    void patBlt(const Record &r);
-
-    void addObject(GdiObject object);
-    const GdiObject *object(unsigned index) const;
-    void select(unsigned index);
-    void drawPolyPolygon(const Record &r);
     void drawText(const Record &r, bool extended);
+    void patBlt(const Record &r);
     void drawBitmap(const Record &r);
-    void createFont(const Record &r);
     QImage decodeBitmap16(const U_BITMAP16 &bitmap, const char *bits, std::size_t available) const;
-    void createRegion(const Record &r);
     void regionRecord(const Record &r);
     QPainterPath regionInImage(unsigned index) const;
 
