@@ -2,8 +2,7 @@
 
 #include "byte_reader.h"
 #include "imaging/colour_conversion.h"
-
-#include <map>
+#include "jpeg_markers.h"
 
 namespace pictures {
 
@@ -11,49 +10,6 @@ namespace {
 
 // Profiles larger than this are not real colour profiles of a picture.
 constexpr qsizetype maxProfileBytes = 16 * 1024 * 1024;
-
-// APP2 segments "ICC_PROFILE\0", sequence number (from 1), count, data; the
-// profile is their data in sequence order, and only a complete set counts.
-QByteArray jpegProfile(const QByteArray &data)
-{
-    static const QByteArray tag("ICC_PROFILE\0", 12);
-    const ByteReader in(data);
-    std::map<int, QByteArrayView> chunks;
-    int expected = 0;
-    qsizetype at = 2; // after SOI
-    while (in.has(at, 4)) {
-        const quint16 marker = *in.u16be(at);
-        if ((marker & 0xFF00) != 0xFF00)
-            break;
-        if (marker == 0xFFFF) { // fill byte before a marker
-            ++at;
-            continue;
-        }
-        if (marker == 0xFFDA || marker == 0xFFD9) // scan data or the end: no headers follow
-            break;
-        const qsizetype length = *in.u16be(at + 2);
-        if (length < 2 || !in.has(at + 2, length))
-            break;
-        if (marker == 0xFFE2 && length >= 2 + 14 && in.bytes(at + 4, 12) == QByteArrayView(tag)) {
-            const int sequence = *in.u8(at + 16);
-            const int count = *in.u8(at + 17);
-            if (sequence < 1 || count < 1 || sequence > count || (expected && count != expected))
-                return {};
-            expected = count;
-            chunks[sequence] = in.bytes(at + 18, length - 16);
-        }
-        at += 2 + length;
-    }
-    if (!expected || int(chunks.size()) != expected)
-        return {};
-    QByteArray profile;
-    for (const auto &[sequence, bytes] : chunks) {
-        if (profile.size() + bytes.size() > maxProfileBytes)
-            return {};
-        profile.append(bytes);
-    }
-    return profile;
-}
 
 // The profile of a BITMAPV4HEADER's or BITMAPV5HEADER's calibrated RGB
 // space (bV4CSType LCS_CALIBRATED_RGB): its endpoints are the XYZ colours of
@@ -186,7 +142,7 @@ QByteArray gifProfile(const QByteArray &data)
 QByteArray embeddedColourProfile(const QByteArray &data, const QByteArray &kind)
 {
     if (kind == "jpeg")
-        return jpegProfile(data);
+        return jpegIccProfile(data, walkJpegMarkers(data));
     if (kind == "bmp")
         return bmpProfile(data);
     if (kind == "gif")

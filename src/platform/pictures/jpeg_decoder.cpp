@@ -1,8 +1,7 @@
 #include "jpeg_decoder.h"
 
-#include "byte_reader.h"
 #include "jpeg_coefficients.h"
-#include "jpeg_scans.h"
+#include "jpeg_markers.h"
 #include "pictures/loading/decode_deadline.h"
 #include "pictures/loading/picture_memory.h"
 
@@ -22,57 +21,9 @@
 
 namespace pictures {
 
-namespace {
-
-// The orientation tag (0x0112) of the first IFD of an APP1 "Exif" segment.
-int orientationInExif(const QByteArray &data, qsizetype start, qsizetype length)
-{
-    const ByteReader in(data);
-    if (length < 14 || data.mid(start, 6) != QByteArray("Exif\0\0", 6))
-        return 1;
-    const qsizetype tiff = start + 6;
-    const bool little = data.mid(tiff, 2) == "II";
-    if (!little && data.mid(tiff, 2) != "MM")
-        return 1;
-    auto u16 = [&](qsizetype at) { return little ? in.u16le(at) : in.u16be(at); };
-    auto u32 = [&](qsizetype at) { return little ? in.u32le(at) : in.u32be(at); };
-    const auto ifd = u32(tiff + 4);
-    if (!ifd || *ifd >= quint32(length))
-        return 1;
-    const qsizetype entries = tiff + qsizetype(*ifd);
-    const auto count = u16(entries);
-    if (!count)
-        return 1;
-    for (quint16 i = 0; i < *count && i < 256; ++i) {
-        const qsizetype entry = entries + 2 + qsizetype(i) * 12;
-        if (entry + 12 > start + length)
-            break;
-        if (u16(entry) == quint16(0x0112)) {
-            const auto value = u16(entry + 8);
-            return value && *value >= 1 && *value <= 8 ? int(*value) : 1;
-        }
-    }
-    return 1;
-}
-
-} // namespace
-
 int jpegExifOrientation(const QByteArray &data)
 {
-    const ByteReader in(data);
-    qsizetype at = 2; // after SOI
-    while (at + 4 <= data.size()) {
-        const auto marker = in.u16be(at);
-        const auto length = in.u16be(at + 2);
-        if (!marker || !length || (*marker & 0xFF00) != 0xFF00)
-            return 1;
-        if (*marker == 0xFFDA) // start of scan: no more headers
-            return 1;
-        if (*marker == 0xFFE1)
-            return orientationInExif(data, at + 4, qsizetype(*length) - 2);
-        at += 2 + qsizetype(*length);
-    }
-    return 1;
+    return walkJpegMarkers(data).orientation;
 }
 
 namespace {
@@ -215,14 +166,17 @@ struct Placement {
 constexpr int stripRows = 16;
 
 struct Request {
-    Request(const QByteArray &bytes, QSize forView)
+    Request(const QByteArray &bytes, const JpegMarkers &walked, QSize forView)
         : data(bytes)
+        , markers(walked)
         , view(forView)
+        , orientation(walked.orientation)
     {
     }
     const QByteArray &data;
+    const JpegMarkers &markers; // the walk of the data's segments
     QSize view; // reduced decode for this view; invalid for full scale
-    int orientation = 1;
+    int orientation;
     JpegCmykSamples *cmyk = nullptr; // where given, a CMYK picture is decoded as its samples
     bool bytesGivenOver = false; // read past, they go back to the system
     // Results:
@@ -344,7 +298,7 @@ void decode(Request &request)
     std::chrono::nanoseconds limit = decodeTimeLimit;
     std::optional<DecodeDeadline> narrowed;
     if (DecodeDeadline::isSet()) {
-        limit = jpegDecodeTimeLimit(summarizeJpegScans(request.data));
+        limit = jpegDecodeTimeLimit(request.markers.scans);
         narrowed.emplace(limit);
     }
     jpeg_decompress_struct cinfo;
@@ -447,10 +401,10 @@ QImage finish(Request &request, JpegRefusal *refusal)
 } // namespace
 
 ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal,
-    JpegCmykSamples *cmyk, bool bytesGivenOver)
+    JpegCmykSamples *cmyk, bool bytesGivenOver, const JpegMarkers *markers)
 {
-    Request request(data, view.isValid() ? view : QSize(0, 0));
-    request.orientation = jpegExifOrientation(data);
+    const JpegMarkers walked = markers ? JpegMarkers() : walkJpegMarkers(data);
+    Request request(data, markers ? *markers : walked, view.isValid() ? view : QSize(0, 0));
     request.cmyk = cmyk;
     request.bytesGivenOver = bytesGivenOver;
     decode(request);
@@ -458,11 +412,11 @@ ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *r
     return { finish(request, refusal), full };
 }
 
-QImage decodeJpegUpright(
-    const QByteArray &data, JpegRefusal *refusal, JpegCmykSamples *cmyk, bool bytesGivenOver)
+QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal, JpegCmykSamples *cmyk,
+    bool bytesGivenOver, const JpegMarkers *markers)
 {
-    Request request(data, QSize());
-    request.orientation = jpegExifOrientation(data);
+    const JpegMarkers walked = markers ? JpegMarkers() : walkJpegMarkers(data);
+    Request request(data, markers ? *markers : walked, QSize());
     request.cmyk = cmyk;
     request.bytesGivenOver = bytesGivenOver;
     decode(request);

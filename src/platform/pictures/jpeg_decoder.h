@@ -6,6 +6,8 @@
 
 namespace pictures {
 
+struct JpegMarkers;
+
 // The JPEG decoder: libjpeg straight into the paint format (RGB32), the
 // picture turned upright by its EXIF orientation as its rows are decoded,
 // so the only full-size buffer is the picture itself (a file of several
@@ -35,9 +37,11 @@ struct JpegCmykSamples {
 // `refusal`, where given, then says why. With `bytesGivenOver` (the caller
 // has no more use for them), the whole pages of the file's bytes the
 // decoder has read past go back to the system as it reads the scans: they
-// read as zero afterwards.
+// read as zero afterwards. `markers`, where given, is the walk of `data`'s
+// segments (jpeg_markers.h); otherwise the data is walked first.
 QImage decodeJpegUpright(const QByteArray &data, JpegRefusal *refusal = nullptr,
-    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false);
+    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false,
+    const JpegMarkers *markers = nullptr);
 
 // A JPEG decoded at a reduced DCT scale (1/2, 1/4 or 1/8 …), upright.
 struct ReducedJpeg {
@@ -49,9 +53,10 @@ struct ReducedJpeg {
 // view shrinking it to fit within `view` pixels shows; a null image when the
 // full scale is needed, or where decodeJpegUpright would give none.
 ReducedJpeg decodeJpegReduced(const QByteArray &data, QSize view, JpegRefusal *refusal = nullptr,
-    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false);
+    JpegCmykSamples *cmyk = nullptr, bool bytesGivenOver = false,
+    const JpegMarkers *markers = nullptr);
 
-// The EXIF orientation (1 to 8; 1 when the file says nothing).
+// The EXIF orientation (1 to 8; 1 when the file says nothing), by the walk.
 int jpegExifOrientation(const QByteArray &data);
 
 } // namespace pictures

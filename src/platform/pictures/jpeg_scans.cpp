@@ -1,6 +1,5 @@
 #include "jpeg_scans.h"
 
-#include "byte_reader.h"
 #include "pictures/loading/decode_deadline.h"
 
 #include <algorithm>
@@ -9,12 +8,6 @@
 namespace pictures {
 
 namespace {
-
-bool isFrameHeader(quint8 marker)
-{
-    // SOF0 to SOF15 without DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
 
 bool isRestart(quint8 marker)
 {
@@ -38,55 +31,6 @@ qint64 endOfEntropyData(const QByteArray &data, qint64 pos)
         pos += next == 0xFF ? 1 : 2;
     }
     return size;
-}
-
-JpegScans summarizeJpegScans(const QByteArray &data)
-{
-    JpegScans summary;
-    const ByteReader in(data);
-    qint64 pos = 2; // past the start-of-image marker
-    qint64 segments = 0;
-    while (in.has(pos, 2)) {
-        if (*in.u8(pos) != 0xFF) { // stray bytes, skipped as the decoder does
-            ++pos;
-            continue;
-        }
-        const quint8 marker = *in.u8(pos + 1);
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9) // end of image
-            break;
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            pos += 2;
-            continue;
-        }
-        const auto length = in.u16be(pos + 2);
-        if (!length || *length < 2)
-            break;
-        if (++segments > maxJpegSegments) {
-            summary.tooManySegments = true;
-            break;
-        }
-        if (isFrameHeader(marker) && summary.width == 0) {
-            const auto height = in.u16be(pos + 5);
-            const auto width = in.u16be(pos + 7);
-            if (height && width) {
-                summary.width = *width;
-                summary.height = *height;
-                summary.arithmetic = marker >= 0xC9;
-            }
-        }
-        pos += 2 + qint64(*length);
-        if (marker == 0xDA) {
-            ++summary.scans;
-            const qint64 end = endOfEntropyData(data, pos);
-            summary.entropyBytes += end - pos;
-            pos = end;
-        }
-    }
-    return summary;
 }
 
 QString jpegScanProblem(const JpegScans &scans)

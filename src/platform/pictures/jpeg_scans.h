@@ -18,7 +18,7 @@ inline constexpr int maxJpegScans = 100;
 inline constexpr int maxJpegSegments = 1 << 23;
 
 // What the file's markers say about its entropy-coded data, read before
-// anything is decoded or allocated.
+// anything is decoded or allocated (by walkJpegMarkers, jpeg_markers.h).
 struct JpegScans {
     int width = 0; // from the frame header
     int height = 0;
@@ -27,8 +27,6 @@ struct JpegScans {
     qint64 entropyBytes = 0; // bytes of entropy-coded data in all scans
     bool tooManySegments = false; // more than maxJpegSegments: not walked further
 };
-
-JpegScans summarizeJpegScans(const QByteArray &data);
 
 // The offset of the next marker in entropy-coded data from pos: an FF that is
 // followed by neither a stuffed 00, a restart marker nor a fill FF; the

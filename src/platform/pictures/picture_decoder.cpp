@@ -5,10 +5,9 @@
 #include "formats/format_rows.h"
 #include "imaging/colour_conversion.h"
 #include "jpeg_decoder.h"
-#include "jpeg_scans.h"
+#include "jpeg_markers.h"
 #include "loading/file_size_bound.h"
 #include "picture_error.h"
-#include "truncation.h"
 
 namespace pictures {
 
@@ -35,21 +34,22 @@ void toDisplayColours(QImage &image, const QByteArray &profile, const JpegCmykSa
 forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName, QSize shownWithin,
     const Reread &reread, bool givenOver, const std::shared_ptr<const DisplayColours> &display)
 {
-    const JpegScans scans = summarizeJpegScans(data);
+    const JpegMarkers markers = walkJpegMarkers(data);
+    const JpegScans &scans = markers.scans;
     if (scans.tooManySegments)
         throw pictureError(displayName, jpegScanProblem(scans));
     checkSize(QSize(scans.width, scans.height), displayName);
-    if (!jpegIsComplete(data))
+    if (!jpegIsComplete(markers))
         throw pictureError(displayName, QStringLiteral("файл обрезан, рисунок не полон"));
     if (const QString problem = jpegScanProblem(scans); !problem.isEmpty())
         throw pictureError(displayName, problem);
     JpegRefusal refusal;
-    const QByteArray profile = embeddedColourProfile(data, "jpeg");
+    const QByteArray profile = jpegIccProfile(data, markers);
     JpegCmykSamples cmyk;
     if (shownWithin.isValid()) {
         // Kept for the full decode unless the file can be read again.
-        ReducedJpeg reduced
-            = decodeJpegReduced(data, shownWithin, &refusal, &cmyk, givenOver && bool(reread));
+        ReducedJpeg reduced = decodeJpegReduced(
+            data, shownWithin, &refusal, &cmyk, givenOver && bool(reread), &markers);
         if (!reduced.image.isNull()) {
             toDisplayColours(reduced.image, profile, cmyk, *display);
             // The full decode reads the file again where it can, so that
@@ -76,7 +76,7 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
         }
     }
     if (refusal.cause.isEmpty()) {
-        QImage image = decodeJpegUpright(data, &refusal, &cmyk, givenOver);
+        QImage image = decodeJpegUpright(data, &refusal, &cmyk, givenOver, &markers);
         if (!image.isNull()) {
             toDisplayColours(image, profile, cmyk, *display);
             const QSize size = image.size();
@@ -89,7 +89,7 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
 
 HeaderFacts readJpegHeader(const QByteArray &head)
 {
-    const JpegScans scans = summarizeJpegScans(head);
+    const JpegScans scans = walkJpegMarkers(head).scans;
     HeaderFacts facts;
     facts.size = QSize(scans.width, scans.height);
     if (scans.width > 0 && scans.height > 0)

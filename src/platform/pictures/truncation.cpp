@@ -9,68 +9,6 @@ namespace pictures {
 
 namespace {
 
-constexpr quint8 markerStartOfScan = 0xDA;
-constexpr quint8 markerEndOfImage = 0xD9;
-
-bool markerHasNoLength(quint8 marker)
-{
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-}
-
-// Finds the first start-of-scan segment by walking the segments before it, so
-// that markers inside an APP1 thumbnail are skipped; returns the offset just
-// past its header, or -1. Stray bytes between segments are skipped the way the
-// JPEG decoder skips them.
-qint64 endOfFirstScanHeader(const ByteReader &in)
-{
-    qint64 pos = 2; // past the start-of-image marker
-    while (in.has(pos, 2)) {
-        if (*in.u8(pos) != 0xFF) {
-            ++pos;
-            continue;
-        }
-        const quint8 marker = *in.u8(pos + 1);
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x00) { // not a marker
-            pos += 2;
-            continue;
-        }
-        if (markerHasNoLength(marker)) {
-            pos += 2;
-            continue;
-        }
-        const auto length = in.u16be(pos + 2);
-        if (!length || *length < 2)
-            return -1;
-        const qint64 next = pos + 2 + *length;
-        if (marker == markerStartOfScan)
-            return in.has(0, next) ? next : -1;
-        pos = next;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool jpegIsComplete(const QByteArray &data)
-{
-    const ByteReader in(data);
-    const qint64 scan = endOfFirstScanHeader(in);
-    if (scan < 0)
-        return false;
-    // Entropy-coded data never holds FF D9: an FF there is followed by 00 or a
-    // restart marker. Later scans of a progressive JPEG lie before the end marker.
-    // The marker is sought from the end, where it is in a whole file, so a
-    // complete picture costs a few bytes of search instead of all of them.
-    const char endOfImage[] = { char(0xFF), char(markerEndOfImage) };
-    return data.lastIndexOf(QByteArrayView(endOfImage, 2)) >= scan;
-}
-
-namespace {
-
 constexpr quint32 compressionRle8 = 1;
 constexpr quint32 compressionRle4 = 2;
 

@@ -6,10 +6,8 @@ namespace pictures {
 
 // Qt decodes a cut-off JPEG, BMP, GIF or icon without an error and fills the
 // missing part grey or transparent, or shows another image of the file; these
-// tell a complete file from a cut-off one before it is shown.
-
-// True when the JPEG's first scan is followed by an end-of-image marker.
-bool jpegIsComplete(const QByteArray &data);
+// tell a complete file from a cut-off one before it is shown (a JPEG's, from
+// the walk of its markers: jpegIsComplete, jpeg_markers.h).
 
 // True when the BMP holds all the pixel rows its header declares (for RLE
 // compression: when its pixel stream reaches the end-of-bitmap code).

@@ -2,7 +2,6 @@
 
 #include "pictures/byte_reader.h"
 #include "pictures/formats/picture_format.h"
-#include "pictures/jpeg_scans.h"
 #include "pictures/picture_limits.h"
 
 #include <algorithm>
@@ -70,7 +69,7 @@ UsefulFileBytes::UsefulFileBytes(const QByteArray &head)
         // Its segments are followed up to its frame header, which may lie
         // beyond the first bytes (after large profiles and metadata).
         records_ = Records::Jpeg;
-        nextRecord_ = 2;
+        jpegWalk_.emplace();
         return;
     }
     const HeaderFacts facts = format->readHeader(head);
@@ -82,62 +81,22 @@ UsefulFileBytes::UsefulFileBytes(const QByteArray &head)
 
 // Its segments and scans up to its end-of-image marker; no more than its
 // frame header's picture can take; past more segments than a real file
-// has, nothing more (the decoder refuses the file for them). Stray bytes
-// between segments end the walk: the rest is read as far as the bounds go.
+// has, nothing more (the decoder refuses the file for them). A segment the
+// decoder refuses ends the walk: the rest is read as far as the bounds go.
 void UsefulFileBytes::followJpegSegments(const QByteArray &data)
 {
-    const ByteReader in(data);
-    while (in.has(nextRecord_, 2)) {
-        if (inEntropyData_) {
-            const qint64 marker = endOfEntropyData(data, nextRecord_);
-            if (marker >= data.size()) {
-                // Its last byte may be an FF whose follower is still to come.
-                nextRecord_ = std::max(nextRecord_, qint64(data.size()) - 1);
-                return;
-            }
-            inEntropyData_ = false;
-            nextRecord_ = marker;
-            continue;
-        }
-        const quint8 lead = *in.u8(nextRecord_), marker = *in.u8(nextRecord_ + 1);
-        if (lead != 0xFF) {
-            recordsEnded_ = true;
-            return;
-        }
-        if (marker == 0xFF) { // a fill byte
-            ++nextRecord_;
-            continue;
-        }
-        if (marker == 0xD9) { // the end of the image
-            recordsEnded_ = true;
-            limit_ = std::min(limit_, nextRecord_ + 2);
-            return;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            nextRecord_ += 2;
-            continue;
-        }
-        if (!in.has(nextRecord_, 4))
-            return; // its length is still to come
-        const qint64 end = nextRecord_ + 2 + *in.u16be(nextRecord_ + 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
-        if (frame && !sawFrame_ && in.has(nextRecord_, 9)) {
-            sawFrame_ = true;
-            const int height = *in.u16be(nextRecord_ + 5), width = *in.u16be(nextRecord_ + 7);
-            if (height > 0 && width > 0)
-                limit_ = std::min(limit_, jpegFileBound(width, height));
-        } else if (frame && !sawFrame_) {
-            return; // its size is still to come
-        }
-        if (++segments_ > maxJpegSegments) {
-            recordsEnded_ = true;
-            limit_ = std::min(limit_, end);
-            return;
-        }
-        inEntropyData_ = marker == 0xDA;
-        nextRecord_ = end;
+    jpegWalk_->walkOn(data);
+    const JpegScans &scans = jpegWalk_->facts().scans;
+    if (!sawFrame_ && scans.width > 0 && scans.height > 0) {
+        sawFrame_ = true;
+        limit_ = std::min(limit_, jpegFileBound(scans.width, scans.height));
     }
+    if (!jpegWalk_->ended())
+        return;
+    recordsEnded_ = true;
+    const JpegWalkEnd end = jpegWalk_->facts().end;
+    if (end == JpegWalkEnd::EndOfImage || end == JpegWalkEnd::TooManySegments)
+        limit_ = std::min(limit_, jpegWalk_->position());
 }
 
 void UsefulFileBytes::readUpTo(const QByteArray &data)

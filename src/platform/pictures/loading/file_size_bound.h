@@ -1,8 +1,12 @@
 #pragma once
 
+#include "pictures/jpeg_markers.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace pictures {
 
@@ -62,9 +66,8 @@ private:
     qint64 nextRecord_ = 0;
     bool recordsEnded_ = false;
     qint64 statedBytes_ = 0; // a metafile's length by its header
-    qint64 segments_ = 0; // a JPEG's segments so far
+    std::optional<JpegMarkerWalk> jpegWalk_; // a JPEG's, as far as it is read
     bool sawFrame_ = false;
-    bool inEntropyData_ = false; // a JPEG's scan data from nextRecord_ on
 };
 
 } // namespace pictures

@@ -3,6 +3,7 @@
 #include "playback_limits.h"
 
 #include "pictures/jpeg_decoder.h"
+#include "pictures/jpeg_markers.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -49,45 +50,13 @@ QSize decodedSize(QSize full, QSize within)
 
 } // namespace
 
-namespace {
-
-// A JPEG's size from its frame header, the segments before it stepped over
-// (never through Qt's reader, whose marker saving is slow on files of many
-// segments).
-QSize jpegFrameSize(const QByteArray &data)
-{
-    const auto *p = reinterpret_cast<const uchar *>(data.constData());
-    const qsizetype n = data.size();
-    qsizetype at = 2;
-    while (at + 4 <= n) {
-        if (p[at] != 0xFF)
-            return QSize();
-        const uchar marker = p[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        const int length = (p[at + 2] << 8) | p[at + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
-        if (frame) {
-            if (at + 9 > n)
-                return QSize();
-            return QSize((p[at + 7] << 8) | p[at + 8], (p[at + 5] << 8) | p[at + 6]);
-        }
-        if (length < 2 || marker == 0xD9 || marker == 0xDA)
-            return QSize();
-        at += 2 + length;
-    }
-    return QSize();
-}
-
-} // namespace
-
 QSize embeddedPictureSize(const QByteArray &data)
 {
     if (isJpeg(data)) {
-        const QSize size = jpegFrameSize(data);
+        // From its frame header, by the walk of its markers (never through
+        // Qt's reader, whose marker saving is slow on files of many segments).
+        const JpegScans scans = walkJpegMarkers(data).scans;
+        const QSize size(scans.width, scans.height);
         return withinBitmapLimits(size) ? size : QSize();
     }
     QByteArray bytes = data;
