@@ -145,14 +145,12 @@ class MaximizedOnScreen : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        LUMARVO_E2E_REQUIRE_SESSION(session);
         ASSERT_TRUE(folder.isValid());
         const QString picture = e2e::writeCoordinatePicture(folder, QSize(1500, 1000));
         ASSERT_FALSE(picture.isEmpty());
-        session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(GetParam()));
-        ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { picture }))
-            << session.error().toStdString();
+        session.setScale(GetParam());
+        ASSERT_TRUE(session.launchOn(picture)) << session.error().toStdString();
     }
 
     // Room for the normal window at 2x (1078 × 596 device pixels).

@@ -41,8 +41,7 @@ protected:
             folder.filePath(QStringLiteral("Яблоко.gif"))));
         ASSERT_TRUE(session.setKeyboardLayout(QStringLiteral("ru")));
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
         origin = session.windowGeometry().topLeft() + QPoint(framePixels, framePixels);
     }
 

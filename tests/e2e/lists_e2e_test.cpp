@@ -39,15 +39,13 @@ protected:
     // window) and the program started there with these arguments.
     void startOn(const std::vector<const char *> &files, const QStringList &arguments = {})
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        LUMARVO_E2E_REQUIRE_SESSION(session);
         ASSERT_TRUE(folder.isValid());
         for (const char *name : files)
             ASSERT_TRUE(write(name));
         ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), arguments))
             << session.error().toStdString();
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
     }
 
     QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }

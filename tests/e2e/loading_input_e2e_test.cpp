@@ -16,10 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <iostream>
-#include <optional>
-
 namespace {
 
 // How soon the program must be gone once asked: it does not wait for the
@@ -41,22 +37,19 @@ class LoadingOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        LUMARVO_E2E_REQUIRE_SESSION(session);
         ASSERT_TRUE(folder.isValid());
     }
 
     void write(const QString &name, const QByteArray &bytes)
     {
-        QFile file(QDir(folder.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        ASSERT_TRUE(e2e::writeFile(QDir(folder.path()).filePath(name), bytes));
     }
 
     void launch()
     {
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
     }
 
     // Waits for the banner of a load to come and then to go.
@@ -130,16 +123,7 @@ TEST_F(LoadingOnScreen, F5AfterFitModeDecodesInFullWithTheBannerAndF4EndsAtOnce)
     ASSERT_TRUE(waitFor([this] { return e2e::loadingBannerShown(session); }))
         << "no banner during the full decode; " << screenshot("full-decode");
     session.key(QStringLiteral("F4"));
-    const auto asked = std::chrono::steady_clock::now();
-    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
-    ASSERT_TRUE(exitCode.has_value())
-        << "still running " << promptExitMs << " ms after F4 during the full decode";
-    EXPECT_EQ(*exitCode, 0);
-    std::cout << "ended "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - asked)
-                     .count()
-              << " ms after F4\n";
+    e2e::expectEndsWithin(session, promptExitMs, "F4 during the full decode");
 }
 
 } // namespace

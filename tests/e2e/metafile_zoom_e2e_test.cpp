@@ -55,11 +55,10 @@ class MetafileZoom : public ::testing::TestWithParam<double> { };
 
 TEST_P(MetafileZoom, At400PercentTheScreenShowsTheFileDrawnFourTimesAsLarge)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     const double scale = GetParam();
     e2e::XSession session(QSize(1600, 1000));
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
-    session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    LUMARVO_E2E_REQUIRE_SESSION(session);
+    session.setScale(scale);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -68,8 +67,7 @@ TEST_P(MetafileZoom, At400PercentTheScreenShowsTheFileDrawnFourTimesAsLarge)
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const pictures::MetafileDrawing drawing(in.readAll());
-    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
-        << session.error().toStdString();
+    ASSERT_TRUE(session.launchOn(file)) << session.error().toStdString();
 
     session.key(QStringLiteral("Return")); // maximize: room for 400 %
     ASSERT_TRUE(e2e::waitFor([&] { return session.windowGeometry().width() == 1600; }))

@@ -35,25 +35,13 @@ QString sample(const char *name)
 
 class OpenWith : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
-    }
+    void SetUp() override { LUMARVO_E2E_REQUIRE_SESSION(session); }
 
     void start(const QStringList &arguments)
     {
         ASSERT_TRUE(session.launch(QStringLiteral("/"), e2e::startDeadlineMs, QString(), arguments))
             << session.error().toStdString();
-        activate();
-    }
-
-    // The keys go to the viewer: it is made the active window (under load
-    // the window manager may not have given it the focus yet).
-    void activate() const
-    {
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
     }
 
     // The probe's part of the screen as it is now.
@@ -221,7 +209,7 @@ TEST_F(OpenWith, AFileDroppedOnTheWindowIsShownAndItsFolderListed)
     EXPECT_EQ(answer, QStringLiteral("dropped"));
     EXPECT_TRUE(waitUntilShown("Mosaic.dib"));
     // The keys go to the viewer again, not to the drag source.
-    activate();
+    session.activateWindow();
     session.key(QStringLiteral("BackSpace"));
     EXPECT_TRUE(waitUntilShown("Lighthouse.jpg")) << "the dropped file's folder is listed";
     source.kill();

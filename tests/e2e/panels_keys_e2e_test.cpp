@@ -18,8 +18,7 @@ protected:
         e2e::SamplesOnScreen::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
         ASSERT_TRUE(waitForSplashToGo()) << "the splash stayed";
         blank = pictureArea();
     }

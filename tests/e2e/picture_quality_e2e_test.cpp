@@ -56,10 +56,9 @@ class ColourOnScreen : public ::testing::TestWithParam<ColourCase> { };
 
 TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     const ColourCase &c = GetParam();
     e2e::XSession session;
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    LUMARVO_E2E_REQUIRE_SESSION(session);
     if (const QByteArray display = c.displayProfile(); !display.isEmpty()) {
         ASSERT_TRUE(session.setRootProperty("_ICC_PROFILE", display));
     }
@@ -67,12 +66,8 @@ TEST_P(ColourOnScreen, ThePatchShowsInTheDisplaysColours)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = QDir(folder.path()).filePath(QStringLiteral("patch.bmp"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bmpWith(c.fileProfile(), QSize(200, 150)));
-    out.close();
-    ASSERT_TRUE(session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
-        << session.error().toStdString();
+    ASSERT_TRUE(e2e::writeFile(file, bmpWith(c.fileProfile(), QSize(200, 150))));
+    ASSERT_TRUE(session.launchOn(file)) << session.error().toStdString();
 
     // The picture shows at its natural size from the top-left corner, of
     // the window wherever it has settled.
@@ -103,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ColourOnScreen,
     const QString file = writeCheckerboard(folder);
     if (file.isEmpty())
         return ::testing::AssertionFailure() << "the checkerboard could not be written";
-    if (!session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
+    if (!session.launchOn(file))
         return ::testing::AssertionFailure() << session.error().toStdString();
     return ::testing::AssertionSuccess();
 }
@@ -129,12 +124,11 @@ class ScaledScreen : public ::testing::TestWithParam<double> { };
 // At 100 % one picture pixel is one device pixel, on every scale factor.
 TEST_P(ScaledScreen, APictureAtItsNaturalSizeTakesOneDevicePixelPerPixel)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     const double scale = GetParam();
     // Room for the window scaled 2x.
     e2e::XSession session(QSize(1600, 1000));
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
-    session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    LUMARVO_E2E_REQUIRE_SESSION(session);
+    session.setScale(scale);
 
     QTemporaryDir folder;
     ASSERT_TRUE(launchOnCheckerboard(session, folder));
@@ -176,9 +170,8 @@ std::optional<QPoint> findTab(const QImage &shot, QPoint origin, int width, cons
 // logical pixels.
 TEST(ScreensOfTwoScales, PicturesFollowTheWindowToEachScreen)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     e2e::XSession session(QSize(2400, 1100));
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    LUMARVO_E2E_REQUIRE_SESSION(session);
     ASSERT_TRUE(session.setMonitors({ { QStringLiteral("LEFT"), QRect(0, 0, 1000, 1100) },
         { QStringLiteral("RIGHT"), QRect(1000, 0, 1400, 1100) } }))
         << session.error().toStdString();

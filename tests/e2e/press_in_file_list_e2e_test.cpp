@@ -83,10 +83,9 @@ protected:
         }
         scale = c.scale;
         if (scale != 1)
-            session.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+            session.setScale(scale);
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
     }
 
     bool filePanelShown() const

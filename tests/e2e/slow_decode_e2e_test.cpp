@@ -16,10 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <optional>
-#include <ostream>
-
 namespace {
 
 using test_support::PrintTo;
@@ -39,21 +35,6 @@ QByteArray slowJpeg()
     return withManyScans(withFrameSize(small, 10000, 10000), 89);
 }
 
-// The program, just asked to end, is gone within promptExitMs, with exit code 0.
-void expectEndsPromptly(e2e::XSession &session)
-{
-    const auto asked = std::chrono::steady_clock::now();
-    const std::optional<int> exitCode = session.waitForExit(promptExitMs);
-    ASSERT_TRUE(exitCode.has_value())
-        << "still running " << promptExitMs << " ms after it was asked to end";
-    EXPECT_EQ(*exitCode, 0);
-    std::cout << "ended "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - asked)
-                     .count()
-              << " ms after it was asked\n";
-}
-
 struct EndingCase {
     const char *name;
     bool byWindowManager; // else F4
@@ -63,20 +44,15 @@ class EndingDuringASlowDecode : public ::testing::TestWithParam<EndingCase> {
 protected:
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        LUMARVO_E2E_REQUIRE_SESSION(session);
         ASSERT_TRUE(folder.isValid());
         // The slow picture first; Space steps onto it in a folder of two.
         const QDir into(folder.path());
-        QFile file(into.filePath(QStringLiteral("a-slow.jpg")));
-        const QByteArray bytes = slowJpeg();
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        ASSERT_TRUE(e2e::writeFile(into.filePath(QStringLiteral("a-slow.jpg")), slowJpeg()));
         ASSERT_TRUE(QFile::copy(QStringLiteral(LUMARVO_SAMPLES_DIR "/Balloons.bmp"),
             into.filePath(QStringLiteral("b.bmp"))));
         ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-        session.xdotool(
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+        session.activateWindow();
     }
 
     e2e::XSession session;
@@ -95,29 +71,24 @@ TEST_P(EndingDuringASlowDecode, EndsTheProgramAtOnce)
         session.closeWindow(session.windowId());
     else
         session.key(QStringLiteral("F4"));
-    expectEndsPromptly(session);
+    e2e::expectEndsWithin(session, promptExitMs, "it was asked to end");
 }
 
 // The slow picture is the neighbour of the one shown, read ahead while F4 is
 // pressed.
 TEST(EndingWhileANeighbourIsReadAhead, EndsTheProgramAtOnce)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     e2e::XSession session;
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    LUMARVO_E2E_REQUIRE_SESSION(session);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir into(folder.path());
     QImage red(200, 150, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(red.save(into.filePath(QStringLiteral("a.bmp")), "BMP"));
-    QFile file(into.filePath(QStringLiteral("b-slow.jpg")));
-    const QByteArray bytes = slowJpeg();
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
+    ASSERT_TRUE(e2e::writeFile(into.filePath(QStringLiteral("b-slow.jpg")), slowJpeg()));
     ASSERT_TRUE(session.launch(folder.path())) << session.error().toStdString();
-    session.xdotool(
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+    session.activateWindow();
 
     session.key(QStringLiteral("space")); // a.bmp; b-slow.jpg is read ahead
     const auto pictureShown = [&session] {
@@ -130,7 +101,7 @@ TEST(EndingWhileANeighbourIsReadAhead, EndsTheProgramAtOnce)
         << session.saveScreenshot(QStringLiteral("neighbour-read-ahead")).toStdString();
 
     session.key(QStringLiteral("F4"));
-    expectEndsPromptly(session);
+    e2e::expectEndsWithin(session, promptExitMs, "it was asked to end");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringASlowDecode,

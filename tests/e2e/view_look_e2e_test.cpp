@@ -50,7 +50,7 @@ protected:
         const QString file = QDir(folder.path()).filePath(QStringLiteral("picture.bmp"));
         if (!image.save(file, "BMP"))
             return false;
-        if (!session.launch(folder.path(), e2e::startDeadlineMs, QString(), { file }))
+        if (!session.launchOn(file))
             return false;
         // Out of the way of the hot strip at the left edge and of the tab.
         const QRect window = session.windowGeometry();
@@ -269,8 +269,7 @@ TEST_F(LookOnScreen, TheHelpWindowOffersCloseOnlyAndF1BringsItBack)
     // However it was minimized, F1 in the main window shows it again.
     session.xdotool({ QStringLiteral("windowminimize"), help });
     ASSERT_TRUE(session.sync());
-    session.xdotool(
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), session.windowId() });
+    session.activateWindow();
     session.key(QStringLiteral("F1"));
     EXPECT_TRUE(waitFor([&] {
         const std::optional<QString> state = property(help, QStringLiteral("_NET_WM_STATE"));

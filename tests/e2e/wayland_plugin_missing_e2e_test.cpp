@@ -99,9 +99,8 @@ protected:
 // A Wayland session with XWayland: the window comes up on the X server.
 TEST_P(WithoutWaylandPlugin, TheWindowOpensThroughX11AndTheProgramSaysWhy)
 {
-    LUMARVO_E2E_REQUIRE_TOOLS();
     e2e::XSession session;
-    ASSERT_TRUE(session.started()) << session.error().toStdString();
+    LUMARVO_E2E_REQUIRE_SESSION(session);
     session.setEnvironment(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     session.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-lumarvo-0"));
     if (*GetParam().platform)

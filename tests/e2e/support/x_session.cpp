@@ -2,16 +2,20 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -89,6 +93,27 @@ bool samePixels(const QImage &expected, const QImage &actual)
         }
     }
     return total < 4LL * 3 * expected.width() * expected.height();
+}
+
+::testing::AssertionResult writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return ::testing::AssertionFailure() << "could not write " << path.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void expectEndsWithin(XSession &session, int timeoutMs, const char *asked)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<int> exitCode = session.waitForExit(timeoutMs);
+    ASSERT_TRUE(exitCode.has_value()) << "still running " << timeoutMs << " ms after " << asked;
+    EXPECT_EQ(*exitCode, 0);
+    std::cout << "ended "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count()
+              << " ms after " << asked << "\n";
 }
 
 bool loadingBannerShown(const XSession &session)
@@ -316,6 +341,11 @@ void XSession::setEnvironment(const QString &name, const QString &value)
     extraEnvironment_.insert(name, value);
 }
 
+void XSession::setScale(double factor)
+{
+    setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
+}
+
 bool XSession::setMonitors(const std::vector<Monitor> &monitors)
 {
     if (!started())
@@ -457,6 +487,11 @@ bool XSession::launch(const QString &workingFolder, int timeoutMs, const QString
         return false;
     }
     return true;
+}
+
+bool XSession::launchOn(const QString &file, int timeoutMs)
+{
+    return launch(QFileInfo(file).path(), timeoutMs, QString(), { file });
 }
 
 bool XSession::sync(int timeoutMs) const
@@ -617,6 +652,11 @@ bool XSession::dragWindow(QPoint from, QPoint to, int steps)
 void XSession::key(const QString &keys) const
 {
     xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
+}
+
+void XSession::activateWindow() const
+{
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId() });
 }
 
 QImage XSession::screenshot() const

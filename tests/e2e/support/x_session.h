@@ -51,9 +51,15 @@ public:
     // when it did not come up within the timeout.
     bool launch(const QString &workingFolder, int timeoutMs = startDeadlineMs,
         const QString &binary = QString(), const QStringList &arguments = {});
+    // Starts the program on one picture file, as launch() does: in the
+    // file's folder, with the file's path as its argument.
+    bool launchOn(const QString &file, int timeoutMs = startDeadlineMs);
     // An environment variable for the programs the session starts from now
     // on (QT_SCALE_FACTOR=2 for a HiDPI screen).
     void setEnvironment(const QString &name, const QString &value);
+    // The programs the session starts from now on scaled by this factor
+    // (QT_SCALE_FACTOR), as on a HiDPI screen.
+    void setScale(double factor);
     // Divides the screen into monitors, as a desktop of several displays
     // shows them (RandR monitors: Qt makes a screen of each, and
     // QT_SCREEN_SCALE_FACTORS="NAME=2;..." scales each on its own). The
@@ -99,6 +105,10 @@ public:
     bool dragWindow(QPoint from, QPoint to, int steps = 10);
     // Keys in xdotool's spelling: "Return", "ctrl+f", "plus", "shift+8".
     void key(const QString &keys) const;
+    // Makes the program's window the active one and returns once it is, so
+    // that keys go to it (under load the window manager may not have given
+    // it the focus yet).
+    void activateWindow() const;
 
     // Waits until the program has handled every event the X server queued
     // for it before the call: two _NET_WM_PING round trips to its window (Qt
@@ -157,6 +167,13 @@ bool loadingBannerShown(const XSession &session);
 // of 255 on average.
 bool samePixels(const QImage &expected, const QImage &actual);
 
+// Writes the file whole; a failure names it.
+::testing::AssertionResult writeFile(const QString &path, const QByteArray &bytes);
+
+// The program, just asked to end (`asked` says how, for the messages), is
+// gone within timeoutMs with exit code 0. Prints how long it took.
+void expectEndsWithin(XSession &session, int timeoutMs, const char *asked);
+
 } // namespace e2e
 
 // Skips the current test when the harness's tools are not installed.
@@ -164,6 +181,14 @@ bool samePixels(const QImage &expected, const QImage &actual);
     do {                                                                                           \
         if (auto missing = e2e::missingTool())                                                     \
             GTEST_SKIP() << "not installed: " << missing->toStdString();                           \
+    } while (false)
+
+// Skips the current test when the harness's tools are not installed, and
+// fails it when the session (its X server and window manager) did not start.
+#define LUMARVO_E2E_REQUIRE_SESSION(session)                                                       \
+    do {                                                                                           \
+        LUMARVO_E2E_REQUIRE_TOOLS();                                                               \
+        ASSERT_TRUE((session).started()) << (session).error().toStdString();                       \
     } while (false)
 
 namespace e2e {
@@ -180,8 +205,7 @@ protected:
 
     void SetUp() override
     {
-        LUMARVO_E2E_REQUIRE_TOOLS();
-        ASSERT_TRUE(session.started()) << session.error().toStdString();
+        LUMARVO_E2E_REQUIRE_SESSION(session);
         ASSERT_TRUE(session.launch(QStringLiteral(LUMARVO_SAMPLES_DIR)))
             << session.error().toStdString();
     }
