@@ -5,6 +5,7 @@
 
 #include "../support/profile_pictures.h"
 #include "lab_table_profile.h"
+#include "named_case.h"
 
 #include "imaging/colour_conversion.h"
 #include "pictures/colour_profile.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using test_support::PrintTo;
 using namespace profile_pictures;
 
 struct ProfileCase {
@@ -168,11 +170,6 @@ struct LoadingWay {
     std::vector<forms::PicturePtr> (*load)(
         const std::shared_ptr<pictures::DisplayColours> &display, const QByteArray &file);
 };
-
-void PrintTo(const LoadingWay &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class LoaderColours : public ::testing::TestWithParam<LoadingWay> { };
 
