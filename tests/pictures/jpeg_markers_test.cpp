@@ -28,31 +28,11 @@
 
 namespace {
 
-using crafted::be16;
 using crafted::Bytes;
+using crafted::exifSegment;
 using pictures::JpegMarkers;
 using pictures::JpegWalkEnd;
 using test_support::PrintTo;
-
-Bytes segment(int marker, const Bytes &payload)
-{
-    return Bytes("\xFF", 1) + char(marker) + be16(int(payload.size()) + 2) + payload;
-}
-
-// An APP1 "Exif" segment whose first IFD holds the orientation, in either
-// byte order.
-Bytes exifSegment(int orientation, bool littleEndian)
-{
-    auto u16 = [&](int v) { return littleEndian ? crafted::le16(v) : be16(v); };
-    auto u32 = [&](int v) { return littleEndian ? u16(v) + u16(0) : u16(0) + u16(v); };
-    Bytes tiff = littleEndian ? Bytes("II") : Bytes("MM");
-    tiff += u16(42) + u32(8); // the first IFD right after the header
-    tiff += u16(2); // two entries: another tag first, then the orientation
-    tiff += u16(0x010F) + u16(2) + u32(4) + Bytes("cam", 4); // Make, ASCII, 4 bytes
-    tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0); // SHORT, 1
-    tiff += u32(0); // no next IFD
-    return segment(0xE1, Bytes("Exif\0\0", 6) + tiff);
-}
 
 // A made-up profile; the walk, like libjpeg's reader, joins the bytes only.
 Bytes profileBytes()
@@ -63,14 +43,10 @@ Bytes profileBytes()
     return profile;
 }
 
-// The profile's chunk `sequence` of `count` (the profile split in three).
+// The made-up profile's chunk `sequence` of `count`.
 Bytes iccSegment(int sequence, int count)
 {
-    const Bytes profile = profileBytes();
-    const qsizetype part = profile.size() / 3;
-    const qsizetype from = (sequence - 1) * part;
-    const Bytes data = sequence == 3 ? profile.mid(from) : profile.mid(from, part);
-    return segment(0xE2, Bytes("ICC_PROFILE\0", 12) + char(sequence) + char(count) + data);
+    return crafted::iccSegment(profileBytes(), sequence, count);
 }
 
 Bytes baseline()
@@ -393,17 +369,12 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegWalkCases,
             .orientation = 5 }));
 
 // A file with stray bytes, fill bytes, an EXIF orientation and a profile in
-// chunks out of order: every reader of its headers takes the same facts from
-// it, those libjpeg and Qt take, and it is shown upright in the profile's
-// colours.
+// chunks out of order (crafted::withStrayBytes): every reader of its headers takes the same facts
+// from it, those libjpeg and Qt take, and it is shown upright in the profile's colours.
 TEST(JpegMarkerWalkUsers, AllAgreeOnAFileWithStrayBytes)
 {
     const Bytes picture = crafted::qtJpeg(crafted::gradient(40, 24), false);
-    const Bytes file
-        = afterFirstSegment(picture,
-              Bytes("\x12\x34", 2) + exifSegment(6, true) + Bytes(3, '\xFF') + iccSegment(2, 3)
-                  + Bytes("\0", 1) + iccSegment(3, 3) + iccSegment(1, 3))
-        + Bytes("appended", 8);
+    const Bytes file = crafted::withStrayBytes(picture, profileBytes());
     const qint64 endOfImage = file.size() - 8;
 
     EXPECT_EQ(pictures::jpegExifOrientation(file), 6);

@@ -205,6 +205,49 @@ inline Bytes withOrientation(const Bytes &jpeg, int orientation)
     return jpeg.left(2) + "\xFF\xE1" + be16(int(app1.size()) + 2) + app1 + jpeg.mid(2);
 }
 
+// A JPEG segment: FF, its marker, its length and its data.
+inline Bytes jpegSegment(int marker, const Bytes &data)
+{
+    return Bytes(1, '\xFF') + char(marker) + be16(int(data.size()) + 2) + data;
+}
+
+// An APP1 "Exif" segment whose first IFD holds another tag, then the
+// orientation, in either byte order.
+inline Bytes exifSegment(int orientation, bool littleEndian)
+{
+    auto u16 = [&](int v) { return littleEndian ? le16(v) : be16(v); };
+    auto u32 = [&](int v) { return littleEndian ? u16(v) + u16(0) : u16(0) + u16(v); };
+    Bytes tiff = littleEndian ? Bytes("II") : Bytes("MM");
+    tiff += u16(42) + u32(8); // the first IFD right after the header
+    tiff += u16(2); // two entries
+    tiff += u16(0x010F) + u16(2) + u32(4) + Bytes("cam", 4); // Make, ASCII, 4 bytes
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0); // SHORT, 1
+    tiff += u32(0); // no next IFD
+    return jpegSegment(0xE1, Bytes("Exif\0\0", 6) + tiff);
+}
+
+// Chunk `sequence` (from 1) of `count` of an ICC profile cut into `count`
+// parts, as an APP2 "ICC_PROFILE" segment.
+inline Bytes iccSegment(const Bytes &profile, int sequence, int count)
+{
+    const qsizetype part = profile.size() / count;
+    const qsizetype from = (sequence - 1) * part;
+    const Bytes data = sequence == count ? profile.mid(from) : profile.mid(from, part);
+    return jpegSegment(0xE2, Bytes("ICC_PROFILE\0", 12) + char(sequence) + char(count) + data);
+}
+
+// A JPEG whose headers carry what real files carry between and in their
+// segments, as libjpeg reads it: after its first segment, stray bytes, an
+// EXIF orientation 6 (little-endian), fill bytes and the profile in three
+// APP2 chunks out of order with an FF 00 among them; and bytes after its end.
+inline Bytes withStrayBytes(const Bytes &jpeg, const Bytes &profile)
+{
+    const qsizetype first = 4 + ((quint8(jpeg[4]) << 8) | quint8(jpeg[5]));
+    return jpeg.left(first) + Bytes("\x12\x34", 2) + exifSegment(6, true) + Bytes(3, '\xFF')
+        + iccSegment(profile, 2, 3) + Bytes("\xFF\0", 2) + iccSegment(profile, 3, 3)
+        + iccSegment(profile, 1, 3) + jpeg.mid(first) + Bytes("appended");
+}
+
 // A GIF of the given screen and first-image sizes whose image data is `data`
 // (already cut into sub-blocks) with a two-colour table.
 inline Bytes gif(int screenW, int screenH, int w, int h, const Bytes &blocks)

@@ -1,7 +1,8 @@
 // write_crafted_seeds <folder>: writes the crafted files that make good fuzz
-// seeds (progressive, arithmetic-coded and CMYK JPEGs, RLE bitmaps, GIFs with large
-// screens, icons holding PNG images, and the bombs the loader refuses) as
-// seed-crafted-<name> files into <folder>. fuzz/seed-corpus.sh keeps them.
+// seeds (progressive, arithmetic-coded and CMYK JPEGs, JPEGs with stray bytes
+// between their segments, RLE bitmaps, GIFs with large screens, icons holding
+// PNG images, and the bombs the loader refuses) as seed-crafted-<name> files
+// into <folder>. fuzz/seed-corpus.sh keeps them.
 
 #include "crafted_files.h"
 
@@ -38,6 +39,9 @@ int main(int argc, char **argv)
         { "turned-6.jpg", withOrientation(qtJpeg(gradient(24, 16), false), 6) },
         { "many-empty-comments.jpg",
             withEmptySegments(qtJpeg(gradient(16, 16), false), 0xFE, 2000) },
+        { "stray-bytes.jpg", withStrayBytes(qtJpeg(gradient(24, 16), false), Bytes(300, 'p')) },
+        { "stray-bytes-progressive.jpg",
+            withStrayBytes(qtJpeg(gradient(24, 16), true), Bytes(300, 'p')) },
         { "cmyk.jpg", libjpegJpeg(40, 24, false, Scans::One, Chroma::Cmyk) },
         { "ycck-progressive.jpg", libjpegJpeg(40, 24, false, Scans::Progressive, Chroma::Ycck) },
         { "rle8.bmp", rleBmp(40, 30, fullRleStream(40, 30)) },
