@@ -65,7 +65,8 @@ QByteArray bitmapOf(const BitmapCase &c)
         for (int x = 0; x < c.width; ++x) {
             const int at = x * c.bits / 8;
             row[at] = char(x * 7 + r);
-            row[at + 1] = char(x * 3 + r * 5);
+            if (c.bits >= 16)
+                row[at + 1] = char(x * 3 + r * 5);
             if (c.bits >= 24)
                 row[at + 2] = char(255 - x - r * 2);
             if (c.bits == 32)
