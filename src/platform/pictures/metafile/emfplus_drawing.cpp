@@ -133,8 +133,8 @@ void EmfPlusPlayer::onRects(const Record &record)
     const PlusPen *pen = nullptr;
     if (record.type == FillRects) {
         brush = brushFor(flags, r.u32());
-    } else if (auto *o = objectAt(flags & kObjectId)) {
-        pen = std::get_if<PlusPen>(o);
+    } else {
+        pen = objectOf<PlusPen>(flags & kObjectId);
     }
     const std::uint64_t count = r.u32();
     if (!r.ok() || !r.has(count * (compressed ? 8 : 16)) || (!brush && !pen))
@@ -212,9 +212,8 @@ void EmfPlusPlayer::onPoints(const Record &record)
     }
     if (brush) {
         fill(path, *brush);
-    } else if (auto *o = objectAt(flags & kObjectId)) {
-        if (auto *pen = std::get_if<PlusPen>(o))
-            stroke(path, *pen);
+    } else if (const PlusPen *pen = objectOf<PlusPen>(flags & kObjectId)) {
+        stroke(path, *pen);
     }
 }
 
@@ -253,8 +252,7 @@ void EmfPlusPlayer::onDrawEllipse(const Record &record)
         sweep = r.f32();
     }
     const QRectF rect = r.rect(record.flags & kCompressed);
-    const PlusObject *o = objectAt(record.flags & kObjectId);
-    const PlusPen *pen = o ? std::get_if<PlusPen>(o) : nullptr;
+    const PlusPen *pen = objectOf<PlusPen>(record.flags & kObjectId);
     if (!r.ok() || !pen)
         return;
     QPainterPath path;
@@ -270,8 +268,7 @@ void EmfPlusPlayer::onFillPath(const Record &record)
 {
     Reader r(record.data, record.size);
     const std::optional<PlusBrush> brush = brushFor(record.flags, r.u32());
-    const PlusObject *o = objectAt(record.flags & kObjectId);
-    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+    const QPainterPath *path = objectOf<QPainterPath>(record.flags & kObjectId);
     if (!r.ok() || !brush || !path)
         return;
     fill(*path, *brush);
@@ -281,10 +278,8 @@ void EmfPlusPlayer::onDrawPath(const Record &record)
 {
     Reader r(record.data, record.size);
     const std::uint32_t penId = r.u32();
-    const PlusObject *o = objectAt(record.flags & kObjectId);
-    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
-    const PlusObject *p = objectAt(int(penId));
-    const PlusPen *pen = p ? std::get_if<PlusPen>(p) : nullptr;
+    const QPainterPath *path = objectOf<QPainterPath>(record.flags & kObjectId);
+    const PlusPen *pen = objectOf<PlusPen>(int(penId));
     if (!r.ok() || !path || !pen)
         return;
     stroke(*path, *pen);

@@ -138,8 +138,7 @@ void EmfPlusPlayer::drawImage(const Record &record)
     } else {
         dest = r.rect(flags & kCompressed);
     }
-    const PlusObject *o = objectAt(flags & kObjectId);
-    const PlusImage *image = o ? std::get_if<PlusImage>(o) : nullptr;
+    const PlusImage *image = objectOf<PlusImage>(flags & kObjectId);
     if (!r.ok())
         return;
     if (!image || (image->image.isNull() && !image->metafile && !image->picture)) {

@@ -88,10 +88,7 @@ std::optional<PlusBrush> EmfPlusPlayer::brushFor(std::uint16_t flags, std::uint3
             int(value & 0xFF), int(value >> 24)));
         return solid;
     }
-    const PlusObject *o = objectAt(int(value));
-    if (!o)
-        return std::nullopt;
-    if (auto *b = std::get_if<PlusBrush>(o))
+    if (const PlusBrush *b = objectOf<PlusBrush>(int(value)))
         return *b;
     return std::nullopt;
 }

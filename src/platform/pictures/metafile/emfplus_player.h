@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace pictures::metafile::emfplus {
@@ -86,6 +87,12 @@ private:
     std::optional<QPainterPath> parsePath(const char *data, std::size_t size) const;
     std::optional<QPainterPath> parseRegion(const char *data, std::size_t size) const;
     const PlusObject *objectAt(int id) const;
+    // Object `id` when it is a T; null when there is none or it is of another kind.
+    template <typename T> const T *objectOf(int id) const
+    {
+        const PlusObject *o = objectAt(id);
+        return o ? std::get_if<T>(o) : nullptr;
+    }
     std::optional<PlusBrush> brushFor(std::uint16_t flags, std::uint32_t value) const;
 
     // The graphics state and the records that set it (emfplus_state.cpp).

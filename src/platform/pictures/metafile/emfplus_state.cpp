@@ -221,8 +221,7 @@ void EmfPlusPlayer::onSetClipRect(const Record &record)
 // SetClipPath and SetClipRegion.
 void EmfPlusPlayer::onSetClipPath(const Record &record)
 {
-    const PlusObject *o = objectAt(record.flags & kObjectId);
-    const QPainterPath *path = o ? std::get_if<QPainterPath>(o) : nullptr;
+    const QPainterPath *path = objectOf<QPainterPath>(record.flags & kObjectId);
     if (path)
         setClip(toImage().map(*path), (record.flags & kCombineMode) >> 8);
 }

@@ -82,8 +82,7 @@ void EmfPlusPlayer::drawString(const Record &record)
     text.reserve(qsizetype(length));
     for (std::uint64_t i = 0; i < length; ++i)
         text.append(QChar(r.u16()));
-    const PlusObject *fo = objectAt(flags & kObjectId);
-    const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
+    const PlusFont *font = objectOf<PlusFont>(flags & kObjectId);
     const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush || text.isEmpty())
         return;
@@ -92,9 +91,8 @@ void EmfPlusPlayer::drawString(const Record &record)
         text = symbolText(text, symbols, noAdvances);
     }
     PlusStringFormat format;
-    if (const PlusObject *so = objectAt(int(formatId)))
-        if (auto *sf = std::get_if<PlusStringFormat>(so))
-            format = *sf;
+    if (const PlusStringFormat *sf = objectOf<PlusStringFormat>(int(formatId)))
+        format = *sf;
     dc_.budget().spendPoints(std::int64_t(8 + length * 8));
     const QTransform t = toImage();
     const double scale = std::sqrt(std::abs(t.determinant()));
@@ -162,8 +160,7 @@ void EmfPlusPlayer::drawDriverString(const Record &record)
         if (!r.ok() || !matrix.isInvertible())
             return;
     }
-    const PlusObject *fo = objectAt(flags & kObjectId);
-    const PlusFont *font = fo ? std::get_if<PlusFont>(fo) : nullptr;
+    const PlusFont *font = objectOf<PlusFont>(flags & kObjectId);
     const std::optional<PlusBrush> brush = brushFor(flags, brushValue);
     if (!font || !brush)
         return;
