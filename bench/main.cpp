@@ -18,7 +18,7 @@
 #include "viewer.h"
 
 #include "imaging/colour_conversion.h"
-#include "pictures/jpeg_decoder.h"
+#include "pictures/formats/jpeg_decoder.h"
 #include "pictures/loading/picture_memory.h"
 #include "pictures/metafile/metafile.h"
 

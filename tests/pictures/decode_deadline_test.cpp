@@ -3,7 +3,7 @@
 // computes uses it up.
 
 #include "named_case.h"
-#include "pictures/jpeg_scans.h"
+#include "pictures/formats/jpeg_scans.h"
 #include "pictures/loading/decode_deadline.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "named_case.h"
 
 #include "pictures/colour_profile.h"
-#include "pictures/jpeg_decoder.h"
-#include "pictures/jpeg_markers.h"
+#include "pictures/formats/jpeg_decoder.h"
+#include "pictures/formats/jpeg_markers.h"
 #include "pictures/loading/file_size_bound.h"
 #include "pictures/metafile/embedded_picture.h"
 #include "pictures/picture_decoder.h"

@@ -1,7 +1,7 @@
 // The fast JPEG path turns a picture upright exactly as Qt's own reader does,
 // for every EXIF orientation.
 
-#include "pictures/jpeg_decoder.h"
+#include "pictures/formats/jpeg_decoder.h"
 #include "pictures/picture_decoder.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 #include "crafted_files.h"
 #include "named_case.h"
 
-#include "pictures/jpeg_decoder.h"
+#include "pictures/formats/jpeg_decoder.h"
 
 #include <QTransform>
 

@@ -9,7 +9,7 @@
 
 #include "imaging/colour_conversion.h"
 #include "pictures/colour_profile.h"
-#include "pictures/jpeg_decoder.h"
+#include "pictures/formats/jpeg_decoder.h"
 #include "pictures/picture_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A JPEG that will be shown shrunk is decoded only as finely as the view
 // shows it, and in full the first time a view needs more.
 
-#include "pictures/jpeg_decoder.h"
+#include "pictures/formats/jpeg_decoder.h"
 #include "pictures/loading/file_picture_loader.h"
 #include "pictures/picture_decoder.h"
 

@@ -2,7 +2,7 @@
 
 #include "byte_reader.h"
 #include "imaging/colour_conversion.h"
-#include "jpeg_markers.h"
+#include "pictures/formats/jpeg_markers.h"
 
 namespace pictures {
 

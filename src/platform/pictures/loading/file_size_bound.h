@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pictures/jpeg_markers.h"
+#include "pictures/formats/jpeg_markers.h"
 
 #include <QByteArray>
 #include <QSize>

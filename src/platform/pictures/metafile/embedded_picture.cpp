@@ -2,8 +2,8 @@
 
 #include "playback_limits.h"
 
-#include "pictures/jpeg_decoder.h"
-#include "pictures/jpeg_markers.h"
+#include "pictures/formats/jpeg_decoder.h"
+#include "pictures/formats/jpeg_markers.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "jpeg_markers.h"
 
-#include "byte_reader.h"
+#include "pictures/byte_reader.h"
 
 #include <algorithm>
 #include <cstring>
