@@ -1,7 +1,7 @@
 #include "truncation.h"
 
 #include "byte_reader.h"
-#include "gif_blocks.h"
+#include "pictures/formats/gif_blocks.h"
 
 #include <cstdlib>
 

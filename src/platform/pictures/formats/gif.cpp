@@ -2,9 +2,9 @@
 
 #include "decoding_steps.h"
 #include "format_rows.h"
+#include "gif_blocks.h"
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
-#include "pictures/gif_blocks.h"
 #include "pictures/truncation.h"
 
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_reader.h"
+#include "pictures/byte_reader.h"
 
 namespace pictures {
 
