@@ -7,7 +7,6 @@
 #include "indexed_bitmap.h"
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
-#include "pictures/truncation.h"
 #include "plain_bitmap.h"
 
 #include <QImageReader>
@@ -92,6 +91,83 @@ HeaderFacts readBmpHeader(const QByteArray &head)
     facts.mostFileBytes = bmpBound(header);
     facts.readBytes = uncompressedBmpBytes(header);
     return facts;
+}
+
+constexpr quint32 compressionRle8 = 1;
+constexpr quint32 compressionRle4 = 2;
+
+// Follows an RLE pixel stream to its end-of-bitmap code.
+bool rleStreamIsComplete(const ByteReader &in, qint64 pos, bool fourBit)
+{
+    while (in.has(pos, 2)) {
+        const quint8 count = *in.u8(pos);
+        const quint8 value = *in.u8(pos + 1);
+        pos += 2;
+        if (count > 0)
+            continue; // an encoded run
+        switch (value) {
+        case 0: // end of line
+            break;
+        case 1: // end of bitmap
+            return true;
+        case 2: // delta: two more bytes
+            pos += 2;
+            break;
+        default: { // an absolute run of `value` pixels, padded to a 16-bit boundary
+            const qint64 bytes = fourBit ? (value + 1) / 2 : value;
+            pos += (bytes + 1) & ~qint64(1);
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+// True when the BMP holds all the pixel rows its header declares (for RLE
+// compression: when its pixel stream reaches the end-of-bitmap code). Qt
+// decodes a cut-off bitmap without an error and fills the missing rows.
+bool bmpIsComplete(const QByteArray &data)
+{
+    const ByteReader in(data);
+    constexpr qint64 fileHeaderSize = 14;
+    const auto pixelOffset = in.u32le(10);
+    const auto infoSize = in.u32le(fileHeaderSize);
+    if (!pixelOffset || !infoSize)
+        return false;
+
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 bitCount = 0;
+    quint32 compression = 0;
+    if (*infoSize == 12) { // the old OS/2 header
+        const auto w = in.u16le(fileHeaderSize + 4);
+        const auto h = in.u16le(fileHeaderSize + 6);
+        const auto bits = in.u16le(fileHeaderSize + 10);
+        if (!w || !h || !bits)
+            return false;
+        width = *w;
+        height = *h;
+        bitCount = *bits;
+    } else {
+        const auto w = in.s32le(fileHeaderSize + 4);
+        const auto h = in.s32le(fileHeaderSize + 8);
+        const auto bits = in.u16le(fileHeaderSize + 14);
+        const auto comp = in.u32le(fileHeaderSize + 16);
+        if (!w || !h || !bits || !comp)
+            return false;
+        width = std::llabs(*w);
+        height = std::llabs(*h); // negative: rows stored top-down
+        bitCount = *bits;
+        compression = *comp;
+    }
+
+    if (compression == compressionRle8 || compression == compressionRle4)
+        return rleStreamIsComplete(in, *pixelOffset, compression == compressionRle4);
+    const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
+    // Compared by division: a damaged header's width, height and bit count
+    // multiply past 64 bits.
+    const qint64 available = in.size() - qint64(*pixelOffset);
+    return available >= 0 && (height == 0 || rowBytes <= available / height);
 }
 
 // Whether an RLE bitmap's compressed pixel data could hold the picture its

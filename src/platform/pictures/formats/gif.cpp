@@ -5,7 +5,6 @@
 #include "gif_blocks.h"
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
-#include "pictures/truncation.h"
 
 #include <QImageReader>
 
@@ -31,6 +30,46 @@ HeaderFacts readGifHeader(const QByteArray &head)
     if (facts.size.isValid())
         facts.mostFileBytes = 64 * qint64(facts.size.width()) * facts.size.height() + trailingRoom;
     return facts;
+}
+
+// True when every image of the GIF has pixel data and all its data blocks, up
+// to the trailer or to the end of the last whole block (some encoders leave
+// the trailer out). Only the first image is shown, but a later one cut off
+// means the file is. Qt decodes a cut-off GIF without an error and fills the
+// missing part transparent.
+bool gifIsComplete(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto screenFields = in.u8(10);
+    if (!screenFields)
+        return false;
+    qint64 pos = 13 + gifColourTableBytes(*screenFields);
+    bool sawImage = false;
+    for (;;) {
+        const auto introducer = in.u8(pos);
+        if (!introducer || *introducer == 0x3B) // the end, or the trailer
+            return sawImage;
+        if (*introducer == 0x21) { // extension: label, then sub-blocks
+            pos += 2;
+            if (gifSubBlocks(in, pos) < 0)
+                return false;
+        } else if (*introducer == 0x2C) { // image: descriptor, table, code size, data
+            const auto imageFields = in.u8(pos + 9);
+            if (!imageFields)
+                return false;
+            pos += 10 + gifColourTableBytes(*imageFields) + 1;
+            // LZW data always holds at least its end code, so an image whose
+            // first block is the terminator has lost its pixels.
+            const auto firstBlock = in.u8(pos);
+            if (!firstBlock || *firstBlock == 0)
+                return false;
+            if (gifSubBlocks(in, pos) < 0)
+                return false;
+            sawImage = true;
+        } else { // garbage: before any image the file is no GIF, after one Qt stops there
+            return sawImage;
+        }
+    }
 }
 
 // Whether the first image's compressed pixel data could hold the picture

@@ -6,7 +6,6 @@
 #include "icon_directory.h"
 #include "pictures/byte_reader.h"
 #include "pictures/picture_error.h"
-#include "pictures/truncation.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -42,6 +41,26 @@ HeaderFacts readIconHeader(const QByteArray &head)
     facts.size = bestIconImage(head).size;
     facts.mostFileBytes = iconBound(ByteReader(head));
     return facts;
+}
+
+// True when the data of every image the directory lists lies inside the
+// file. Qt shows another image of a cut-off icon file without an error.
+bool iconIsComplete(const QByteArray &data)
+{
+    constexpr qint64 directoryHeaderSize = 6;
+    constexpr qint64 directoryEntrySize = 16;
+    const ByteReader in(data);
+    const auto count = in.u16le(4);
+    if (!count || !in.has(directoryHeaderSize, *count * directoryEntrySize))
+        return false;
+    for (int i = 0; i < *count; ++i) {
+        const qint64 entry = directoryHeaderSize + i * directoryEntrySize;
+        const quint32 bytes = *in.u32le(entry + 8);
+        const quint32 offset = *in.u32le(entry + 12);
+        if (!in.has(offset, bytes))
+            return false;
+    }
+    return true;
 }
 
 QString iconIncompleteness(const QByteArray &data)
