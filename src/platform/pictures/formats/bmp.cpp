@@ -4,6 +4,7 @@
 
 #include "decoding_steps.h"
 #include "format_rows.h"
+#include "imaging/colour_conversion.h"
 #include "indexed_bitmap.h"
 #include "pictures/byte_reader.h"
 #include "pictures/colour_profile.h"
@@ -227,9 +228,62 @@ QString bmpIncompleteness(const QByteArray &data)
     return {};
 }
 
-QByteArray bmpColourProfile(const QByteArray &data)
+// The profile of a BITMAPV4HEADER's or BITMAPV5HEADER's calibrated RGB
+// space (bV4CSType LCS_CALIBRATED_RGB): its endpoints are the XYZ colours of
+// full red, green and blue (2.30 fixed point), whose sum is the white, and
+// each channel has a gamma (16.16 fixed point). Empty where a value is
+// damaged (an endpoint without colour or negative, a gamma outside 0.2 to
+// 5, primaries that span no space) — many writers leave them all zero.
+QByteArray calibratedRgbProfile(const ByteReader &in, qsizetype header)
 {
-    return embeddedColourProfile(data, "bmp");
+    constexpr double endpointUnit = 1 << 30;
+    constexpr double gammaUnit = 1 << 16;
+    CalibratedRgb space;
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            const auto value = in.s32le(header + 60 + (c * 3 + k) * 4);
+            if (!value || *value < 0)
+                return {};
+            space.endpoints[c][k] = *value / endpointUnit;
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        const auto value = in.u32le(header + 96 + c * 4);
+        const double gamma = value ? *value / gammaUnit : 0;
+        if (!(gamma >= 0.2 && gamma <= 5))
+            return {};
+        space.gammas[c] = gamma;
+    }
+    return profileOfCalibratedRgb(space);
+}
+
+// A BITMAPV5HEADER with bV5CSType PROFILE_EMBEDDED: bV5ProfileData is the
+// profile's offset from the start of that header, bV5ProfileSize its size.
+// PROFILE_LINKED names a file; a picture never makes the viewer open one.
+// A V4 or V5 header of a calibrated RGB space gives a profile made from it.
+QByteArray bmpProfile(const QByteArray &data)
+{
+    constexpr qsizetype header = 14;
+    constexpr quint32 v4HeaderSize = 108;
+    constexpr quint32 v5HeaderSize = 124;
+    constexpr quint32 profileEmbedded = 0x4D424544; // 'MBED'
+    constexpr quint32 calibratedRgb = 0; // LCS_CALIBRATED_RGB
+    const ByteReader in(data);
+    const auto size = in.u32le(header);
+    if (!size || *size < v4HeaderSize)
+        return {};
+    const auto type = in.u32le(header + 56);
+    if (type && *type == calibratedRgb)
+        return calibratedRgbProfile(in, header);
+    if (*size < v5HeaderSize)
+        return {};
+    const auto offset = in.u32le(header + 112);
+    const auto length = in.u32le(header + 116);
+    if (!type || *type != profileEmbedded || !offset || !length || *length == 0
+        || *length > quint32(maxProfileBytes))
+        return {};
+    const QByteArrayView bytes = in.bytes(header + qint64(*offset), qint64(*length));
+    return bytes.isEmpty() ? QByteArray() : bytes.toByteArray();
 }
 
 // With the file's bytes given over, they go back to the system as the rows
@@ -245,7 +299,7 @@ forms::PicturePtr decodeBmp(PictureContent &content, const DecodeRequest &reques
     refuseIncomplete(bmpFormat, data, request.displayName);
     // The profile is read before the pixels, which may take the file's
     // bytes away as they come.
-    const QByteArray profile = bmpColourProfile(data);
+    const QByteArray profile = bmpProfile(data);
     bool failed = false;
     QImage image = decodePlainBitmap(data, size, content.givenOver());
     if (image.isNull())
@@ -272,7 +326,7 @@ const PictureFormat bmpFormat = {
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("BM"); },
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readBmpHeader,
-    .colourProfile = bmpColourProfile,
+    .colourProfile = bmpProfile,
     .incompleteness = bmpIncompleteness,
     .decode = decodeBmp,
 };

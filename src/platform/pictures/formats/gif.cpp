@@ -125,9 +125,72 @@ QString gifIncompleteness(const QByteArray &data)
     return {};
 }
 
-QByteArray gifColourProfile(const QByteArray &data)
+// Skips a chain of GIF data sub-blocks; returns the offset after its
+// terminator, or -1 when the data ends first. `collect`, where given, gets
+// the blocks' bytes.
+qsizetype skipSubBlocks(const ByteReader &in, qsizetype at, QByteArray *collect)
 {
-    return embeddedColourProfile(data, "gif");
+    for (;;) {
+        const auto length = in.u8(at);
+        if (!length)
+            return -1;
+        ++at;
+        if (*length == 0)
+            return at;
+        if (!in.has(at, *length))
+            return -1;
+        if (collect) {
+            if (collect->size() + *length > maxProfileBytes)
+                return -1;
+            collect->append(in.bytes(at, *length));
+        }
+        at += *length;
+    }
+}
+
+// The application extension "ICCRGBG1" + "012", whose sub-blocks hold the
+// profile; it may stand anywhere among the blocks, usually before the first
+// image.
+QByteArray gifProfile(const QByteArray &data)
+{
+    const ByteReader in(data);
+    const auto flags = in.u8(10);
+    if (!flags)
+        return {};
+    qsizetype at = 13;
+    if (*flags & 0x80)
+        at += 3 * (qsizetype(1) << ((*flags & 7) + 1));
+    while (in.has(at, 1)) {
+        const quint8 block = *in.u8(at);
+        if (block == 0x3B) // trailer
+            break;
+        if (block == 0x21) {
+            const auto label = in.u8(at + 1);
+            if (!label)
+                break;
+            if (*label == 0xFF && in.u8(at + 2) == quint8(11)
+                && in.bytes(at + 3, 11) == QByteArrayView("ICCRGBG1012")) {
+                QByteArray profile;
+                if (skipSubBlocks(in, at + 14, &profile) < 0)
+                    return {};
+                return profile;
+            }
+            at = skipSubBlocks(in, at + 2, nullptr);
+        } else if (block == 0x2C) {
+            const auto imageFlags = in.u8(at + 9);
+            if (!imageFlags)
+                break;
+            at += 10;
+            if (*imageFlags & 0x80)
+                at += 3 * (qsizetype(1) << ((*imageFlags & 7) + 1));
+            at = skipSubBlocks(in, at + 1, nullptr); // after the LZW code size
+        } else {
+            break;
+        }
+        if (at < 0)
+            break;
+    }
+    return {};
 }
 
 forms::PicturePtr decodeGif(PictureContent &content, const DecodeRequest &request)
@@ -139,7 +202,7 @@ forms::PicturePtr decodeGif(PictureContent &content, const DecodeRequest &reques
     // canvas of the logical screen's size, so that size is checked too.
     checkSize(gifScreen(data), request.displayName);
     refuseIncomplete(gifFormat, data, request.displayName);
-    const QByteArray profile = gifColourProfile(data);
+    const QByteArray profile = gifProfile(data);
     return shownRasterPicture(readOrRefuse(reader, request.displayName), profile, *request.display);
 }
 
@@ -158,7 +221,7 @@ const PictureFormat gifFormat = {
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("GIF8"); },
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readGifHeader,
-    .colourProfile = gifColourProfile,
+    .colourProfile = gifProfile,
     .incompleteness = gifIncompleteness,
     .decode = decodeGif,
 };
