@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <map>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +179,48 @@ TEST_F(PosixFiles, TheRootIsADriveAndHoldsAnyFolderOutsideTheOthers)
     const forms::Drive holder = fs.driveOf(temp.path());
     EXPECT_TRUE(temp.path().startsWith(holder.rootPath));
     EXPECT_EQ(fs.driveOf(QStringLiteral("relative/name")).text, QString());
+}
+
+// A volume mounted or unmounted after the drives were looked at is in the
+// next look, however often they were looked at before. Run in a child with
+// a mount namespace of its own (skipped where the system gives none).
+TEST_F(PosixFiles, TheDrivesFollowAMountAndAnUnmount)
+{
+    temp.makeFolder("volume");
+    temp.makeFolder("point");
+    const QByteArray volume = temp.native("volume"), point = temp.native("point");
+    const QString pointPath = temp.path("point");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0
+            || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        files::PosixFileSystem own;
+        const auto hasPoint = [&] {
+            const auto drives = own.drives();
+            return std::any_of(drives.begin(), drives.end(),
+                [&](const forms::Drive &d) { return d.rootPath == pointPath; });
+        };
+        // Looked at twice before: the second look is the one kept.
+        if (hasPoint() || hasPoint())
+            _exit(1);
+        // A folder bound over another is a mount of the root's device.
+        if (mount(volume.constData(), point.constData(), nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+        if (!hasPoint() || !hasPoint())
+            _exit(2);
+        if (umount(point.constData()) != 0)
+            _exit(3);
+        _exit(hasPoint() ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: listed before the mount; 2: missing after it; "
+                                         "4: still listed after the unmount";
 }
 
 TEST_F(PosixFiles, EachDriveKeepsItsLastCurrentFolderWhileItExists)

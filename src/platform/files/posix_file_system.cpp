@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,12 +33,10 @@ bool isInside(const QString &path, const QString &root)
     return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
-QByteArray readWholeFile(const char *path)
+// The rest of an open file, from where its descriptor is.
+QByteArray readToTheEnd(int fd)
 {
     QByteArray content;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return content;
     char buffer[16384];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -46,9 +46,10 @@ QByteArray readWholeFile(const char *path)
             break;
         content.append(buffer, got);
     }
-    close(fd);
     return content;
 }
+
+constexpr const char *mountInfoPath = "/proc/self/mountinfo";
 
 const forms::Drive *findDrive(const std::vector<forms::Drive> &drives, const QString &text)
 {
@@ -63,7 +64,56 @@ const forms::Drive *findDrive(const std::vector<forms::Drive> &drives, const QSt
 
 } // namespace
 
-PosixFileSystem::PosixFileSystem() = default;
+// The mount table's drives, before the look at whether each can be reached.
+// A look at the drives is cheap while the mounts stay as they were: the
+// kernel writes the table out anew for each read, but a descriptor of it
+// reports a mount or an unmount since the last look as a priority event to
+// poll(2), so it is read again only then (a step in the lists looks at the
+// drives several times: the drive of the folder left, of the one entered,
+// the drive list's own).
+class MountTable {
+public:
+    ~MountTable()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    std::vector<forms::Drive> drives()
+    {
+        const std::lock_guard lock(mutex_);
+        if (fd_ < 0) {
+            fd_ = open(mountInfoPath, O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                return drivesFromMounts({}); // the root alone
+            read_ = false;
+        }
+        pollfd changes { fd_, POLLPRI, 0 };
+        const bool changed = poll(&changes, 1, 0) != 0;
+        if (read_ && !changed)
+            return drives_;
+        if (lseek(fd_, 0, SEEK_SET) != 0) {
+            close(fd_);
+            fd_ = -1;
+            read_ = false;
+            return drivesFromMounts({});
+        }
+        drives_ = drivesFromMounts(parseMountInfo(readToTheEnd(fd_)));
+        read_ = true;
+        return drives_;
+    }
+
+private:
+    std::mutex mutex_;
+    int fd_ = -1;
+    bool read_ = false; // drives_ is the table as read since the last change
+    std::vector<forms::Drive> drives_;
+};
+
+PosixFileSystem::PosixFileSystem()
+    : mounts_(std::make_unique<MountTable>())
+{
+}
 PosixFileSystem::~PosixFileSystem() = default;
 
 void PosixFileSystem::watchFolders(const QStringList &folders, std::function<bool()> changed)
@@ -116,8 +166,7 @@ void PosixFileSystem::setCurrentFolder(const QString &path)
 
 std::vector<forms::Drive> PosixFileSystem::drives() const
 {
-    std::vector<forms::Drive> drives
-        = drivesFromMounts(parseMountInfo(readWholeFile("/proc/self/mountinfo")));
+    std::vector<forms::Drive> drives = mounts_->drives();
     // A file bind-mounted over another (as containers do with /etc/hosts) is
     // no drive; nor is a mount point that cannot be reached any more.
     drives.erase(std::remove_if(drives.begin() + 1, drives.end(),

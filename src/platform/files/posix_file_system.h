@@ -22,6 +22,7 @@ namespace files {
 // use the C runtime's _chdrive and _getdcwd instead; it is not written.)
 // The listed folders are watched with inotify (QFileSystemWatcher).
 class FolderWatch;
+class MountTable;
 
 class PosixFileSystem : public forms::FileSystem {
 public:
@@ -43,6 +44,8 @@ public:
 
 private:
     std::unique_ptr<FolderWatch> watch_;
+    // Read again only when a mount or an unmount has changed it.
+    std::unique_ptr<MountTable> mounts_;
     // The last folder made current on each drive, by the drive's root.
     QHash<QString, QString> folderOfDrive_;
 };
