@@ -324,6 +324,7 @@ const PictureFormat bmpFormat = {
     .mimeTypes = mimeTypes,
     .readerKinds = readerKinds,
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("BM"); },
+    .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readBmpHeader,
     .colourProfile = bmpProfile,

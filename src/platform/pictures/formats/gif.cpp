@@ -219,6 +219,7 @@ const PictureFormat gifFormat = {
     .mimeTypes = mimeTypes,
     .readerKinds = readerKinds,
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("GIF8"); },
+    .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readGifHeader,
     .colourProfile = gifProfile,

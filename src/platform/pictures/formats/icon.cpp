@@ -100,6 +100,7 @@ const PictureFormat iconFormat = {
     .mimeTypes = mimeTypes,
     .readerKinds = readerKinds,
     .startsLikeIt = startsLikeIcon,
+    .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readIconHeader,
     .colourProfile = nullptr,

@@ -6,9 +6,10 @@
 #include "imaging/colour_conversion.h"
 #include "jpeg_decoder.h"
 #include "jpeg_markers.h"
-#include "pictures/loading/file_size_bound.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_error.h"
+
+#include <algorithm>
 
 namespace pictures {
 
@@ -95,6 +96,42 @@ forms::PicturePtr decodeJpeg(const QByteArray &data, const QString &displayName,
         refusal.cause.isEmpty() ? QStringLiteral("данные рисунка повреждены") : refusal.cause);
 }
 
+// Even quality 100 without subsampling stays well under 8 bytes a pixel.
+qint64 jpegFileBound(int width, int height)
+{
+    constexpr qint64 trailingRoom = qint64(16) << 20; // appended data, thumbnails, metadata
+    return 8 * qint64(width) * height + trailingRoom;
+}
+
+// Its segments and scans up to its end-of-image marker; no more than its
+// frame header's picture can take; past more segments than a real file
+// has, nothing more (the decoder refuses the file for them). A segment the
+// decoder refuses ends the walk: the rest is read as far as the bounds go.
+// Its frame header may lie beyond the first bytes (after large profiles and
+// metadata).
+class JpegSegmentWalk : public RecordWalk {
+public:
+    void readUpTo(const QByteArray &data, qint64 &limit) override
+    {
+        walk_.walkOn(data);
+        const JpegScans &scans = walk_.facts().scans;
+        if (!sawFrame_ && scans.width > 0 && scans.height > 0) {
+            sawFrame_ = true;
+            limit = std::min(limit, jpegFileBound(scans.width, scans.height));
+        }
+        if (!walk_.ended())
+            return;
+        ended_ = true;
+        const JpegWalkEnd end = walk_.facts().end;
+        if (end == JpegWalkEnd::EndOfImage || end == JpegWalkEnd::TooManySegments)
+            limit = std::min(limit, walk_.position());
+    }
+
+private:
+    JpegMarkerWalk walk_; // as far as the file is read
+    bool sawFrame_ = false;
+};
+
 HeaderFacts readJpegHeader(const QByteArray &head)
 {
     const JpegScans scans = walkJpegMarkers(head).scans;
@@ -123,6 +160,9 @@ const PictureFormat jpegFormat = {
     .mimeTypes = jpegMimeTypes,
     .readerKinds = jpegReaderKinds,
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("\xFF\xD8"); },
+    .followRecords = [](const QByteArray &) -> std::unique_ptr<RecordWalk> {
+        return std::make_unique<JpegSegmentWalk>();
+    },
     .recognises = [](PictureContent &content) { return looksLikeJpeg(content.data()); },
     .readHeader = readJpegHeader,
     .colourProfile = jpegColourProfile,

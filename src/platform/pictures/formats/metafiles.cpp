@@ -8,6 +8,8 @@
 #include "pictures/metafile/playback_limits.h"
 #include "pictures/picture_error.h"
 
+#include <algorithm>
+
 namespace pictures {
 
 namespace {
@@ -49,6 +51,81 @@ HeaderFacts readWmfHeader(const QByteArray &head)
         facts.mostFileBytes = words ? placeable + 2 * qint64(*words) + (qint64(1) << 20) : -1;
     }
     return facts;
+}
+
+constexpr qint64 emfRecordHead = 8; // type, size in bytes
+constexpr quint32 emfEndOfFile = 14;
+constexpr qint64 wmfRecordHead = 6; // size in 16-bit words, function
+constexpr quint16 wmfEndOfFile = 0;
+constexpr qint64 wmfPlaceableBytes = 22;
+constexpr qint64 wmfHeaderBytes = 18;
+
+// A metafile's records up to the end-of-file record (or up to the first
+// that cannot be, whose head the player still sees and refuses), a WMF at
+// least as many as its header states.
+class MetafileRecordWalk : public RecordWalk {
+public:
+    MetafileRecordWalk(bool emf, qint64 firstRecord, qint64 statedBytes)
+        : emf_(emf)
+        , nextRecord_(firstRecord)
+        , statedBytes_(statedBytes)
+    {
+    }
+
+    void readUpTo(const QByteArray &data, qint64 &limit) override
+    {
+        const ByteReader in(data);
+        const qint64 recordHead = emf_ ? emfRecordHead : wmfRecordHead;
+        while (in.has(nextRecord_, recordHead)) {
+            const qint64 bytes
+                = emf_ ? qint64(*in.u32le(nextRecord_ + 4)) : 2 * qint64(*in.u32le(nextRecord_));
+            const bool ends = emf_ ? *in.u32le(nextRecord_) == emfEndOfFile
+                                   : *in.u16le(nextRecord_ + 4) == wmfEndOfFile;
+            const bool broken
+                = emf_ ? bytes < emfRecordHead || bytes % 4 != 0 : bytes < wmfRecordHead;
+            if (broken || ends) {
+                ended_ = true;
+                const qint64 end = nextRecord_ + (broken ? recordHead : bytes);
+                limit = std::min(limit, emf_ ? end : std::max(end, statedBytes_));
+                return;
+            }
+            nextRecord_ += bytes;
+        }
+    }
+
+    // An EMF whose records end before the length its header states, in a
+    // file that holds that length: the header is made to state where its
+    // records end, for the player, which refuses a file shorter than its
+    // header says (and this one is not, only its tail was left unread).
+    void fitStatedLength(QByteArray &data, qint64 fileBytes, qint64 limit) const override
+    {
+        if (!emf_ || !ended_ || data.size() < limit || statedBytes_ <= data.size()
+            || fileBytes < statedBytes_ || data.size() < 52)
+            return;
+        const quint32 length = quint32(data.size());
+        for (int i = 0; i < 4; ++i)
+            data[48 + i] = char((length >> (8 * i)) & 0xFF);
+    }
+
+private:
+    bool emf_;
+    qint64 nextRecord_;
+    qint64 statedBytes_; // the length by its header
+};
+
+std::unique_ptr<RecordWalk> followEmfRecords(const QByteArray &head)
+{
+    // The header is a record of its own.
+    return std::make_unique<MetafileRecordWalk>(true, 0, ByteReader(head).u32le(48).value_or(0));
+}
+
+std::unique_ptr<RecordWalk> followWmfRecords(const QByteArray &head)
+{
+    const ByteReader in(head);
+    const qint64 placeable = in.u32le(0) == wmfPlaceableKey ? wmfPlaceableBytes : 0;
+    // Some writers count the placeable header in the length, some do not.
+    return std::make_unique<MetafileRecordWalk>(false, placeable + wmfHeaderBytes,
+        placeable + 2 * qint64(in.u32le(placeable + 6).value_or(0)));
 }
 
 // The longest side of the picture that stands in for a page too large to
@@ -99,6 +176,7 @@ const PictureFormat wmfFormat = {
     .mimeTypes = wmfMimeTypes,
     .readerKinds = {},
     .startsLikeIt = startsLikeWmf,
+    .followRecords = followWmfRecords,
     .recognises = [](PictureContent &content) { return looksLikeWmf(content.data()); },
     .readHeader = readWmfHeader,
     .colourProfile = nullptr,
@@ -112,6 +190,7 @@ const PictureFormat emfFormat = {
     .mimeTypes = emfMimeTypes,
     .readerKinds = {},
     .startsLikeIt = startsLikeEmf,
+    .followRecords = followEmfRecords,
     .recognises = [](PictureContent &content) { return looksLikeEmf(content.data()); },
     .readHeader = readEmfHeader,
     .colourProfile = nullptr,

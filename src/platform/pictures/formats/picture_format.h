@@ -34,6 +34,27 @@ struct HeaderFacts {
     qint64 readBytes = -1;
 };
 
+// How far a file's decoder can use its bytes, followed through its records
+// as the file is read (a metafile's up to its end record, a JPEG's segments
+// up to its end marker): the loader reads no further.
+class RecordWalk {
+public:
+    virtual ~RecordWalk() = default;
+    // Walks on through the bytes read so far (the file's first data.size()
+    // bytes), lowering `limit` to where the records say the useful part
+    // ends.
+    virtual void readUpTo(const QByteArray &data, qint64 &limit) = 0;
+    // Once the walk has ended, the read stops at `limit`: a kind whose
+    // decoder would refuse a file that ends there while its header says it
+    // goes on fits its header to it (read data.size() of fileBytes).
+    virtual void fitStatedLength(QByteArray &, qint64 /*fileBytes*/, qint64 /*limit*/) const { }
+    // Whether the records have ended: nothing more is learnt from them.
+    bool ended() const { return ended_; }
+
+protected:
+    bool ended_ = false;
+};
+
 // A file's content while the decoder finds its kind and decodes it. Qt's
 // image reader, which decides the raster kinds from the content and decodes
 // them, is made once, when a format first asks for it.
@@ -88,6 +109,10 @@ struct PictureFormat {
     // Whether a file's first bytes are this kind's header: the loader bounds
     // its read by it before the rest of the file is there.
     bool (*startsLikeIt)(const QByteArray &head);
+    // The walk of a file's records as it is read, where the kind's decoder
+    // uses its bytes only up to some record (nullptr: the file is read as
+    // far as its header's facts say).
+    std::unique_ptr<RecordWalk> (*followRecords)(const QByteArray &head);
     // Whether the decoder takes the content for this kind, never its name.
     bool (*recognises)(PictureContent &content);
     // The header's facts, from the file's first bytes or all of them.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "pictures/formats/jpeg_markers.h"
-
 #include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
 
-#include <optional>
+#include <memory>
 
 namespace pictures {
+
+class RecordWalk;
 
 // The most bytes a file of this kind could take for the picture its header
 // describes, from the file's first bytes (its header), with room for
@@ -23,9 +23,6 @@ qint64 plausibleFileBytes(const QByteArray &head);
 // screen, an icon's largest image), read by our own walk of the header, with
 // no decoder; invalid where the header does not tell.
 QSize declaredPictureSize(const QByteArray &data);
-
-// The most bytes a JPEG of a picture of this size could take.
-qint64 jpegFileBound(int width, int height);
 
 // How many of a file's first bytes plausibleFileBytes needs.
 inline constexpr qint64 fileHeadBytes = 64 * 1024;
@@ -46,10 +43,13 @@ inline constexpr qint64 fileHeadBytes = 64 * 1024;
 class UsefulFileBytes {
 public:
     explicit UsefulFileBytes(const QByteArray &head);
+    ~UsefulFileBytes();
+    UsefulFileBytes(const UsefulFileBytes &) = delete;
+    UsefulFileBytes &operator=(const UsefulFileBytes &) = delete;
     // The most bytes worth reading, as far as is known so far.
     qint64 limit() const { return limit_; }
-    // Follows a metafile's records through the bytes read so far (the
-    // file's first data.size() bytes).
+    // Follows a metafile's records or a JPEG's segments through the bytes
+    // read so far (the file's first data.size() bytes).
     void readUpTo(const QByteArray &data);
     // An EMF whose records end before the length its header states, in a
     // file that holds that length: the header is made to state where its
@@ -58,16 +58,8 @@ public:
     void fitStatedLength(QByteArray &data, qint64 fileBytes) const;
 
 private:
-    void followJpegSegments(const QByteArray &data);
-
-    enum class Records { None, Emf, Wmf, Jpeg };
     qint64 limit_;
-    Records records_ = Records::None;
-    qint64 nextRecord_ = 0;
-    bool recordsEnded_ = false;
-    qint64 statedBytes_ = 0; // a metafile's length by its header
-    std::optional<JpegMarkerWalk> jpegWalk_; // a JPEG's, as far as it is read
-    bool sawFrame_ = false;
+    std::unique_ptr<RecordWalk> records_; // the kind's, where it follows its records
 };
 
 } // namespace pictures
