@@ -327,6 +327,7 @@ const PictureFormat bmpFormat = {
     .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readBmpHeader,
+    .mostDrawingBytes = 0,
     .colourProfile = bmpProfile,
     .incompleteness = bmpIncompleteness,
     .decode = decodeBmp,

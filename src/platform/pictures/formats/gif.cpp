@@ -222,6 +222,7 @@ const PictureFormat gifFormat = {
     .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readGifHeader,
+    .mostDrawingBytes = 0,
     .colourProfile = gifProfile,
     .incompleteness = gifIncompleteness,
     .decode = decodeGif,

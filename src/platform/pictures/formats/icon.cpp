@@ -103,6 +103,7 @@ const PictureFormat iconFormat = {
     .followRecords = nullptr,
     .recognises = [](PictureContent &content) { return readerDecides(content, readerKinds); },
     .readHeader = readIconHeader,
+    .mostDrawingBytes = 0,
     .colourProfile = nullptr,
     .incompleteness = iconIncompleteness,
     .decode = decodeIcon,

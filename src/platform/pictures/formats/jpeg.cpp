@@ -165,6 +165,7 @@ const PictureFormat jpegFormat = {
     },
     .recognises = [](PictureContent &content) { return looksLikeJpeg(content.data()); },
     .readHeader = readJpegHeader,
+    .mostDrawingBytes = 0,
     .colourProfile = jpegColourProfile,
     .incompleteness
     = [](const QByteArray &data) { return jpegIncompleteness(walkJpegMarkers(data)); },

@@ -128,6 +128,10 @@ std::unique_ptr<RecordWalk> followWmfRecords(const QByteArray &head)
         placeable + 2 * qint64(in.u32le(placeable + 6).value_or(0)));
 }
 
+// The most a metafile's drawing holds, embedded pictures included.
+constexpr qint64 largestDrawingBytes
+    = (metafile::kMaxImagePixels + metafile::kMaxImagePixelsPerFile) * 4;
+
 // The longest side of the picture that stands in for a page too large to
 // hold whole, while the parts of it that are seen are drawn.
 constexpr int kStandInSide = 2048;
@@ -179,6 +183,7 @@ const PictureFormat wmfFormat = {
     .followRecords = followWmfRecords,
     .recognises = [](PictureContent &content) { return looksLikeWmf(content.data()); },
     .readHeader = readWmfHeader,
+    .mostDrawingBytes = largestDrawingBytes,
     .colourProfile = nullptr,
     .incompleteness = nullptr,
     .decode = decodeMetafile,
@@ -193,6 +198,7 @@ const PictureFormat emfFormat = {
     .followRecords = followEmfRecords,
     .recognises = [](PictureContent &content) { return looksLikeEmf(content.data()); },
     .readHeader = readEmfHeader,
+    .mostDrawingBytes = largestDrawingBytes,
     .colourProfile = nullptr,
     .incompleteness = nullptr,
     .decode = decodeMetafile,

@@ -63,6 +63,17 @@ const PictureFormat *formatOfHead(const QByteArray &head)
     return found == formats.end() ? nullptr : &*found;
 }
 
+qint64 mostDrawingBytesOf(const QByteArray &data)
+{
+    // Only a drawing's row is asked: the raster kinds' would make a reader.
+    PictureContent content(data, false);
+    for (const PictureFormat &format : pictureFormats()) {
+        if (format.mostDrawingBytes > 0 && format.recognises(content))
+            return format.mostDrawingBytes;
+    }
+    return 0;
+}
+
 const PictureFormat *formatOfReaderKind(const QByteArray &kind)
 {
     for (const PictureFormat &format : pictureFormats()) {

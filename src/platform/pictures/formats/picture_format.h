@@ -117,6 +117,10 @@ struct PictureFormat {
     bool (*recognises)(PictureContent &content);
     // The header's facts, from the file's first bytes or all of them.
     HeaderFacts (*readHeader)(const QByteArray &head);
+    // For a drawing (a metafile), whose header does not tell what its
+    // picture holds, the most memory its drawing may take, embedded pictures
+    // included; 0 for a kind whose header tells its size.
+    qint64 mostDrawingBytes;
     // The ICC colour profile the file carries; empty where none (nullptr:
     // the kind carries none where the decoder does not find it itself).
     QByteArray (*colourProfile)(const QByteArray &data);
@@ -135,6 +139,10 @@ std::span<const PictureFormat> pictureFormats();
 
 // The kind whose header a file's first bytes are, or nullptr.
 const PictureFormat *formatOfHead(const QByteArray &head);
+
+// The most a drawing the content is may take (mostDrawingBytes); 0 where
+// it is no drawing.
+qint64 mostDrawingBytesOf(const QByteArray &data);
 
 // The kind Qt's reader or a colour-profile request names so ("bmp"), or nullptr.
 const PictureFormat *formatOfReaderKind(const QByteArray &kind);

@@ -3,8 +3,7 @@
 #include "decode_deadline.h"
 #include "file_size_bound.h"
 #include "forms/runtime_error.h"
-#include "pictures/metafile/metafile.h"
-#include "pictures/metafile/playback_limits.h"
+#include "pictures/formats/picture_format.h"
 #include "pictures/picture_decoder.h"
 
 #include <QDir>
@@ -94,10 +93,6 @@ qint64 decodedBytesOf(const QByteArray &data)
     return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
-// The most a metafile's drawing holds, embedded pictures included.
-constexpr qint64 largestMetafileBytes
-    = (metafile::kMaxImagePixels + metafile::kMaxImagePixelsPerFile) * 4;
-
 qint64 decodedBytesOf(const forms::PicturePtr &picture)
 {
     if (!picture)
@@ -152,7 +147,7 @@ void PrefetchingPictureLoader::readAndDecode(Job &job, Gate &gate)
         return;
     // A metafile's header does not tell what its drawing holds: it is drawn
     // ahead only where the largest drawing the player allows fits.
-    if ((looksLikeWmf(data) || looksLikeEmf(data)) && largestMetafileBytes > job.budgetLeft) {
+    if (const qint64 drawing = mostDrawingBytesOf(data); drawing > 0 && drawing > job.budgetLeft) {
         job.undecoded = std::move(data);
         return;
     }
