@@ -160,6 +160,8 @@ const PictureFormat jpegFormat = {
     .mimeTypes = jpegMimeTypes,
     .readerKinds = jpegReaderKinds,
     .startsLikeIt = [](const QByteArray &head) { return head.startsWith("\xFF\xD8"); },
+    .readerTakesItByHeader = false,
+    .readerReadsInOrder = false,
     .followRecords = [](const QByteArray &) -> std::unique_ptr<RecordWalk> {
         return std::make_unique<JpegSegmentWalk>();
     },

@@ -21,14 +21,12 @@ PictureContent::~PictureContent() = default;
 QImageReader &PictureContent::reader()
 {
     if (!reader_) {
-        // Only a BMP's reader reads its rows in order, past bytes it never
-        // goes back to.
-        buffer_ = std::make_unique<ReadOnceBuffer>(data_, givenOver_ && data_.startsWith("BM"));
+        const PictureFormat *byHead = formatOfHead(data_);
+        buffer_ = std::make_unique<ReadOnceBuffer>(
+            data_, givenOver_ && byHead && byHead->readerReadsInOrder);
         reader_ = std::make_unique<QImageReader>(buffer_.get());
-        // A bitmap is one of Qt's own kinds: no image plugin is loaded to
-        // tell what it is.
-        if (data_.startsWith("BM"))
-            reader_->setFormat("bmp");
+        if (byHead && byHead->readerTakesItByHeader)
+            reader_->setFormat(byHead->readerKinds.front());
         else
             reader_->setDecideFormatFromContent(true);
         reader_->setAutoTransform(true);

@@ -109,6 +109,13 @@ struct PictureFormat {
     // Whether a file's first bytes are this kind's header: the loader bounds
     // its read by it before the rest of the file is there.
     bool (*startsLikeIt)(const QByteArray &head);
+    // For a file that starts like this kind: whether Qt's reader is told the
+    // kind (its first reader kind) rather than finding it, which would load
+    // every image plugin to ask; and whether the reader reads the file in
+    // order, past bytes it never goes back to (given over, they go back to
+    // the system as it reads).
+    bool readerTakesItByHeader;
+    bool readerReadsInOrder;
     // The walk of a file's records as it is read, where the kind's decoder
     // uses its bytes only up to some record (nullptr: the file is read as
     // far as its header's facts say).
