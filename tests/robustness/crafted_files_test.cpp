@@ -483,7 +483,13 @@ TEST_P(CraftedFile, IsAnsweredInBoundedTimeAndMemory)
     const auto idleFrom = processorTime();
     std::this_thread::sleep_for(idleWatch);
     EXPECT_LT(processorTime() - idleFrom, idleWatch / 10) << "a thread works on after the answer";
-    if (c.shownAt.isValid()) {
+    if (c.growsWhileRead && !picture) {
+        // On a loaded machine the file may have grown by many megabytes
+        // between the loader's open and its look at the size: it is then
+        // refused for the size it has by then, and still never read on.
+        EXPECT_TRUE(failure.contains(QString::fromUtf8("намного больше, чем может занимать")))
+            << failure.toStdString();
+    } else if (c.shownAt.isValid()) {
         ASSERT_TRUE(picture) << failure.toStdString();
         EXPECT_EQ(picture->naturalSize(), c.shownAt);
         EXPECT_FALSE(picture->image().isNull());
