@@ -54,14 +54,15 @@ QByteArray wmfText(const QByteArray &bytes, std::uint8_t charSet)
 }
 
 // Font and ExtTextOutW records for `text` at (10, 60), added to `b`; the
-// font's escapement and orientation in tenths of a degree, and the graphics
-// mode of the text record (1 compatible, 2 advanced).
+// font's escapement and orientation in tenths of a degree, the graphics
+// mode of the text record (1 compatible, 2 advanced) and the font's mean
+// character width (0: its natural width).
 void addEmfText(EmfBuilder &b, const QString &text, int escapement = 0, int orientation = 0,
-    int graphicsMode = 1)
+    int graphicsMode = 1, int width = 0)
 {
     QByteArray font;
     put32(font, 1); // handle
-    for (int v : { kFontHeight, 0, escapement, orientation, 400 })
+    for (int v : { kFontHeight, width, escapement, orientation, 400 })
         put32(font, std::uint32_t(v));
     font.append(QByteArray(8, '\0'));
     font[4 + 20 + 3] = char(1); // DEFAULT_CHARSET
@@ -141,6 +142,26 @@ TEST(TextWithoutAdvances, ALongLineIsDrawnToItsEnd)
             if (qGray(image.pixel(x, y)) < 128)
                 right = std::max(right, x);
     EXPECT_GT(right, 600) << "the line ends at " << right;
+}
+
+// Text stretched far wider than it is high (here about 15 times its natural
+// width: its glyphs are filled from their outlines) is drawn at that width,
+// in one line, from where it starts.
+TEST(StretchedText, GlyphsFarWiderThanHighAreDrawnAtTheirWidth)
+{
+    EmfBuilder b(QSize(2400, 100));
+    addEmfText(b, QStringLiteral("&W"), 0, 0, 1, 200);
+
+    const QImage image = pictures::renderMetafile(b.bytes());
+
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_GT(ink.width(), 400) << ink.width() << " x " << ink.height();
+    EXPECT_LT(ink.height(), 40) << ink.width() << " x " << ink.height();
+    EXPECT_GE(ink.left(), 10);
 }
 
 // A WMF chart in a mapping whose y axis points up (a negative window

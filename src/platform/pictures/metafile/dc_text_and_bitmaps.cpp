@@ -342,20 +342,40 @@ ShapedText DeviceContext::shapeLine(const QString &text, const QVector<double> &
     return shapeText(shown, font, painter_.device(), rightToLeft, steps, extra);
 }
 
+namespace {
+
+// The outlines of a run's glyphs, placed from `start` along the baseline,
+// each turned by `glyphTurn` degrees about its own origin.
+QPainterPath glyphOutlines(const QGlyphRun &run, QPointF start, double glyphTurn)
+{
+    QPainterPath outlines;
+    const QRawFont raw = run.rawFont();
+    const QVector<quint32> glyphs = run.glyphIndexes();
+    const QVector<QPointF> positions = run.positions();
+    for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        const QPointF at = positions[i] + start;
+        const QTransform turn
+            = QTransform().rotate(glyphTurn) * QTransform::fromTranslate(at.x(), at.y());
+        outlines.addPath(turn.map(raw.pathForGlyph(glyphs[i])));
+    }
+    return outlines;
+}
+
+// The widest stretch (in percent) whose glyphs are drawn as Qt draws text.
+// Qt renders small glyphs into cached bitmaps of their stretched size, and
+// FreeType fails on some far wider than high (a 45-pixel font at 4000 %),
+// leaving Qt to copy from no bitmap at all: such glyphs are filled from
+// their outlines, which give the same shapes.
+constexpr int largestBitmapStretch = 1000;
+
+} // namespace
+
 // Inside BeginPath the text adds its outlines to the path.
 void DeviceContext::addTextOutlines(const TextLine &line)
 {
     QPainterPath outlines;
     for (const QGlyphRun &run : line.shaped.runs) {
-        const QRawFont raw = run.rawFont();
-        const QVector<quint32> glyphs = run.glyphIndexes();
-        const QVector<QPointF> positions = run.positions();
-        for (int i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            const QPointF at = positions[i] + line.start;
-            const QTransform turn
-                = QTransform().rotate(line.glyphTurn) * QTransform::fromTranslate(at.x(), at.y());
-            outlines.addPath(turn.map(raw.pathForGlyph(glyphs[i])));
-        }
+        outlines.addPath(glyphOutlines(run, line.start, line.glyphTurn));
         budget_.spendPoints(outlines.elementCount());
     }
     outlines.addPath(line.decorations);
@@ -391,6 +411,12 @@ void DeviceContext::paintText(
         run.setUnderline(false);
         run.setStrikeOut(false);
         run.setOverline(false);
+        if (line.stretch > largestBitmapStretch) {
+            const QPainterPath outlines = glyphOutlines(run, QPointF(x, y), glyphTurn);
+            budget_.spendPoints(outlines.elementCount());
+            painter_.fillPath(outlines, color(state_.textColor));
+            continue;
+        }
         if (glyphTurn == 0) {
             painter_.drawGlyphRun(QPointF(x, y), run);
             continue;
