@@ -97,6 +97,17 @@ QByteArray emfText(const QString &text)
     return b.bytes();
 }
 
+// The box around the picture's dark pixels (the text drawn in black).
+QRect inkBounds(const QImage &image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 int differingPixels(const QImage &a, const QImage &b)
 {
     int count = 0;
@@ -154,11 +165,7 @@ TEST(StretchedText, GlyphsFarWiderThanHighAreDrawnAtTheirWidth)
 
     const QImage image = pictures::renderMetafile(b.bytes());
 
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
+    const QRect ink = inkBounds(image);
     EXPECT_GT(ink.width(), 400) << ink.width() << " x " << ink.height();
     EXPECT_LT(ink.height(), 40) << ink.width() << " x " << ink.height();
     EXPECT_GE(ink.left(), 10);
@@ -201,11 +208,7 @@ TEST_P(WmfTurnedTitle, RunsUpFromItsStart)
 
     const QImage image = pictures::renderMetafile(b.bytes());
 
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
+    const QRect ink = inkBounds(image);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GT(ink.height(), 2 * ink.width()) << "the title does not stand upright";
     EXPECT_LT(ink.bottom(), 104) << "the title runs down from its start";
@@ -267,11 +270,7 @@ TEST_P(GlyphTurn, FollowsEscapementAndOrientation)
 
     const QImage image = pictures::renderMetafile(b.bytes());
 
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
+    const QRect ink = inkBounds(image);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_EQ(ink.width() > ink.height(), c.wide) << ink.width() << " x " << ink.height();
 }
